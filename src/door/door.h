@@ -1,0 +1,48 @@
+#pragma once
+// The state of one run of the door, made once in main and passed by reference.
+#include <memory>
+#include <string>
+
+#include "door/conference.h"
+#include "door/door_flags.h"
+#include "door/records.h"
+#include "output/output_switches.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/local_console.h"
+#include "platform/serial_line.h"
+#include "report/settings.h"
+#include "report/tally.h"
+
+namespace quillbrook {
+
+// Everything the door asks of the machine.
+struct Platform {
+  FileSystem& files;
+  Clock& clock;
+  Environment& environment;
+  LocalConsole& local;
+  Keyboard& keyboard;
+};
+
+struct Door {
+  explicit Door(Platform machine) : platform(machine) {}
+
+  Platform platform;
+  DoorFlags flags;
+  CallTime callTime;
+  DropFileRecord drop;
+  SystemConfigRecord config;
+  ConferenceRecord currentConference;
+  ReportSettings settings;
+  Tallies tallies;
+  OutputSwitches output;
+  std::string todayText, yesterdayText;
+  uint8_t recordOpenMode = open_mode::kReadWrite;  // set by SetShareMode
+  std::unique_ptr<SerialLine> port;                // PortHandle; empty in a local call
+  char cursorShape = 'U';                          // last visible shape set
+};
+
+}  // namespace quillbrook

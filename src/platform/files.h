@@ -1,0 +1,61 @@
+#pragma once
+// The door's file services. Every name is a DOS name (backslashes, a drive
+// letter, any case); the Linux implementation resolves it to a host path.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillbrook {
+
+// DOS open-file mode byte: access in bits 0-2 (0 read, 1 write, 2 read and
+// write), sharing in bits 4-6 (0 compatibility, 1 deny read and write,
+// 2 deny write, 3 deny read, 4 deny none).
+namespace open_mode {
+constexpr uint8_t kRead = 0x00;
+constexpr uint8_t kReadWrite = 0x02;
+constexpr uint8_t kDenyAll = 0x10;
+constexpr uint8_t kDenyWrite = 0x20;
+constexpr uint8_t kDenyRead = 0x30;
+constexpr uint8_t kDenyNone = 0x40;
+}  // namespace open_mode
+
+class File {
+ public:
+  virtual ~File() = default;
+  // Each returns false (or -1) on failure and leaves the DOS error number in
+  // LastError().
+  virtual long Read(uint8_t* buffer, size_t count) = 0;  // bytes read, 0 at the end
+  virtual long Write(const uint8_t* data, size_t count) = 0;
+  virtual bool Seek(uint64_t offset) = 0;
+  virtual int64_t Position() = 0;
+  virtual int64_t Size() = 0;
+  virtual bool Close() = 0;
+  virtual uint8_t LastError() const = 0;
+};
+
+struct OpenResult {
+  std::unique_ptr<File> file;  // empty when the open failed
+  uint8_t dosError = 0;        // why it failed
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // One open attempt in the given DOS mode; a refused sharing lock is a
+  // failed attempt (dosError 5), just as a DOS sharing violation.
+  virtual OpenResult Open(std::string_view dosName, uint8_t dosOpenMode) = 0;
+  // True for an existing entry that is not a directory; never for wildcards.
+  virtual bool FileExists(std::string_view dosName) = 0;
+  // Size of the first non-directory entry matching the name (the last
+  // component may hold DOS wildcards), or -1.
+  virtual int32_t UploadFileSize(std::string_view dosName) = 0;
+  // The host path a DOS name resolves to, when its directory exists.
+  virtual std::optional<std::string> HostPath(std::string_view dosName) = 0;
+  virtual std::string CurrentDirectory() = 0;
+  virtual bool ChangeDirectory(const std::string& hostPath) = 0;
+};
+
+}  // namespace quillbrook

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+namespace quillbrook {
+
+// The sysop's local keyboard. An extended key reads as 0, then its BIOS scan
+// code on the next read.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual bool KeyWaiting() = 0;
+  virtual uint8_t ReadKey() = 0;
+  virtual void Flush() = 0;
+};
+
+}  // namespace quillbrook

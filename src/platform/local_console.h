@@ -1,0 +1,26 @@
+#pragma once
+// The sysop's local screen as the rest of the door sees it.
+#include <cstdint>
+#include <string_view>
+
+namespace quillbrook {
+
+class LocalConsole {
+ public:
+  virtual ~LocalConsole() = default;
+  // ConsoleWriteChar: one byte of what the caller is sent, ANSI interpreted.
+  virtual void WriteChar(uint8_t byte) = 0;
+  // Messages for the local screen alone (start-up errors, the switch list,
+  // the lost-carrier line): plain text, CR LF kept, no interpretation.
+  virtual void WritePlain(std::string_view text) = 0;
+  // Video BIOS cursor type: start and end scan line (start 0x20 hides it).
+  virtual void SetCursorType(uint8_t start, uint8_t end) = 0;
+  // -D: write every byte out at once instead of in batches.
+  virtual void SetDirectScreen(bool on) = 0;
+  // Show what is pending: before every wait and at the end.
+  virtual void Flush() = 0;
+  // Put the sysop's terminal back as it was found.
+  virtual void Restore() = 0;
+};
+
+}  // namespace quillbrook
