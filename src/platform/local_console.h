@@ -13,6 +13,10 @@ class LocalConsole {
   // Messages for the local screen alone (start-up errors, the switch list,
   // the lost-carrier line): plain text, CR LF kept, no interpretation.
   virtual void WritePlain(std::string_view text) = 0;
+  // The cursor in the window, 1-based; a move outside the window does nothing.
+  virtual int CursorColumn() = 0;
+  virtual int CursorRow() = 0;
+  virtual void MoveCursor(int column, int row) = 0;
   // Video BIOS cursor type: start and end scan line (start 0x20 hides it).
   virtual void SetCursorType(uint8_t start, uint8_t end) = 0;
   // -D: write every byte out at once instead of in batches.
