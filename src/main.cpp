@@ -1,1 +1,22 @@
-int main() { return 0; }
+// Quillbrook: today's and yesterday's uploads, conference by conference.
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "door/exit.h"
+#include "platform/environment.h"
+#include "platform/linux_clock.h"
+#include "platform/linux_files.h"
+#include "platform/plain_stream_console.h"
+
+int main(int argc, char** argv) {
+  using namespace quillbrook;
+  ProcessEnvironment environment;
+  LinuxFileSystem files(environment);
+  LinuxClock clock;
+  PlainStreamConsole console;
+  NoKeyboard keyboard;
+  Door door(Platform{files, clock, environment, console, keyboard});
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return RunDoor(door, arguments);
+}

@@ -27,6 +27,13 @@ struct Platform {
   Keyboard& keyboard;
 };
 
+// The sysop console's status-bar colours; a monochrome screen changes them.
+struct StatusBarColours {
+  uint8_t text = 0;
+  uint8_t highlight = 4;
+  uint8_t background = 15;
+};
+
 struct Door {
   explicit Door(Platform machine) : platform(machine) {}
 
@@ -43,6 +50,7 @@ struct Door {
   uint8_t recordOpenMode = open_mode::kReadWrite;  // set by SetShareMode
   std::unique_ptr<SerialLine> port;                // PortHandle; empty in a local call
   char cursorShape = 'U';                          // last visible shape set
+  StatusBarColours statusBarColours;
 };
 
 }  // namespace quillbrook

@@ -1,6 +1,6 @@
 #pragma once
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace quillbrook {
 
@@ -16,8 +16,9 @@ struct ReportSettings {
   std::string pausePrompt;
 };
 
-// Parses the settings file's bytes (pure: no I/O).
-ReportSettings ParseReportSettings(std::string_view fileBytes);
+// The settings from the file's lines: line n is lines[n - 1]; lines after
+// the sixteenth are never looked at.
+ReportSettings SettingsFromLines(const std::vector<std::string>& lines);
 
 // Fills the door's ReportSettings from quillby.ini in the current directory;
 // a file that cannot be opened or read is a run-time error.

@@ -1,0 +1,99 @@
+#include "door/exit.h"
+
+#include <cstdio>
+#include <new>
+
+#include "door/bbs_records.h"
+#include "door/door.h"
+#include "door/run_error_text.h"
+#include "output/output_path.h"
+#include "report/local_cursor.h"
+#include "report/report_run.h"
+
+namespace quillbrook {
+
+namespace {
+
+constexpr uint8_t kHeapOverflow = 203;
+
+void CloseLine(Door& door) {
+  if (door.flags.localMode || !door.port) return;
+  door.port.reset();
+  door.flags.carrierWatch = false;
+}
+
+}  // namespace
+
+int RunDoor(Door& door, const std::vector<std::string>& arguments) {
+  int exitCode = 0;
+  std::optional<RunTimeError> error;
+  try {
+    RunReport(door, arguments);
+  } catch (const ProgramEnd& end) {
+    exitCode = end.exitCode;
+  } catch (const RunTimeError& trapped) {
+    error = trapped;
+  } catch (const std::bad_alloc&) {
+    error = RunTimeError(kHeapOverflow);
+  }
+  return DoorExit(door, exitCode, error);
+}
+
+int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error) {
+  WriteBackRecords(door);
+  try {
+    if (error) {
+      ReportTrappedError(door, *error);
+      exitCode = 0;
+      PrintNewLine(door);
+    }
+  } catch (const ProgramEnd& lostCarrier) {
+    // The carrier went while the error was reported: the rest of the exit
+    // handling is skipped, but the sysop's screen is still put back.
+    door.platform.local.Restore();
+    return lostCarrier.exitCode;
+  }
+  CloseLine(door);
+  door.recordOpenMode = open_mode::kReadWrite;
+  RestoreLocalCursor(door);
+  door.platform.local.Flush();
+  door.platform.local.Restore();
+  return exitCode;
+}
+
+std::string RunErrorLine(const RunTimeError& error) {
+  char location[10];
+  std::snprintf(location, sizeof location, "%04X:%04X",
+                static_cast<unsigned>((error.location >> 16) & 0xFFFF),
+                static_cast<unsigned>(error.location & 0xFFFF));
+  return "  " + std::string(RunErrorClass(error.number)) + ": " +
+         std::string(RunErrorText(error.number)) + " at " + location;
+}
+
+void DescribeRunError(Door& door, const RunTimeError& error) {
+  PrintLine(door, RunErrorLine(error));
+}
+
+void ReportTrappedError(Door& door, const RunTimeError& error) {
+  SetColour(door, 7, 0);
+  ClearScreen(door);
+  for (int i = 0; i < 3; ++i) PrintNewLine(door);
+  PrintLine(door, "  * PCEKiT has trapped a runtime error.");
+  PrintNewLine(door);
+  PrintLine(door, "  This is NOT a PCEKiT error, PCEKiT is just reporting the error so");
+  PrintLine(door, "  you may inform the author of the error or take precautions not to");
+  PrintLine(door, "  let an error in a door ruine your bbs.");
+  PrintNewLine(door);
+  PrintLine(door, "  " + std::string(7, '\xC4') + "[ ERROR INFORMATION ]" + std::string(37, '\xC4'));
+  DescribeRunError(door, error);
+  PrintLine(door, "  " + std::string(65, '\xC4'));
+  PrintNewLine(door);
+}
+
+void FatalExit(Door& door, uint8_t exitCode, std::string_view message) {
+  WriteLocalMessage(door, "\r\n" + std::string(message) + "\a\r\n");
+  WriteLocalMessage(door, "Error code: " + std::to_string(exitCode) + "\r\n");
+  throw ProgramEnd(exitCode);
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,38 @@
+#include "door/share_mode.h"
+
+#include "door/door.h"
+#include "platform/program_end.h"
+
+namespace quillbrook {
+
+uint8_t ShareModeByte(bool othersMayRead, bool othersMayWrite) {
+  if (othersMayRead && othersMayWrite) return open_mode::kReadWrite | open_mode::kDenyNone;
+  if (othersMayRead) return open_mode::kReadWrite | open_mode::kDenyWrite;
+  if (othersMayWrite) return open_mode::kReadWrite | open_mode::kDenyRead;
+  return open_mode::kReadWrite | open_mode::kDenyAll;
+}
+
+void SetShareMode(Door& door, bool othersMayRead, bool othersMayWrite) {
+  door.recordOpenMode = ShareModeByte(othersMayRead, othersMayWrite);
+}
+
+std::unique_ptr<File> OpenWithAttempts(FileSystem& files, std::string_view dosName,
+                                       uint8_t openMode, int attempts) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    OpenResult result = files.Open(dosName, openMode);
+    if (result.file) return std::move(result.file);
+  }
+  return nullptr;
+}
+
+void ReadExactly(File& file, uint8_t* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    long got = file.Read(buffer + done, count - done);
+    if (got < 0) RaiseRunTimeError(file.LastError());
+    if (got == 0) RaiseRunTimeError(dos_error::kReadPastEnd);
+    done += static_cast<size_t>(got);
+  }
+}
+
+}  // namespace quillbrook

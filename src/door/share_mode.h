@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace quillbrook {
+
+struct Door;
+
+// Sets the DOS open mode of the following record-file opens: always read and
+// write, with the sharing that the two answers choose.
+void SetShareMode(Door& door, bool othersMayRead, bool othersMayWrite);
+uint8_t ShareModeByte(bool othersMayRead, bool othersMayWrite);
+
+// Another program holding a file briefly is only waited out by trying the
+// open again at once, a fixed number of times.
+constexpr int kRecordFileAttempts = 21;
+constexpr int kUploadLogAttempts = 501;
+
+std::unique_ptr<File> OpenWithAttempts(FileSystem& files, std::string_view dosName,
+                                       uint8_t openMode, int attempts);
+
+// Reads exactly `count` bytes; a short read is run-time error 100 and a
+// failed one carries the file's own error number.
+void ReadExactly(File& file, uint8_t* buffer, size_t count);
+
+}  // namespace quillbrook

@@ -1,0 +1,136 @@
+#include "door/startup.h"
+
+#include "door/bbs_records.h"
+#include "door/door.h"
+#include "door/serial_setup.h"
+#include "output/colour_codes.h"
+#include "output/output_path.h"
+#include "platform/program_end.h"
+
+namespace quillbrook {
+
+namespace {
+
+constexpr size_t kArgumentLimit = 255;
+constexpr size_t kHomeDirectoryLimit = 79;
+
+// The switch letter of an argument, or 0 when the argument is malformed.
+char SwitchLetter(std::string_view argument) {
+  if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) return 0;
+  char letter = argument[1];
+  return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+void FirstPassSwitch(Door& door, char letter, std::string_view argument) {
+  switch (letter) {
+    case '?': ShowSwitches(door);
+    case 'D': door.flags.directScreen = false; break;
+    case 'Q': door.flags.quietLocal = true; break;
+    case 'N':
+      if (argument.size() > 3) StartupFailure(door, 2, "");
+      door.flags.nodeNumber =
+          argument.size() == 3 && argument[2] >= '0' && argument[2] <= '9' ? argument[2] - '0' : 0;
+      break;
+    default: break;
+  }
+}
+
+void SecondPassSwitch(Door& door, char letter) {
+  switch (letter) {
+    case 'A': door.flags.ansiOn = false; break;
+    case 'C': door.flags.noCarrierSwitch = true; break;
+    case 'L': door.flags.localMode = true; break;
+    case 'T': door.flags.timeLimitOn = false; break;
+    default: break;  // -I: the door's own emulation is always in use
+  }
+}
+
+template <typename Act>
+void EachSwitch(Door& door, const std::vector<std::string>& arguments, Act act) {
+  for (const std::string& full : arguments) {
+    std::string_view argument = std::string_view(full).substr(0, kArgumentLimit);
+    char letter = SwitchLetter(argument);
+    if (letter == 0) StartupFailure(door, 1, "");
+    act(letter, argument);
+  }
+}
+
+// Without a system configuration the theme and chat colours are those of
+// pipe codes 07, 09, 15, 01, 14 and 11.
+void DefaultColours(Door& door) {
+  const std::pair<TextField, uint8_t> defaults[] = {
+      {config_field::kThemeColour1, 7},  {config_field::kThemeColour2, 9},
+      {config_field::kThemeColour3, 15}, {config_field::kThemeColour4, 1},
+      {config_field::kChatSysopColour, 14}, {config_field::kChatCallerColour, 11}};
+  for (const auto& [field, colour] : defaults) door.config.SetText(field, AnsiForeground(colour) + "m");
+}
+
+}  // namespace
+
+std::string BuildHomeDirectory(std::string_view pcexpress) {
+  std::string home(pcexpress.substr(0, kArgumentLimit));
+  if (!home.empty() && home.back() != '\\') home += '\\';
+  return home.substr(0, kHomeDirectoryLimit);
+}
+
+void ReadCommandLine(Door& door, const std::vector<std::string>& arguments) {
+  EachSwitch(door, arguments,
+             [&](char letter, std::string_view argument) { FirstPassSwitch(door, letter, argument); });
+  door.platform.local.SetDirectScreen(door.flags.directScreen);
+  door.flags.homeDirectory = BuildHomeDirectory(door.platform.environment.Get("PCEXPRESS"));
+  LoadDropFile(door);
+  LoadSystemConfig(door);
+  EachSwitch(door, arguments, [&](char letter, std::string_view) { SecondPassSwitch(door, letter); });
+}
+
+void DoorInit(Door& door, const std::vector<std::string>& arguments) {
+  door.flags.monoScreen = false;  // a terminal is never in the monochrome text mode
+  ReadCommandLine(door, arguments);
+  if (door.flags.monoScreen) door.statusBarColours = {0, 0, 15};
+  DoorFlags& flags = door.flags;
+  if (flags.dropFileRead && flags.configRead) {
+    flags.carrierWatch = !flags.noCarrierSwitch;
+  } else {
+    flags.localMode = true;
+  }
+  if (flags.localMode) {
+    flags.carrierWatch = false;
+  } else {
+    SetUpSerialPort(door);
+  }
+  if (!flags.configRead) DefaultColours(door);
+}
+
+void ShowSwitches(Door& door) {
+  static constexpr const char* kHelpLines[] = {
+      " -A  Force no ANSI color switch",
+      " -C  Force no carrier checking switch",
+      " -D  Force no direct screen writes switch",
+      " -L  Force local mode switch",
+      " -I  Force internal ansi emulation switch",
+      " -N  Node number switch",
+      " -T  Time limit override switch",
+      " -Q  Local quiet mode switch",
+      " -?  This help screen switch",
+  };
+  constexpr std::string_view kNotice = "[ PCEKiT 2.70 (C) 1995-1997 ]";
+  static_assert(1 + 25 + kNotice.size() + 24 == 79, "the closing rule is 79 characters");
+  std::string text = "\r\n Valid command line switches for all doors written with PCEKiT Version 2.70\r\n\r\n";
+  for (const char* line : kHelpLines) text += std::string(line) + "\r\n";
+  text += "\r\n " + std::string(25, '\xC4') + std::string(kNotice) + std::string(24, '\xC4') + "\r\n";
+  WriteLocalMessage(door, text);
+  throw ProgramEnd(0);
+}
+
+void StartupFailure(Door& door, uint8_t errorNumber, std::string_view extraText) {
+  std::string text = "\r\nPCEKiT 2.70: Abnormal termination.\r\nERROR #" +
+                     std::to_string(errorNumber) + " ";
+  if (!extraText.empty()) text += std::string(extraText) + "\r\n";
+  if (errorNumber == 1) text += "Unknown or incorrect argument on command line.";
+  if (errorNumber == 2) text += "Invalid or missing value in -N:x. \"x\" should be 0..9";
+  text += "\r\n\r\nUse /? or -? for help with command line switches...\r\n\r\n";
+  WriteLocalMessage(door, text);
+  throw ProgramEnd(errorNumber);
+}
+
+}  // namespace quillbrook

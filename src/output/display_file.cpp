@@ -1,0 +1,64 @@
+#include "output/display_file.h"
+
+#include <optional>
+#include <string>
+
+#include "door/door.h"
+#include "door/share_mode.h"
+#include "input/wait_key.h"
+#include "output/output_path.h"
+#include "platform/program_end.h"
+#include "platform/text_line_reader.h"
+
+namespace quillbrook {
+
+namespace {
+
+constexpr size_t kFileNameLimit = 79;
+
+std::optional<std::string> FindDisplayFile(FileSystem& files, std::string_view name) {
+  std::string base(name.substr(0, kFileNameLimit));
+  if (files.FileExists(base)) return base;
+  for (const char* extension : {".ANS", ".ASC", ".PCB"}) {
+    if (files.FileExists(base + extension)) return base + extension;
+  }
+  return std::nullopt;
+}
+
+// True to go on, false when the caller answered N.
+bool MorePrompt(Door& door) {
+  PrintText(door, "More? [Y/n] ");
+  uint8_t key;
+  do {
+    key = WaitKey(door);
+    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+  } while (key != '\r' && key != 'N' && key != 'Y');
+  PrintText(door, "\x1b[2K\x1b[13D");
+  return key != 'N';
+}
+
+}  // namespace
+
+void ShowDisplayFile(Door& door, std::string_view name, bool withMore) {
+  FileSystem& files = door.platform.files;
+  std::optional<std::string> found = FindDisplayFile(files, name);
+  if (!found) return;
+  SetShareMode(door, true, false);
+  auto file = OpenWithAttempts(files, *found, open_mode::kRead | open_mode::kDenyWrite,
+                               kRecordFileAttempts);
+  if (!file) return;
+  TextFile text(*file, LineEnds::kCarriageReturn);
+  uint16_t pageLength = door.drop.Word(drop_field::kPageLength);
+  uint8_t pageCounter = 0;
+  do {
+    PrintLine(door, text.ReadLine());
+    ++pageCounter;
+    if (withMore && pageCounter == static_cast<uint16_t>(pageLength - 1) && !text.AtEnd()) {
+      if (!MorePrompt(door)) return;
+      pageCounter = 0;
+    }
+  } while (!text.AtEnd());
+  if (!file->Close()) RaiseRunTimeError(file->LastError());
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,112 @@
+#include "output/output_path.h"
+
+#include <algorithm>
+#include <array>
+
+#include "door/door.h"
+#include "input/time_slice.h"
+#include "output/colour_codes.h"
+#include "output/formatting.h"
+#include "output/macros.h"
+#include "output/work_line.h"
+#include "platform/program_end.h"
+
+namespace quillbrook {
+
+namespace {
+
+// A print takes a counted string: at most 255 characters.
+constexpr size_t kPrintTextLimit = 255;
+
+std::array<std::string, 4> ThemeColours(const Door& door) {
+  return {door.config.Text(config_field::kThemeColour1),
+          door.config.Text(config_field::kThemeColour2),
+          door.config.Text(config_field::kThemeColour3),
+          door.config.Text(config_field::kThemeColour4)};
+}
+
+void CheckCarrier(Door& door) {
+  if (door.flags.carrierWatch && door.port && !door.port->CarrierPresent()) {
+    EndForLostCarrier(door);
+  }
+}
+
+void ExpandCodes(Door& door, std::string& line) {
+  const OutputSwitches& sw = door.output;
+  if (sw.macrosOn && line.find('@') != std::string::npos) ExpandMacros(door, line);
+  if (sw.pipeCodesOn && line.find('|') != std::string::npos) {
+    ExpandPipeCodes(line, door.flags.ansiOn, ThemeColours(door));
+  }
+  if (sw.atCodesOn && line.find('@') != std::string::npos) {
+    ExpandAtCodes(line, door.flags.ansiOn);
+  }
+}
+
+void Emit(Door& door, std::string& line) {
+  WriteLocal(door, line);
+  if (door.flags.localMode || !door.port) return;
+  for (char c : line) SendRemoteByte(door, static_cast<uint8_t>(c));
+}
+
+}  // namespace
+
+void EndForLostCarrier(Door& door) {
+  WriteLocalMessage(door, "No carrier..., Exiting with error level 99.\r\n");
+  throw ProgramEnd(99);
+}
+
+void PrintLine(Door& door, std::string_view text) {
+  if (text.empty()) {
+    PrintNewLine(door);
+    return;
+  }
+  std::string line(text.substr(0, kPrintTextLimit));
+  CheckCarrier(door);
+  ExpandCodes(door, line);
+  line += "\r\n";
+  CutToWorkLine(line);
+  Emit(door, line);
+}
+
+void PrintText(Door& door, std::string_view text) {
+  if (text.empty()) return;
+  std::string line(text.substr(0, kPrintTextLimit));
+  CheckCarrier(door);
+  ExpandCodes(door, line);
+  if (line.empty()) return;
+  Emit(door, line);
+}
+
+void PrintNewLine(Door& door) { PrintText(door, "\r\n"); }
+
+void ClearScreen(Door& door) { PrintText(door, "\x1b[2J"); }
+
+void SetColour(Door& door, int foreground, int background) {
+  if (!door.flags.ansiOn) return;
+  bool pipeCodesWere = door.output.pipeCodesOn;
+  door.output.pipeCodesOn = true;
+  PrintText(door, "|" + TwoDigitText(foreground) + "|" + TwoDigitText(40 + background));
+  door.output.pipeCodesOn = pipeCodesWere;
+}
+
+void WriteLocal(Door& door, std::string& line) {
+  if (door.flags.quietLocal) std::erase(line, '\a');
+  for (char c : line) door.platform.local.WriteChar(static_cast<uint8_t>(c));
+}
+
+void SendRemoteByte(Door& door, uint8_t byte) {
+  SerialLine& port = *door.port;
+  while (!port.CanSend()) {
+    // A line held by flow control after a hang-up never drains: the byte is
+    // given up and the next print ends the door for the lost carrier.
+    if (door.flags.carrierWatch && !port.CarrierPresent()) return;
+    ReleaseTimeSlice(door);
+  }
+  port.SendByte(byte);
+}
+
+void WriteLocalMessage(Door& door, std::string_view text) {
+  door.platform.local.WritePlain(text);
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,27 @@
+#pragma once
+// Every text that either side sees goes through here: carrier check, macros,
+// pipe codes, "@X" codes, then the local console and the caller's line.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillbrook {
+
+struct Door;
+
+void PrintLine(Door& door, std::string_view text);  // the text, then CR LF
+void PrintText(Door& door, std::string_view text);  // the text alone
+void PrintNewLine(Door& door);
+void ClearScreen(Door& door);
+void SetColour(Door& door, int foreground, int background);
+
+void WriteLocal(Door& door, std::string& line);
+void SendRemoteByte(Door& door, uint8_t byte);
+
+// For the local screen alone: bypasses the passes and the caller's line.
+void WriteLocalMessage(Door& door, std::string_view text);
+
+// The lost-carrier end shared by the prints and the wait loop.
+[[noreturn]] void EndForLostCarrier(Door& door);
+
+}  // namespace quillbrook

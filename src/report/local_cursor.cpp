@@ -1,0 +1,22 @@
+#include "report/local_cursor.h"
+
+#include "door/door.h"
+
+namespace quillbrook {
+
+void SetLocalCursor(Door& door, char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  LocalConsole& console = door.platform.local;
+  switch (letter) {
+    case 'B': console.SetCursorType(0, 7); break;
+    case 'H': console.SetCursorType(4, 7); break;
+    case 'U': console.SetCursorType(6, 7); break;
+    case 'N': console.SetCursorType(0x20, 0); return;
+    default: return;
+  }
+  door.cursorShape = letter;
+}
+
+void RestoreLocalCursor(Door& door) { SetLocalCursor(door, door.cursorShape); }
+
+}  // namespace quillbrook

@@ -1,0 +1,64 @@
+#include "report/report_run.h"
+
+#include "door/door.h"
+#include "door/share_mode.h"
+#include "door/startup.h"
+#include "output/formatting.h"
+#include "output/output_path.h"
+#include "platform/program_end.h"
+#include "report/dates.h"
+#include "report/local_cursor.h"
+#include "report/screens.h"
+
+namespace quillbrook {
+
+namespace {
+
+[[noreturn]] void EndWithBanner(Door& door, bool newLineFirst, const std::string& message) {
+  door.flags.ansiOn = true;
+  if (newLineFirst) PrintNewLine(door);
+  TitleBox(door, kDoorTitle, kMakersNotice);
+  PrintLine(door, message);
+  throw ProgramEnd(0);
+}
+
+void CheckInputs(Door& door) {
+  if (!door.flags.dropFileRead) EndWithBanner(door, false, "  |07Error: No dropfile found!");
+  FileSystem& files = door.platform.files;
+  if (!files.FileExists("QUILLBY.INI")) {
+    EndWithBanner(door, true, "|07  QUILLBY.INI not found!|07");
+  }
+  if (!files.FileExists(door.flags.homeDirectory + "bramblix.dat")) {
+    EndWithBanner(door, true,
+                  "|07  " + UpperText(door.flags.homeDirectory) + "BRAMBLIX.DAT not found!|07");
+  }
+}
+
+void Greet(Door& door) {
+  PrintNewLine(door);
+  PrintNewLine(door);
+  PrintLine(door, "@X03Quillbrook v1.0:@X07");
+  PrintNewLine(door);
+  PrintLine(door, "Welcome back, " + door.drop.Text(drop_field::kUserName) + "...");
+  SetLocalCursor(door, 'N');
+}
+
+}  // namespace
+
+void RunReport(Door& door, const std::vector<std::string>& arguments) {
+  DoorInit(door, arguments);
+  SetShareMode(door, true, false);
+  LocalTime now = door.platform.clock.Now();
+  ReportDates dates = BuildReportDates(now.year, now.month, now.day);
+  door.todayText = dates.today;
+  door.yesterdayText = dates.yesterday;
+  CheckInputs(door);
+  Greet(door);
+  ReadReportSettings(door);
+  PrintLine(door, "@X07" + door.settings.introText);
+  if (TallyUploadLog(door) == TallyResult::Counted) ShowReport(door);
+  RestoreLocalCursor(door);
+  throw ProgramEnd(0);
+}
+
+}  // namespace quillbrook

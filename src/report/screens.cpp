@@ -1,0 +1,127 @@
+#include "report/screens.h"
+
+#include <algorithm>
+#include <string>
+
+#include "door/door.h"
+#include "input/wait_key.h"
+#include "output/display_file.h"
+#include "output/formatting.h"
+#include "output/output_path.h"
+
+namespace quillbrook {
+
+namespace {
+
+// Dashes stand for empty cells.
+std::string CellText(int32_t value, int width) {
+  std::string text = NumberText(value, width);
+  if (value == 0) text.back() = '-';
+  return text;
+}
+
+std::string ThreeDigitText(int number) {
+  std::string text = NumberText(number, 0);
+  while (text.size() < 3) text.insert(0, "0");
+  return text;
+}
+
+void ShowHeader(Door& door) {
+  for (int i = 0; i < 3; ++i) PrintNewLine(door);
+  ShowDisplayFile(door, door.flags.ansiOn ? "quillby.ans" : "quillby.asc", false);
+}
+
+void ShowRow(Door& door, int conference) {
+  const ReportSettings& s = door.settings;
+  const Tallies& t = door.tallies;
+  ReadConference(door, static_cast<uint8_t>(conference));
+  std::string name = LeftText(door.currentConference.Text(conference_field::kConfName), 16);
+  int32_t total = std::min<int32_t>(
+      int32_t{t.todayCount[conference]} + t.yesterdayCount[conference] + t.goneCount[conference],
+      32767);
+  const std::pair<const std::string&, std::string> columns[] = {
+      {s.todayColor, CellText(t.todayCount[conference], 5)},
+      {s.yesterdayColor, CellText(t.yesterdayCount[conference], 5)},
+      {s.goneColor, CellText(t.goneCount[conference], 5)},
+      {s.totalColor, NumberText(total, 5)},
+      {s.bytesColor, CellText(t.byteTotal[conference], 12)},
+  };
+  std::string line = s.frameColor + " | " + s.numberColor + ThreeDigitText(conference) +
+                     s.frameColor + " | " + s.nameColor + name + CharRun(' ', 20 - name.size());
+  for (const auto& [colour, text] : columns) line += s.frameColor + " | " + colour + text;
+  PrintLine(door, line + s.frameColor + " |@X90");
+}
+
+void ShowTable(Door& door) {
+  const std::string& frame = door.settings.frameColor;
+  PrintLine(door, frame +
+                      " .-----.----------------------.-------.-------.-------.-------.--------------.@X90");
+  const Tallies& t = door.tallies;
+  for (int conference = 1; conference <= kConferenceCount; ++conference) {
+    if (t.todayCount[conference] == 0 && t.yesterdayCount[conference] == 0 &&
+        t.goneCount[conference] == 0) {
+      continue;
+    }
+    ShowRow(door, conference);
+  }
+  PrintLine(door, frame +
+                      " `-----^----------------------^-------^-------^-------^-------^--------------'@X07");
+}
+
+void ShowNoUploadsBox(Door& door) {
+  const ReportSettings& s = door.settings;
+  const std::string rule(75, '-');
+  const std::string blank(75, ' ');
+  PrintLine(door, s.frameColor + " ." + rule + ".@X90");
+  PrintLine(door, s.frameColor + " |" + blank + "|@X90");
+  PrintLine(door, s.frameColor + " | " + s.noUploadsColor + s.noUploadsText + s.frameColor + " |@X90");
+  PrintLine(door, s.frameColor + " |" + blank + "|@X90");
+  PrintLine(door, s.frameColor + " `" + rule + "'@X07");
+}
+
+void ClosingPause(Door& door) {
+  if (door.settings.pauseOption != "Y") return;
+  PrintText(door, door.settings.pausePrompt);
+  WaitKey(door);
+}
+
+void WriteConsole(LocalConsole& console, std::string_view text) {
+  for (char c : text) console.WriteChar(static_cast<uint8_t>(c));
+}
+
+}  // namespace
+
+void ShowReport(Door& door) {
+  ShowHeader(door);
+  if (door.tallies.countedRecords != 0) {
+    ShowTable(door);
+  } else {
+    ShowNoUploadsBox(door);
+  }
+  PrintNewLine(door);
+  ClosingPause(door);
+}
+
+void TitleBox(Door& door, std::string_view title, std::string_view secondText) {
+  LocalConsole& console = door.platform.local;
+  const std::string bright = "\x1b[0;1m", frame = "\x1b[1;8m", lineEnd = "\r\n";
+  auto bars = [](int n) { return std::string(n, '\xC4'); };
+  WriteConsole(console, std::string(37, ' ') + bright + "______" + frame + lineEnd);
+  WriteConsole(console, "\xDA" + bars(36) + bright + "\\    /" + frame + bars(35) + "\xBF" + lineEnd);
+  WriteConsole(console, "\xB3 ");
+  int titleColumn = console.CursorColumn();
+  WriteConsole(console, std::string(36, ' ') + bright + "\\  /" + frame + "   ");
+  int secondColumn = console.CursorColumn();
+  WriteConsole(console, std::string(33, ' ') + "\xB3" + lineEnd);
+  WriteConsole(console, "\xC0" + bars(38) + bright + "\\/" + frame + bars(37) + "\xD9" + lineEnd);
+  // The box's third line lies two rows above the cursor now, however far the
+  // box made the screen scroll.
+  int textRow = console.CursorRow() - 2;
+  console.MoveCursor(titleColumn, textRow);
+  WriteConsole(console, bright + std::string(title.substr(0, 33)));
+  console.MoveCursor(secondColumn, textRow);
+  WriteConsole(console, bright + std::string(secondText.substr(0, 32)) + lineEnd);
+  WriteConsole(console, lineEnd);
+}
+
+}  // namespace quillbrook

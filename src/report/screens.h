@@ -1,0 +1,15 @@
+#pragma once
+#include <string_view>
+
+namespace quillbrook {
+
+struct Door;
+
+// The header display file, the table or the no-uploads box, and the closing
+// pause.
+void ShowReport(Door& door);
+
+// The banner above the error screens, on the local screen only.
+void TitleBox(Door& door, std::string_view title, std::string_view secondText);
+
+}  // namespace quillbrook

@@ -1,0 +1,92 @@
+#include "report/tally.h"
+
+#include <limits>
+#include <vector>
+
+#include "door/door.h"
+#include "door/share_mode.h"
+#include "platform/program_end.h"
+#include "report/upload_log.h"
+
+namespace quillbrook {
+
+namespace {
+
+void AddSaturating(int16_t& counter) {
+  if (counter < std::numeric_limits<int16_t>::max()) ++counter;
+}
+
+void AddSaturating(int32_t& total, int32_t amount) {
+  int64_t sum = static_cast<int64_t>(total) + amount;
+  total = sum > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                    : static_cast<int32_t>(sum);
+}
+
+// The log's names come from uploads: one that reaches outside the upload
+// directory names no file there.
+bool NamesAFileInTheDirectory(const std::string& fileName) {
+  return fileName.find_first_of("\\/:") == std::string::npos;
+}
+
+int32_t UploadedFileSize(Door& door, const std::string& fileName) {
+  if (!NamesAFileInTheDirectory(fileName)) return -1;
+  const ConferenceRecord& conference = door.currentConference;
+  uint16_t dirIndex = conference.Word(conference_field::kUploadDirIndex);
+  if (dirIndex >= conference_field::kDirectoryCount) return -1;
+  std::string directory = conference.Text(conference_field::Directory(dirIndex));
+  return door.platform.files.UploadFileSize(directory + fileName);
+}
+
+void CountUpload(Door& door, int conference, bool gone, int32_t size, bool today) {
+  Tallies& tallies = door.tallies;
+  AddSaturating(tallies.countedRecords);
+  if (size > 0) AddSaturating(tallies.byteTotal[conference], size);
+  if (gone) {
+    AddSaturating(tallies.goneCount[conference]);
+  } else {
+    AddSaturating(today ? tallies.todayCount[conference] : tallies.yesterdayCount[conference]);
+  }
+}
+
+void CountRecord(Door& door, const UploadLogRecord& record) {
+  int conference = record.Integer(upload_field::kConference);
+  // Numbers beyond one byte would load some other conference's entry.
+  ReadConference(door, conference >= 0 && conference <= 255 ? conference : 255);
+  int32_t size = UploadedFileSize(door, record.Text(upload_field::kFileName));
+  bool gone = size < 2;
+  if (conference < 1 || conference > kConferenceCount) return;
+  if (door.drop.Byte(drop_field::kConferenceFlags + conference) == 0) return;
+  std::string date = record.Text(upload_field::kDate);
+  if (date == door.todayText) CountUpload(door, conference, gone, size, true);
+  if (date == door.yesterdayText) CountUpload(door, conference, gone, size, false);
+}
+
+}  // namespace
+
+TallyResult TallyUploadLog(Door& door) {
+  auto log = OpenWithAttempts(door.platform.files, door.flags.homeDirectory + kUploadLogName,
+                              door.recordOpenMode, kUploadLogAttempts);
+  if (!log) return TallyResult::CouldNotOpen;
+  // The log is read in blocks of whole records; memory does not grow with it.
+  constexpr size_t kRecordsPerBlock = 512;
+  std::vector<uint8_t> block(kRecordsPerBlock * UploadLogRecord::kSize);
+  int64_t remaining = log->Size();
+  if (remaining < 0) RaiseRunTimeError(log->LastError());
+  UploadLogRecord record;
+  while (remaining > 0) {
+    int64_t wanted = std::min<int64_t>(remaining, block.size());
+    size_t whole = static_cast<size_t>(wanted) / UploadLogRecord::kSize;
+    size_t bytes = whole == 0 ? UploadLogRecord::kSize : whole * UploadLogRecord::kSize;
+    ReadExactly(*log, block.data(), bytes);  // a partial last record is error 100
+    for (size_t i = 0; i < bytes / UploadLogRecord::kSize; ++i) {
+      std::copy_n(block.data() + i * UploadLogRecord::kSize, UploadLogRecord::kSize,
+                  record.bytes.data());
+      CountRecord(door, record);
+    }
+    remaining -= static_cast<int64_t>(bytes);
+  }
+  log->Close();
+  return TallyResult::Counted;
+}
+
+}  // namespace quillbrook
