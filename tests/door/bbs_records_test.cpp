@@ -1,0 +1,114 @@
+#include "door/bbs_records.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "bbs_home/bbs_home.h"
+#include "support/door_fixture.h"
+
+namespace quillbrook {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class BbsRecordsTest : public ::testing::Test {
+ protected:
+  BbsRecordsTest() {
+    door.flags.nodeNumber = 3;
+    drop = bbs_home::SampleDropFile();
+    drop.SetInteger(drop_field::kMinutesLeft, 30);
+    drop.SetByte(drop_field::kLocalCall, 0);
+    for (size_t i : {1000u, 1200u, 1703u}) drop.SetByte(i, static_cast<uint8_t>(i));  // unnamed bytes
+  }
+  void Load() {
+    LoadDropFile(door);
+    LoadSystemConfig(door);
+  }
+
+  testing::DoorFixture fx;
+  Door& door = fx.door;
+  DropFileRecord drop;
+};
+
+TEST_F(BbsRecordsTest, NodeFilesAreReadAndTheCallersMinutesWrittenBack) {
+  bbs_home::WriteRecords(fx.Path("PCEDOOR.DA3"), std::vector{drop});
+  bbs_home::WriteRecords(fx.Path("EXPRESS.CF3"), std::vector{bbs_home::SampleSystemConfig()});
+  fx.clock.now.hour = 10;
+  fx.clock.now.minute = 0;
+  Load();
+  ASSERT_TRUE(door.flags.dropFileRead);
+  ASSERT_TRUE(door.flags.configRead);
+  EXPECT_TRUE(door.flags.ansiOn);
+  EXPECT_FALSE(door.flags.localMode);
+  EXPECT_EQ(door.callTime.timeAllowed, 30);
+  fx.clock.now.minute = 12;
+  WriteBackRecords(door);
+  DropFileRecord expected = drop;
+  expected.SetInteger(drop_field::kMinutesLeft, 18);
+  EXPECT_EQ(ReadAll(fx.Path("PCEDOOR.DA3")), bbs_home::Concatenated(std::vector{expected}));
+  EXPECT_EQ(ReadAll(fx.Path("EXPRESS.CF3")),
+            bbs_home::Concatenated(std::vector{bbs_home::SampleSystemConfig()}));
+}
+
+TEST_F(BbsRecordsTest, WithoutTimeLimitTheMinutesStayAsTheyWere) {
+  bbs_home::WriteRecords(fx.Path("PCEDOOR.DA3"), std::vector{drop});
+  Load();
+  door.flags.timeLimitOn = false;
+  fx.clock.now.minute += 12;
+  WriteBackRecords(door);
+  EXPECT_EQ(ReadAll(fx.Path("PCEDOOR.DA3")), bbs_home::Concatenated(std::vector{drop}));
+}
+
+TEST_F(BbsRecordsTest, OnlyTheFirstRecordIsReadAndOverwritten) {
+  DropFileRecord second = bbs_home::SampleDropFile();
+  second.SetText(drop_field::kUserName, "SECOND");
+  std::string tail = "tail bytes";
+  bbs_home::WriteBytes(fx.Path("PCEDOOR.DA3"),
+                       bbs_home::Concatenated(std::vector{drop, second}) + tail);
+  Load();
+  door.flags.timeLimitOn = false;
+  door.drop.SetWord(drop_field::kSecurityLevel, 99);
+  WriteBackRecords(door);
+  DropFileRecord changed = drop;
+  changed.SetWord(drop_field::kSecurityLevel, 99);
+  EXPECT_EQ(ReadAll(fx.Path("PCEDOOR.DA3")),
+            bbs_home::Concatenated(std::vector{changed, second}) + tail);
+}
+
+TEST_F(BbsRecordsTest, ShortFileIsNotReadAndNotWritten) {
+  std::string shortRecord = bbs_home::Concatenated(std::vector{drop}).substr(0, 1703);
+  bbs_home::WriteBytes(fx.Path("PCEDOOR.DA3"), shortRecord);
+  bbs_home::WriteBytes(fx.Path("EXPRESS.CF3"), "tiny");
+  Load();
+  EXPECT_FALSE(door.flags.dropFileRead);
+  EXPECT_FALSE(door.flags.configRead);
+  WriteBackRecords(door);
+  EXPECT_EQ(ReadAll(fx.Path("PCEDOOR.DA3")), shortRecord);
+  EXPECT_EQ(ReadAll(fx.Path("EXPRESS.CF3")), "tiny");
+}
+
+TEST_F(BbsRecordsTest, MissingSystemConfigurationIsNotCreated) {
+  bbs_home::WriteRecords(fx.Path("PCEDOOR.DA3"), std::vector{drop});
+  Load();
+  WriteBackRecords(door);
+  EXPECT_TRUE(door.flags.dropFileRead);
+  EXPECT_FALSE(std::filesystem::exists(fx.Path("EXPRESS.CF3")));
+}
+
+TEST_F(BbsRecordsTest, FileLockedByAnotherNodeIsLeftUnread) {
+  bbs_home::WriteRecords(fx.Path("PCEDOOR.DA3"), std::vector{drop});
+  auto other = fx.files.Open("C:\\PCEDOOR.DA3", open_mode::kReadWrite | open_mode::kDenyAll);
+  ASSERT_TRUE(other.file);
+  Load();
+  EXPECT_FALSE(door.flags.dropFileRead);
+}
+
+}  // namespace
+}  // namespace quillbrook

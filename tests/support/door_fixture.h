@@ -1,0 +1,77 @@
+#pragma once
+// A door on real files in a scratch BBS home, with a recording local screen,
+// a scripted keyboard and a clock the test sets.
+#include <deque>
+#include <string>
+
+#include "door/door.h"
+#include "platform/file_test_support.h"
+#include "platform/linux_files.h"
+
+namespace quillbrook::testing {
+
+// Records what the door writes; tracks the cursor well enough for the title
+// box (escape sequences take no columns).
+class RecordingConsole : public LocalConsole {
+ public:
+  void WriteChar(uint8_t byte) override;
+  void WritePlain(std::string_view text) override { plain += text; }
+  int CursorColumn() override { return column_; }
+  int CursorRow() override { return row_; }
+  void MoveCursor(int column, int row) override;
+  void SetCursorType(uint8_t start, uint8_t end) override {
+    cursorTypes.push_back({start, end});
+  }
+  void SetDirectScreen(bool on) override { directScreen = on; }
+  void Flush() override { ++flushes; }
+  void Restore() override { ++restores; }
+
+  std::string written;  // every byte given to the console emulation
+  std::string plain;    // messages for the local screen alone
+  std::vector<std::pair<uint8_t, uint8_t>> cursorTypes;
+  bool directScreen = true;
+  int flushes = 0;
+  int restores = 0;
+
+ private:
+  int column_ = 1;
+  int row_ = 1;
+  bool inEscape_ = false;
+};
+
+class ScriptedKeyboard : public Keyboard {
+ public:
+  bool KeyWaiting() override { return !keys.empty(); }
+  uint8_t ReadKey() override {
+    uint8_t key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+  void Flush() override { keys.clear(); }
+  std::deque<uint8_t> keys;
+};
+
+class SetClock : public Clock {
+ public:
+  LocalTime Now() override { return now; }
+  uint32_t Ticks() override { return ticks; }
+  void SleepMs(uint32_t ms) override { ticks += ms * 182 / 10000; }
+  LocalTime now{1996, 12, 21, 6, 10, 0, 0};
+  uint32_t ticks = 0;
+};
+
+struct DoorFixture {
+  DoorFixture();
+  // Host path of a file in the scratch home.
+  std::string Path(std::string_view relative) const { return home / relative; }
+
+  file_test::ScratchDirectory home;
+  file_test::MapEnvironment environment;
+  LinuxFileSystem files{environment};
+  SetClock clock;
+  RecordingConsole console;
+  ScriptedKeyboard keyboard;
+  Door door{Platform{files, clock, environment, console, keyboard}};
+};
+
+}  // namespace quillbrook::testing

@@ -1,0 +1,19 @@
+#pragma once
+// Runs the door binary as a BBS would: arguments, environment, a current
+// directory, standard input closed; gives its exit code and what it printed.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quillbrook::testing {
+
+struct BinaryRun {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error together
+};
+
+BinaryRun RunDoorBinary(const std::vector<std::string>& arguments,
+                        const std::map<std::string, std::string>& environment,
+                        const std::string& currentDirectory);
+
+}  // namespace quillbrook::testing

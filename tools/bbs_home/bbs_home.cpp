@@ -1,0 +1,146 @@
+#include "bbs_home/bbs_home.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "report/dates.h"
+
+namespace quillbrook::bbs_home {
+
+DropFileRecord SampleDropFile() {
+  DropFileRecord drop;
+  drop.SetText(drop_field::kUserName, "SAMPLE CALLER");
+  drop.SetText(drop_field::kUserLocation, "Brookside, Quillshire");
+  drop.SetText(drop_field::kPhoneNumber, "555-0134");
+  drop.SetText(drop_field::kLastTimeOn, "21:04");
+  drop.SetText(drop_field::kLastDateOn, "12-01-96");
+  for (int n = 0; n <= 200; ++n) drop.SetByte(drop_field::kConferenceFlags + n, 1);
+  drop.SetWord(drop_field::kSecurityLevel, 10);
+  drop.SetWord(drop_field::kPageLength, 24);
+  drop.SetWord(drop_field::kTimesCalled, 42);
+  drop.SetByte(drop_field::kComPort, 1);
+  drop.SetLong(drop_field::kBaudRate, 28800);
+  drop.SetByte(drop_field::kActiveConference, 1);
+  drop.SetByte(drop_field::kCallerNode, 1);
+  drop.SetInteger(drop_field::kMinutesLeft, 60);
+  drop.SetByte(drop_field::kAnsiCaller, 1);
+  drop.SetByte(drop_field::kLocalCall, 1);
+  return drop;
+}
+
+SystemConfigRecord SampleSystemConfig() {
+  SystemConfigRecord config;
+  config.SetText(config_field::kBoardName, "Quillbrook Sample BBS");
+  config.SetText(config_field::ComputerTypeName(0), "IBM PC");
+  config.SetText(config_field::kDisplayFilePath, "C:\\BBS\\DISPLAY\\");
+  config.SetText(config_field::kThemeColour1, "\x1b[0;37m");
+  config.SetText(config_field::kThemeColour2, "\x1b[0;1;34m");
+  config.SetText(config_field::kThemeColour3, "\x1b[0;1;37m");
+  config.SetText(config_field::kThemeColour4, "\x1b[0;34m");
+  config.SetText(config_field::kBoardLocation, "Quillshire");
+  return config;
+}
+
+ConferenceRecord MakeConference(std::string_view name, std::string_view uploadDirectory) {
+  ConferenceRecord conference;
+  conference.SetText(conference_field::kConfName, name);
+  conference.SetText(conference_field::Directory(0), uploadDirectory);
+  conference.SetWord(conference_field::kUploadDirIndex, 0);
+  return conference;
+}
+
+UploadLogRecord MakeUpload(std::string_view date, int16_t conference, std::string_view fileName) {
+  UploadLogRecord record;
+  record.SetText(upload_field::kDate, date);
+  record.SetInteger(upload_field::kConference, conference);
+  record.SetText(upload_field::kFileName, fileName);
+  return record;
+}
+
+std::string DateDaysBack(int daysBack) {
+  time_t now = time(nullptr) - static_cast<time_t>(daysBack) * 86400;
+  struct tm parts {};
+  localtime_r(&now, &parts);
+  return BuildReportDates(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday).today;
+}
+
+void WriteBytes(const std::string& hostPath, std::string_view bytes) {
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + hostPath);
+}
+
+// Sparse: a test may want a file of gigabytes without writing them.
+void WriteSizedFile(const std::string& hostPath, size_t size) {
+  WriteBytes(hostPath, "");
+  std::filesystem::resize_file(hostPath, size);
+}
+
+void MakeDirectories(const std::string& hostPath) { std::filesystem::create_directories(hostPath); }
+
+namespace {
+
+struct SampleConference {
+  const char* name;
+  const char* directory;  // under root/UPLOADS
+};
+
+constexpr SampleConference kConferences[] = {
+    {"Main Board", "MAIN"},    {"Programming", "PROG"}, {"Games", "GAMES"},
+    {"Private", "PRIVATE"},    {"Graphics & ANSI", "ART"}, {"Music Trackers", "MUSIC"},
+    {"Utilities", "UTILS"},
+};
+
+struct SampleUpload {
+  int conference;
+  int daysBack;
+  const char* fileName;
+  long size;  // -1: the file is gone
+};
+
+constexpr SampleUpload kUploads[] = {
+    {1, 0, "NEWS1226.TXT", 4211},   {1, 0, "BBSLIST.ZIP", 88123},  {1, 1, "RULES.TXT", 1902},
+    {2, 0, "PASCAL7.ZIP", 1302117}, {2, 1, "ASMTUT.ZIP", 221004},  {2, 1, "BROKEN.ZIP", -1},
+    {3, 0, "DOOM2WAD.ZIP", 5123312}, {3, 0, "EMPTY.ZIP", 0},       {3, 1, "TETRIS.ZIP", 40321},
+    {4, 0, "SECRET.ZIP", 1000},     {5, 1, "ACIDPAK.ZIP", 712345}, {6, 5, "OLDSONG.MOD", 98765},
+    {7, 1, "PKZ204G.EXE", 202574},  {7, 1, "GONE.ARJ", -1},
+};
+
+}  // namespace
+
+void WriteSampleHome(const std::string& root, int node, const std::string& samplesDirectory) {
+  const std::string bbs = root + "/BBS";
+  MakeDirectories(bbs);
+  MakeDirectories(root + "/DOOR");
+  DropFileRecord drop = SampleDropFile();
+  drop.SetByte(drop_field::kCallerNode, static_cast<uint8_t>(node));
+  drop.SetByte(drop_field::kConferenceFlags + 4, 0);  // the caller may not see "Private"
+  const std::string digit(1, static_cast<char>('0' + node));
+  WriteRecords(bbs + "/PCEDOOR.DA" + digit, std::vector{drop});
+  WriteRecords(bbs + "/EXPRESS.CF" + digit, std::vector{SampleSystemConfig()});
+  std::vector<ConferenceRecord> conferences;
+  for (const SampleConference& c : kConferences) {
+    MakeDirectories(root + "/UPLOADS/" + c.directory);
+    conferences.push_back(MakeConference(c.name, std::string("C:\\UPLOADS\\") + c.directory + "\\"));
+  }
+  WriteRecords(bbs + "/CONFER.CFG", conferences);
+  std::vector<UploadLogRecord> log;
+  for (const SampleUpload& u : kUploads) {
+    log.push_back(MakeUpload(DateDaysBack(u.daysBack), static_cast<int16_t>(u.conference), u.fileName));
+    if (u.size >= 0) {
+      WriteSizedFile(root + "/UPLOADS/" + kConferences[u.conference - 1].directory + "/" + u.fileName,
+                     static_cast<size_t>(u.size));
+    }
+  }
+  WriteRecords(bbs + "/bramblix.dat", log);
+  for (const char* name : {"QUILLBY.INI", "quillby.ans", "quillby.asc"}) {
+    std::filesystem::copy_file(samplesDirectory + "/" + name, root + "/DOOR/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+}  // namespace quillbrook::bbs_home
