@@ -146,12 +146,12 @@ class ShareModeTest : public LinuxFilesTest {
   OpenResult OpenLog(uint8_t sharing) { return files.Open("C:\\bramblix.dat", open_mode::kReadWrite | sharing); }
 
   // A lock that another open file description holds, as another BBS tool's.
-  int HoldLock(short type, int command = F_OFD_SETLK) {
+  int HoldLock(short type) {
     int fd = open(hostPath.c_str(), O_RDWR);
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    EXPECT_EQ(fcntl(fd, command, &lock), 0);
+    EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
     return fd;
   }
 
