@@ -1,20 +1,96 @@
 #pragma once
 // The caller's line: the operation slots that the door uses on an open port.
+// A port is opened by the serial line layer (serial_line_layer.h); the
+// handle the layer gives back is the door's PortHandle.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace quillbrook {
 
+// Bits of a port's option word.
+namespace port_option {
+// When the port is closed, drop DTR and RTS (a tty's HUPCL).
+constexpr uint16_t kDropLinesOnClose = 0x0020;
+// Kept for a FOSSIL driver's line; the door sets both when it uses one.
+constexpr uint16_t kFossilOption2000 = 0x2000;
+// Count an output buffer that a FOSSIL driver reports one byte short of
+// empty as empty.
+constexpr uint16_t kFossilAlmostEmptyIsEmpty = 0x8000;
+}  // namespace port_option
+
+// Option bits of EnableHardwareFlow.
+namespace flow_option {
+constexpr uint8_t kRtsReceiveFlow = 0x02;  // RTS carries the receive flow
+constexpr uint8_t kCtsHoldsSending = 0x08; // sending waits while CTS is low
+}  // namespace flow_option
+
+// The layer's 16-bit status word: 0 after an operation that succeeded.
+namespace port_status {
+constexpr uint16_t kOk = 0;
+constexpr uint16_t kNotEnoughMemory = 8;
+constexpr uint16_t kFossilNotLoaded = 2950;  // the FOSSIL driver's line cannot be opened
+constexpr uint16_t kNoUart = 8906;           // the UART driver's line cannot be opened
+// Refusals of this layer; their low bytes (206, 207) are the door's exit
+// codes for them.
+constexpr uint16_t kNoSuchPort = 8910;       // port index outside 0..7
+constexpr uint16_t kBadIrq = 8911;           // IRQ outside 2..15 given for the port
+// Results of single operations on an open line.
+constexpr uint16_t kNothingReceived = 0x0100;  // ReceiveByte with no byte waiting
+constexpr uint16_t kOutputFull = 0x0200;       // SendByte found no room; the byte is lost
+}  // namespace port_status
+
+// What SavePortState keeps for RestorePortState: a fixed buffer whose
+// layout only the line that filled it knows.
+struct PortState {
+  bool saved = false;
+  std::array<uint8_t, 256> bytes{};
+};
+
 class SerialLine {
  public:
   virtual ~SerialLine() = default;
+
+  // True while the caller is connected: DCD on a tty with modem lines,
+  // otherwise while the other end is still open.
   virtual bool CarrierPresent() = 0;
   virtual bool ByteWaiting() = 0;
   virtual uint8_t ReceiveByte() = 0;
+  // True while the output buffer can take one more byte. A line whose
+  // caller is gone always answers true and drops what it is given, so that
+  // no sender waits for ever.
   virtual bool CanSend() = 0;
   virtual void SendByte(uint8_t byte) = 0;
   virtual void FlushInput() = 0;
   virtual void FlushOutput() = 0;
   virtual uint16_t PortStatus() const = 0;
+
+  // Waits until the output buffer and the device have sent everything, for
+  // at most maxTicks clock ticks; what is left then stays queued.
+  virtual void DrainOutput(uint32_t maxTicks) = 0;
+  virtual bool TransmitterEmpty() = 0;
+  // DTR off hangs the line up where it has no DTR: a socket is shut down,
+  // standard input and output are let go.
+  virtual void SetDtr(bool on) = 0;
+  virtual void SetRts(bool on) = 0;
+  // Receive flow is stopped at stopLevel bytes held and started again below
+  // startLevel; options are flow_option bits.
+  virtual void EnableHardwareFlow(uint16_t stopLevel, uint16_t startLevel, uint8_t options) = 0;
+  virtual void SetPortOptions(uint16_t bits) = 0;
+  virtual void ClearPortOptions(uint16_t bits) = 0;
+  virtual bool PortOptionsSet(uint16_t bits) const = 0;
+
+  // Around another program: SavePortState, SuspendPort(true) give the line
+  // back as it was found; RestorePortState, ResumePort(true) take it again.
+  virtual void SavePortState(PortState& state) = 0;
+  virtual void SuspendPort(bool giveBack) = 0;
+  virtual void RestorePortState(const PortState& state) = 0;
+  virtual void ResumePort(bool takeAgain) = 0;
+
+  // Blocks in poll() for at most timeoutMs until the line has input, can
+  // take output that is waiting, or extraFd (the local keyboard; -1 for
+  // none) is readable. True when something is ready.
+  virtual bool WaitForLine(int timeoutMs, int extraFd) = 0;
 };
 
 }  // namespace quillbrook

@@ -1,0 +1,33 @@
+#pragma once
+// Which line a COM port is: the value of QUILLBROOK_COM<n>, read as a tty
+// path, "stdio", "fd:N" or "telnet:N".
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillbrook {
+
+enum class LineKind {
+  kDevice,      // a tty device, opened by path
+  kStdio,       // the door's standard input and output
+  kDescriptor,  // an inherited descriptor: a socket or a tty, 8-bit clean
+  kTelnet,      // an inherited descriptor carrying telnet
+};
+
+struct LineName {
+  LineKind kind = LineKind::kDevice;
+  std::string path;  // kDevice
+  int fd = -1;       // kDescriptor, kTelnet
+};
+
+// The variable that names the line of port index 0..7 (COM1..COM8).
+std::string LineVariable(int portIndex);
+
+// Empty for a value that names no line (empty, a bad descriptor number,
+// a relative path).
+std::optional<LineName> ParseLineName(std::string_view value);
+
+// The line a UART port stands for when the variable is unset.
+std::string DefaultUartDevice(int portIndex);
+
+}  // namespace quillbrook

@@ -1,0 +1,59 @@
+#pragma once
+// Telnet framing of an inherited telnet connection. Input: the commands
+// (IAC sequences, option negotiation, subnegotiation) are taken out and
+// answered, IAC IAC is the data byte FFh, and the CR NUL or CR LF of an Enter
+// key is one CR. Output: FFh is doubled. The input side is a state machine
+// fed one byte at a time; it does no I/O.
+#include <array>
+#include <cstdint>
+
+namespace quillbrook {
+
+namespace telnet {
+constexpr uint8_t kIac = 255;
+constexpr uint8_t kDont = 254;
+constexpr uint8_t kDo = 253;
+constexpr uint8_t kWont = 252;
+constexpr uint8_t kWill = 251;
+constexpr uint8_t kSb = 250;
+constexpr uint8_t kSe = 240;
+constexpr uint8_t kBinary = 0;
+constexpr uint8_t kEcho = 1;
+constexpr uint8_t kSuppressGoAhead = 3;
+}  // namespace telnet
+
+// What one input byte gives: at most one data byte and at most one
+// three-byte answer to send back.
+struct TelnetStep {
+  bool hasData = false;
+  uint8_t data = 0;
+  bool hasReply = false;
+  std::array<uint8_t, 3> reply{};
+};
+
+class TelnetInput {
+ public:
+  TelnetStep Feed(uint8_t byte);
+
+  // Options in force, as far as this side has seen them agreed.
+  bool WeWill(uint8_t option) const { return weWill_[option]; }
+  bool PeerWill(uint8_t option) const { return peerWill_[option]; }
+
+ private:
+  enum class State { kData, kAfterCr, kCommand, kOption, kSub, kSubIac };
+
+  TelnetStep Data(uint8_t byte);
+  TelnetStep Command(uint8_t byte);
+  TelnetStep Negotiate(uint8_t verb, uint8_t option);
+
+  State state_ = State::kData;
+  uint8_t verb_ = 0;  // the DO, DONT, WILL or WONT waiting for its option
+  std::array<bool, 256> weWill_{};
+  std::array<bool, 256> peerWill_{};
+};
+
+// Appends the bytes that carry one data byte on the connection; returns
+// how many (1, or 2 for FFh).
+int TelnetEncode(uint8_t byte, std::array<uint8_t, 2>& out);
+
+}  // namespace quillbrook
