@@ -8,6 +8,7 @@
 #include "platform/linux_clock.h"
 #include "platform/linux_files.h"
 #include "platform/plain_stream_console.h"
+#include "platform/program_launcher.h"
 
 int main(int argc, char** argv) {
   using namespace quillbrook;
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
   LinuxClock clock;
   PlainStreamConsole console;
   NoKeyboard keyboard;
-  Door door(Platform{files, clock, environment, console, keyboard});
+  LinuxProgramLauncher launcher;
+  Door door(Platform{files, clock, environment, console, keyboard, launcher});
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return RunDoor(door, arguments);
 }

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/local_console.h"
+#include "platform/program_launcher.h"
 #include "platform/serial_line.h"
 #include "report/settings.h"
 #include "report/tally.h"
@@ -25,6 +26,7 @@ struct Platform {
   Environment& environment;
   LocalConsole& local;
   Keyboard& keyboard;
+  ProgramLauncher& launcher;
 };
 
 // The sysop console's status-bar colours; a monochrome screen changes them.

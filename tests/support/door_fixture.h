@@ -60,6 +60,20 @@ class SetClock : public Clock {
   uint32_t ticks = 0;
 };
 
+// Records the programs it is asked to run; runs none.
+class RecordingLauncher : public ProgramLauncher {
+ public:
+  int Run(const std::string& program, const std::vector<std::string>& arguments) override {
+    runs.push_back({program, arguments});
+    return 0;
+  }
+  int RunShell() override {
+    runs.push_back({"<shell>", {}});
+    return 0;
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+};
+
 struct DoorFixture {
   DoorFixture();
   // Host path of a file in the scratch home.
@@ -71,7 +85,8 @@ struct DoorFixture {
   SetClock clock;
   RecordingConsole console;
   ScriptedKeyboard keyboard;
-  Door door{Platform{files, clock, environment, console, keyboard}};
+  RecordingLauncher launcher;
+  Door door{Platform{files, clock, environment, console, keyboard, launcher}};
 };
 
 }  // namespace quillbrook::testing
