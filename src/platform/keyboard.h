@@ -11,6 +11,8 @@ class Keyboard {
   virtual bool KeyWaiting() = 0;
   virtual uint8_t ReadKey() = 0;
   virtual void Flush() = 0;
+  // Puts the keyboard's terminal back in its own mode; also on the exit path.
+  virtual void Restore() {}
 };
 
 }  // namespace quillbrook

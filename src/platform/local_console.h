@@ -25,6 +25,12 @@ class LocalConsole {
   virtual void Flush() = 0;
   // Put the sysop's terminal back as it was found.
   virtual void Restore() = 0;
+  // The screen's current text attribute and video mode, remembered at start
+  // and put back at the end (mode 3 is 80-column colour text, 7 monochrome).
+  virtual uint8_t TextAttribute() { return 0x07; }
+  virtual void SetTextAttribute(uint8_t) {}
+  virtual uint8_t VideoMode() { return 3; }
+  virtual void SetVideoMode(uint8_t) {}
 };
 
 }  // namespace quillbrook
