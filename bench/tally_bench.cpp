@@ -15,7 +15,8 @@
 #include "door/door.h"
 #include "platform/linux_clock.h"
 #include "platform/linux_files.h"
-#include "platform/plain_stream_console.h"
+#include "platform/make_local_console.h"
+#include "platform/make_local_keyboard.h"
 #include "report/tally.h"
 
 namespace {
@@ -72,10 +73,10 @@ void TallyAndReport(const std::string& root, int records) {
   BenchEnvironment environment(root);
   LinuxFileSystem files(environment);
   LinuxClock clock;
-  PlainStreamConsole console;
-  NoKeyboard keyboard;
+  auto console = MakeLocalConsole(LocalScreenTarget::kNone);
+  NoLocalKeyboard keyboard;
   LinuxProgramLauncher launcher;
-  Door door(Platform{files, clock, environment, console, keyboard, launcher});
+  Door door(Platform{files, clock, environment, *console, keyboard, launcher});
   door.flags.homeDirectory = "C:\\";
   door.todayText = bbs_home::DateDaysBack(0);
   door.yesterdayText = bbs_home::DateDaysBack(1);

@@ -7,7 +7,8 @@
 #include "platform/environment.h"
 #include "platform/linux_clock.h"
 #include "platform/linux_files.h"
-#include "platform/plain_stream_console.h"
+#include "platform/make_local_console.h"
+#include "platform/make_local_keyboard.h"
 #include "platform/program_launcher.h"
 
 int main(int argc, char** argv) {
@@ -15,10 +16,10 @@ int main(int argc, char** argv) {
   ProcessEnvironment environment;
   LinuxFileSystem files(environment);
   LinuxClock clock;
-  PlainStreamConsole console;
-  NoKeyboard keyboard;
+  std::unique_ptr<LocalConsole> console = MakeLocalConsole(PickLocalScreenTarget());
+  std::unique_ptr<Keyboard> keyboard = MakeLocalKeyboard();
   LinuxProgramLauncher launcher;
-  Door door(Platform{files, clock, environment, console, keyboard, launcher});
+  Door door(Platform{files, clock, environment, *console, *keyboard, launcher});
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return RunDoor(door, arguments);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "support/fake_clock.h"
 #include "platform/file_test_support.h"
 #include "platform/linux_files.h"
 
@@ -51,12 +52,6 @@ class ScriptedKeyboard : public Keyboard {
   std::deque<uint8_t> keys;
 };
 
-class SetClock : public Clock {
- public:
-  LocalTime Now() override { return now; }
-  uint32_t Ticks() override { return ticks; }
-  void SleepMs(uint32_t ms) override { ticks += ms * 182 / 10000; }
-  LocalTime now{1996, 12, 21, 6, 10, 0, 0};
   uint32_t ticks = 0;
 };
 
@@ -82,7 +77,7 @@ struct DoorFixture {
   file_test::ScratchDirectory home;
   file_test::MapEnvironment environment;
   LinuxFileSystem files{environment};
-  SetClock clock;
+  FakeClock clock;
   RecordingConsole console;
   ScriptedKeyboard keyboard;
   RecordingLauncher launcher;
