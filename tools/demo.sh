@@ -3,7 +3,7 @@
 # yesterday) and runs the door on it for node 1 in local mode.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$top" -B "$top/build" -G Ninja -DQUILLBROOK_TESTS=OFF >/dev/null
+cmake -S "$top" -B "$top/build" -G Ninja >/dev/null
 cmake --build "$top/build" --target quillbrook make_bbs_home >/dev/null
 home="$top/demo-home"
 rm -rf "$home"

@@ -52,9 +52,6 @@ class ScriptedKeyboard : public Keyboard {
   std::deque<uint8_t> keys;
 };
 
-  uint32_t ticks = 0;
-};
-
 // Records the programs it is asked to run; runs none.
 class RecordingLauncher : public ProgramLauncher {
  public:

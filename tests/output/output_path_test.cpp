@@ -1,0 +1,107 @@
+#include "output/output_path.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/program_end.h"
+#include "support/door_fixture.h"
+#include "support/fake_serial_line.h"
+
+namespace quillbrook {
+namespace {
+
+class OutputPathTest : public ::testing::Test {
+ protected:
+  OutputPathTest() {
+    auto fake = std::make_unique<testing::FakeSerialLine>();
+    line = fake.get();
+    door.port = std::move(fake);
+    door.flags.localMode = false;
+    door.flags.carrierWatch = true;
+    door.flags.ansiOn = true;
+  }
+  // Both sides get exactly the same bytes.
+  std::string BothSides() {
+    EXPECT_EQ(fx.console.written, line->sent);
+    return line->sent;
+  }
+
+  testing::DoorFixture fx;
+  Door& door = fx.door;
+  testing::FakeSerialLine* line;
+};
+
+TEST_F(OutputPathTest, PrintsReachBothSidesAlike) {
+  struct Case {
+    const char* name;
+    void (*print)(Door&);
+    bool ansiOn;
+    std::string expected;
+  } cases[] = {
+      {"empty PrintLine", [](Door& d) { PrintLine(d, ""); }, true, "\r\n"},
+      {"empty PrintText", [](Door& d) { PrintText(d, ""); }, true, ""},
+      {"codes alone, no ANSI", [](Door& d) { PrintText(d, "@X07"); }, false, ""},
+      {"codes, no ANSI", [](Door& d) { PrintLine(d, "Hi @X0Fthere|07!"); }, false, "Hi there!\r\n"},
+      {"pipe then @X", [](Door& d) { PrintText(d, "|14@X1F"); }, true, "\x1b[0;1;33m\x1b[0;1;44m"},
+      {"clear screen, no ANSI", [](Door& d) { ClearScreen(d); }, false, "\x1b[2J"},
+      {"colour", [](Door& d) { SetColour(d, 7, 0); }, true, "\x1b[0;37m\x1b[40m"},
+      {"colour, no ANSI", [](Door& d) { SetColour(d, 14, 1); }, false, ""},
+  };
+  for (const Case& c : cases) {
+    fx.console.written.clear();
+    line->sent.clear();
+    door.flags.ansiOn = c.ansiOn;
+    c.print(door);
+    EXPECT_EQ(BothSides(), c.expected) << c.name;
+  }
+}
+
+TEST_F(OutputPathTest, SetColourLeavesPipeCodesAsTheyWere) {
+  door.output.pipeCodesOn = false;
+  SetColour(door, 14, 1);
+  EXPECT_EQ(BothSides(), "\x1b[0;1;33m\x1b[44m");
+  EXPECT_FALSE(door.output.pipeCodesOn);
+}
+
+TEST_F(OutputPathTest, QuietLocalTakesTheBellsFromBothSides) {
+  door.flags.quietLocal = true;
+  PrintLine(door, "ring\a\a!");
+  EXPECT_EQ(BothSides(), "ring!\r\n");
+}
+
+TEST_F(OutputPathTest, LocalModeNeverTouchesTheLine) {
+  door.flags.localMode = true;
+  door.flags.carrierWatch = false;
+  line->DropCarrier();
+  PrintLine(door, "local");
+  EXPECT_EQ(fx.console.written, "local\r\n");
+  EXPECT_EQ(line->sent, "");
+  EXPECT_EQ(line->carrierChecks, 0);
+}
+
+TEST_F(OutputPathTest, LostCarrierEndsWithNinetyNineBeforeAnythingIsPrinted) {
+  line->DropCarrier();
+  try {
+    PrintText(door, "x");
+    FAIL() << "the door went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitCode, 99);
+  }
+  EXPECT_EQ(fx.console.plain, "No carrier..., Exiting with error level 99.\r\n");
+  EXPECT_EQ(fx.console.written, "");
+  PrintText(door, "");  // an empty text makes no check
+}
+
+TEST_F(OutputPathTest, LineFullWaitsAndALineGoneDropsTheByte) {
+  line->RefuseSendFor(3);
+  PrintText(door, "ab");
+  EXPECT_EQ(line->sent, "ab");
+  // Held output after a hang-up: the byte is given up, the next print ends.
+  line->RefuseSendFor(1000000);
+  line->carrier = false;
+  SendRemoteByte(door, 'c');
+  EXPECT_EQ(line->sent, "ab");
+  EXPECT_THROW(PrintText(door, "d"), ProgramEnd);
+}
+
+}  // namespace
+}  // namespace quillbrook
