@@ -17,6 +17,7 @@
 #include "platform/linux_files.h"
 #include "platform/make_local_console.h"
 #include "platform/make_local_keyboard.h"
+#include "platform/serial_linux_layer.h"
 #include "report/tally.h"
 
 namespace {
@@ -76,7 +77,9 @@ void TallyAndReport(const std::string& root, int records) {
   auto console = MakeLocalConsole(LocalScreenTarget::kNone);
   NoLocalKeyboard keyboard;
   LinuxProgramLauncher launcher;
-  Door door(Platform{files, clock, environment, *console, keyboard, launcher});
+  LinuxSerialLineLayer lines(environment, clock);
+  NoSysopConsole sysop;
+  Door door(Platform{files, clock, environment, *console, keyboard, launcher, lines, sysop});
   door.flags.homeDirectory = "C:\\";
   door.todayText = bbs_home::DateDaysBack(0);
   door.yesterdayText = bbs_home::DateDaysBack(1);

@@ -10,6 +10,8 @@
 #include "platform/make_local_console.h"
 #include "platform/make_local_keyboard.h"
 #include "platform/program_launcher.h"
+#include "platform/serial_linux_layer.h"
+#include "platform/sysop_console.h"
 
 int main(int argc, char** argv) {
   using namespace quillbrook;
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<LocalConsole> console = MakeLocalConsole(PickLocalScreenTarget());
   std::unique_ptr<Keyboard> keyboard = MakeLocalKeyboard();
   LinuxProgramLauncher launcher;
-  Door door(Platform{files, clock, environment, *console, *keyboard, launcher});
+  LinuxSerialLineLayer lines(environment, clock);
+  NoSysopConsole sysop;
+  Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop});
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return RunDoor(door, arguments);
 }

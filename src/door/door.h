@@ -12,7 +12,10 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/local_console.h"
+#include "platform/modem_object.h"
 #include "platform/program_launcher.h"
+#include "platform/serial_line_layer.h"
+#include "platform/sysop_console.h"
 #include "platform/serial_line.h"
 #include "report/settings.h"
 #include "report/tally.h"
@@ -27,6 +30,8 @@ struct Platform {
   LocalConsole& local;
   Keyboard& keyboard;
   ProgramLauncher& launcher;
+  SerialLineLayer& lines;
+  SysopConsole& sysop;
 };
 
 // The sysop console's status-bar colours; a monochrome screen changes them.
@@ -51,6 +56,8 @@ struct Door {
   std::string todayText, yesterdayText;
   uint8_t recordOpenMode = open_mode::kReadWrite;  // set by SetShareMode
   std::unique_ptr<SerialLine> port;                // PortHandle; empty in a local call
+  std::unique_ptr<Modem> modem;                    // ModemHandle
+  bool timeWarningShown = false;                   // once per run
   char cursorShape = 'U';                          // last visible shape set
   StatusBarColours statusBarColours;
 };

@@ -16,10 +16,16 @@ namespace {
 
 constexpr uint8_t kHeapOverflow = 203;
 
+constexpr uint32_t kDrainTicks = 10;
+
 void CloseLine(Door& door) {
   if (door.flags.localMode || !door.port) return;
-  door.port.reset();
+  SerialLine& port = *door.port;
+  if (port.CarrierPresent() && !port.TransmitterEmpty()) port.DrainOutput(kDrainTicks);
+  port.FlushInput();
+  door.platform.lines.ClosePort(door.port);
   door.flags.carrierWatch = false;
+  DisposeModem(door.modem);
 }
 
 }  // namespace

@@ -1,9 +1,26 @@
 #include "input/time_slice.h"
 
 #include "door/door.h"
+#include "platform/wait_readable.h"
 
 namespace quillbrook {
 
-void ReleaseTimeSlice(Door& door) { door.platform.clock.SleepMs(5); }
+namespace {
+constexpr int kTimeSliceMs = 10;
+}
+
+// The screen is brought up to date before the door sleeps, then the door
+// blocks until the line or the keyboard has something, or the slice is over.
+void ReleaseTimeSlice(Door& door) {
+  door.platform.local.Flush();
+  int keyboardFd = door.platform.keyboard.PollDescriptor();
+  if (!door.flags.localMode && door.port) {
+    door.port->WaitForLine(kTimeSliceMs, keyboardFd);
+  } else if (keyboardFd >= 0) {
+    WaitReadable(keyboardFd, kTimeSliceMs);
+  } else {
+    door.platform.clock.SleepMs(kTimeSliceMs);
+  }
+}
 
 }  // namespace quillbrook

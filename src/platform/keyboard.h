@@ -13,6 +13,9 @@ class Keyboard {
   virtual void Flush() = 0;
   // Puts the keyboard's terminal back in its own mode; also on the exit path.
   virtual void Restore() {}
+  // A descriptor that becomes readable when a key arrives, for a wait that
+  // blocks; -1 when there is none.
+  virtual int PollDescriptor() const { return -1; }
 };
 
 }  // namespace quillbrook

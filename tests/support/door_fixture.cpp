@@ -28,6 +28,7 @@ DoorFixture::DoorFixture() {
   environment.values["QUILLBROOK_DRIVE_C"] = home.path();
   environment.values["PCEXPRESS"] = "C:\\";
   door.flags.homeDirectory = "C:\\";
+  door.callTime = {60, clock.now.hour, clock.now.minute};  // an hour left
 }
 
 }  // namespace quillbrook::testing

@@ -6,6 +6,7 @@
 
 #include "door/door.h"
 #include "support/fake_clock.h"
+#include "support/fake_serial_line.h"
 #include "platform/file_test_support.h"
 #include "platform/linux_files.h"
 
@@ -78,7 +79,9 @@ struct DoorFixture {
   RecordingConsole console;
   ScriptedKeyboard keyboard;
   RecordingLauncher launcher;
-  Door door{Platform{files, clock, environment, console, keyboard, launcher}};
+  FakeSerialLineLayer lines;
+  NoSysopConsole sysop;
+  Door door{Platform{files, clock, environment, console, keyboard, launcher, lines, sysop}};
 };
 
 }  // namespace quillbrook::testing
