@@ -2,6 +2,7 @@
 // A door on real files in a scratch BBS home, with a recording local screen,
 // a scripted keyboard and a clock the test sets.
 #include <deque>
+#include <set>
 #include <string>
 
 #include "door/door.h"
@@ -67,6 +68,17 @@ class RecordingLauncher : public ProgramLauncher {
   std::vector<std::pair<std::string, std::vector<std::string>>> runs;
 };
 
+// Uses the keys it is told are hot keys; records every key it was offered.
+class RecordingSysopConsole : public SysopConsole {
+ public:
+  bool HandleHotKey(Door&, uint8_t& key) override {
+    offered.push_back(key);
+    return hotKeys.count(key) != 0;
+  }
+  std::set<uint8_t> hotKeys;
+  std::vector<uint8_t> offered;
+};
+
 struct DoorFixture {
   DoorFixture();
   // Host path of a file in the scratch home.
@@ -80,7 +92,7 @@ struct DoorFixture {
   ScriptedKeyboard keyboard;
   RecordingLauncher launcher;
   FakeSerialLineLayer lines;
-  NoSysopConsole sysop;
+  RecordingSysopConsole sysop;
   Door door{Platform{files, clock, environment, console, keyboard, launcher, lines, sysop}};
 };
 

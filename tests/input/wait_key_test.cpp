@@ -1,0 +1,97 @@
+#include "input/wait_key.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/program_end.h"
+#include "support/door_fixture.h"
+
+namespace quillbrook {
+namespace {
+
+class WaitKeyTest : public ::testing::Test {
+ protected:
+  void Remote() {
+    auto fake = std::make_unique<testing::FakeSerialLine>();
+    line = fake.get();
+    door.port = std::move(fake);
+    door.flags.localMode = false;
+    door.flags.carrierWatch = true;
+  }
+  testing::DoorFixture fx;
+  Door& door = fx.door;
+  testing::FakeSerialLine* line = nullptr;
+};
+
+TEST_F(WaitKeyTest, CallersEscapeSequencesBecomeTheLocalCursorKeys) {
+  struct Case {
+    std::string sent;
+    std::vector<int> keys;
+  } cases[] = {
+      {"\x1b[A", {200}}, {"\x1b[a", {200}}, {"\x1b[B\x1b[C\x1b[D", {208, 205, 203}},
+      {"\x1b[H\x1b[K", {199, 207}}, {"\x1b", {27}}, {"\x1bx", {'x'}},
+      {"\x1b[5", {'5'}}, {std::string("\0q", 2), {'q'}}, {"\x1b\x1b[A", {27, '[', 'A'}},
+  };
+  Remote();
+  for (const Case& c : cases) {
+    line->QueueIncoming(c.sent);
+    for (int key : c.keys) {
+      EXPECT_EQ(WaitKey(door), key) << c.sent.substr(1);
+      EXPECT_TRUE(door.flags.keyFromRemote);
+    }
+    EXPECT_TRUE(line->incoming.empty());
+  }
+}
+
+TEST_F(WaitKeyTest, LocalKeysComeFirstAndAreNotDecoded) {
+  Remote();
+  line->QueueIncoming("r");
+  fx.keyboard.keys = {27, 'L', 0, 46};  // Esc, a letter, Alt-C
+  EXPECT_EQ(WaitKey(door), 27);
+  EXPECT_FALSE(door.flags.keyFromRemote);
+  EXPECT_EQ(WaitKey(door), 'L');
+  EXPECT_EQ(WaitKey(door), 174);
+  EXPECT_EQ(WaitKey(door), 'r');
+  EXPECT_TRUE(door.flags.keyFromRemote);
+  EXPECT_EQ(fx.sysop.offered, (std::vector<uint8_t>{27, 'L', 174}));
+}
+
+TEST_F(WaitKeyTest, HotKeyIsSwallowedAndTheNextKeyDelivered) {
+  fx.sysop.hotKeys = {187};
+  fx.keyboard.keys = {0, 59, 'k'};  // F1, then k
+  EXPECT_EQ(WaitKey(door), 'k');
+}
+
+TEST_F(WaitKeyTest, LineErrorEmptiesTheLineButDeliversTheByte) {
+  Remote();
+  line->QueueIncoming("ab");
+  line->receiveStatus = 0x0400;
+  EXPECT_EQ(WaitKey(door), 'a');
+  EXPECT_TRUE(line->incoming.empty());
+}
+
+TEST_F(WaitKeyTest, LocalModeNeverAsksTheLine) {
+  Remote();
+  door.flags.localMode = true;
+  door.flags.carrierWatch = false;
+  line->QueueIncoming("x");
+  line->DropCarrier();
+  fx.keyboard.keys = {'k'};
+  EXPECT_EQ(WaitKey(door), 'k');
+  EXPECT_EQ(line->incoming.size(), 1u);
+  EXPECT_EQ(line->carrierChecks, 0);
+}
+
+TEST_F(WaitKeyTest, LostCarrierEndsTheWaitWithNinetyNine) {
+  Remote();
+  line->DropCarrier();
+  try {
+    WaitKey(door);
+    FAIL() << "the wait went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitCode, 99);
+  }
+  EXPECT_EQ(fx.console.plain, "No carrier..., Exiting with error level 99.\r\n");
+}
+
+}  // namespace
+}  // namespace quillbrook

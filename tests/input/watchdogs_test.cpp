@@ -1,0 +1,163 @@
+#include "input/watchdogs.h"
+
+#include <gtest/gtest.h>
+
+#include "bbs_home/bbs_home.h"
+#include "input/time_remaining.h"
+#include "input/wait_key.h"
+#include "platform/program_end.h"
+#include "support/door_fixture.h"
+
+namespace quillbrook {
+namespace {
+
+// A key that arrives once the clock has run so many seconds.
+class LateKeyboard : public Keyboard {
+ public:
+  LateKeyboard(Clock& clock, uint32_t afterSeconds, uint8_t key)
+      : clock_(clock), dueTick_(SecondsToTicks(afterSeconds)), key_(key) {}
+  bool KeyWaiting() override { return !taken_ && clock_.Ticks() >= dueTick_; }
+  uint8_t ReadKey() override {
+    taken_ = true;
+    return key_;
+  }
+  void Flush() override {}
+
+ private:
+  Clock& clock_;
+  uint32_t dueTick_;
+  uint8_t key_;
+  bool taken_ = false;
+};
+
+const std::string kInactivityWarning =
+    "\x1b[1A\a\aWarning: Inactivity timeout in 60 sec.\x1b[1B\x1b[38D";
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class WatchdogTest : public ::testing::Test {
+ protected:
+  int EndOfWait() {
+    try {
+      WaitKey(door);
+    } catch (const ProgramEnd& end) {
+      return end.exitCode;
+    }
+    return -1;
+  }
+  testing::DoorFixture fx;
+  Door& door = fx.door;
+};
+
+TEST_F(WatchdogTest, IdleCallerIsWarnedOnceThenTimedOut) {
+  door.flags.ansiOn = true;
+  door.config.SetText(config_field::kDisplayFilePath, "C:\\DISPLAY\\");
+  fx.home.Write("DISPLAY/TIMEOUT.ASC", "You were idle.\r\n");
+  fx.clock.now = {1996, 12, 21, 6, 9, 5, 3};
+  door.callTime = {60, 9, 0};
+  EXPECT_EQ(EndOfWait(), 0);
+  const std::string& shown = fx.console.written;
+  EXPECT_EQ(Occurrences(shown, kInactivityWarning), 1);
+  EXPECT_EQ(shown.substr(shown.find(kInactivityWarning) + kInactivityWarning.size()),
+            "You were idle.\r\n\r\n\x1b[0;37mPCEKiT: Inactivity occured at 9:05:03 on Saturday "
+            "December 21, 1996.");
+  EXPECT_GE(fx.clock.ticks, SecondsToTicks(180));
+  EXPECT_LT(fx.clock.ticks, SecondsToTicks(181));
+  EXPECT_TRUE(door.output.pipeCodesOn);
+}
+
+TEST_F(WatchdogTest, KeyBeforeTheLimitEndsTheWaitAndTheNextWaitStartsAfresh) {
+  LateKeyboard keyboard(fx.clock, 150, 'k');
+  Platform platform = door.platform;
+  Door late(Platform{platform.files, platform.clock, platform.environment, platform.local,
+                     keyboard, platform.launcher, platform.lines, platform.sysop});
+  late.callTime = door.callTime;
+  late.flags.ansiOn = true;
+  EXPECT_EQ(WaitKey(late), 'k');
+  EXPECT_EQ(Occurrences(fx.console.written, kInactivityWarning), 1);
+  // A second wait from 150 s: warned again at 270 s, timed out at 330 s.
+  try {
+    WaitKey(late);
+    FAIL();
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_EQ(Occurrences(fx.console.written, kInactivityWarning), 2);
+  EXPECT_GE(fx.clock.ticks, SecondsToTicks(330));
+}
+
+TEST_F(WatchdogTest, HotKeyStartsTheInactivityTimerAgain) {
+  LateKeyboard keyboard(fx.clock, 170, 187);  // the code of F1
+  Platform platform = door.platform;
+  Door late(Platform{platform.files, platform.clock, platform.environment, platform.local,
+                     keyboard, platform.launcher, platform.lines, platform.sysop});
+  late.callTime = door.callTime;
+  fx.sysop.hotKeys = {187};
+  try {
+    WaitKey(late);
+  } catch (const ProgramEnd&) {
+  }
+  // 170 s to the hot key, then a full 180 s.
+  EXPECT_GE(fx.clock.ticks, SecondsToTicks(350));
+}
+
+TEST_F(WatchdogTest, TwoMinuteWarningOncePerRunThenExpiry) {
+  door.flags.ansiOn = true;
+  door.callTime = {10, 10, 0};
+  fx.clock.now.hour = 10;
+  fx.clock.now.minute = 8;
+  fx.keyboard.keys = {'a', 'b'};
+  WaitKey(door);
+  WaitKey(door);
+  const std::string warning =
+      "\x1b[1A\a\aWarning: Less then 2 minutes remaining for this call.\x1b[1B\x1b[53D";
+  EXPECT_EQ(Occurrences(fx.console.written, warning), 1);
+  fx.clock.now.minute = 10;
+  fx.console.written.clear();
+  EXPECT_EQ(EndOfWait(), 0);
+  EXPECT_EQ(fx.console.written,
+            "\x1b[0;37m\x1b[40m\r\nYour time limit has expired, please call back tomorrow.");
+}
+
+TEST_F(WatchdogTest, WithoutTimeLimitNothingExpires) {
+  door.flags.timeLimitOn = false;
+  door.callTime = {0, 10, 0};
+  fx.keyboard.keys = {'a'};
+  EXPECT_EQ(WaitKey(door), 'a');
+}
+
+TEST_F(WatchdogTest, ExpiryInARemoteCallHangsUp) {
+  auto fake = std::make_unique<testing::FakeSerialLine>();
+  testing::FakeSerialLine* line = fake.get();
+  door.port = std::move(fake);
+  door.modem = CreateModem(door.port, fx.clock);
+  door.flags.localMode = false;
+  door.callTime = {0, fx.clock.now.hour, fx.clock.now.minute};
+  EXPECT_EQ(EndOfWait(), 0);
+  EXPECT_EQ(line->calls, (std::vector<std::string>{"SetDtr(0)", "SetDtr(1)"}));
+  EXPECT_NE(line->sent.find("Your time limit has expired"), std::string::npos);
+}
+
+TEST(TimeRemaining, CountsClockMinutesAcrossOneMidnight) {
+  struct Case {
+    int16_t allowed;
+    int startHour, startMinute, hour, minute;
+    int16_t left;
+  } cases[] = {
+      {30, 10, 0, 10, 12, 18}, {10, 10, 59, 11, 0, 9}, {20, 23, 55, 0, 5, 10},
+      {10, 10, 0, 10, 10, 0},  {5, 10, 0, 11, 0, -55}, {999, 0, 0, 23, 59, -440},
+  };
+  for (const Case& c : cases) {
+    LocalTime now;
+    now.hour = c.hour;
+    now.minute = c.minute;
+    EXPECT_EQ(TimeRemaining(CallTime{c.allowed, c.startHour, c.startMinute}, now), c.left)
+        << c.startHour << ":" << c.startMinute << " to " << c.hour << ":" << c.minute;
+  }
+}
+
+}  // namespace
+}  // namespace quillbrook
