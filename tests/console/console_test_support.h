@@ -1,0 +1,51 @@
+#pragma once
+// A text screen and the interpreter's state, with a speaker that notes what
+// it was asked, for feeding bytes and looking at cells.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/ansi_console_state.h"
+#include "console/console_write_char.h"
+#include "platform/speaker.h"
+#include "platform/text_screen.h"
+
+namespace quillbrook::console_test {
+
+class RecordingSpeaker : public Speaker {
+ public:
+  void SoundOn(uint16_t hertz) override { calls.push_back("on " + std::to_string(hertz)); }
+  void SoundOff() override { calls.push_back("off"); }
+  void DelayMs(uint32_t ms) override { calls.push_back("wait " + std::to_string(ms)); }
+  void Beep() override { calls.push_back("beep"); }
+  std::vector<std::string> calls;
+};
+
+struct ConsoleFixture {
+  RecordingSpeaker speaker;
+  TextScreen screen{speaker};
+  AnsiConsoleState state;
+
+  void Write(std::string_view bytes) { ConsoleWriteText(state, screen, bytes); }
+
+  // The characters of a row of the screen, trailing blanks cut.
+  std::string RowText(int row) const {
+    std::string text;
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      text.push_back(static_cast<char>(screen.At(column, row).character));
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  // Every cell of rows 1-24 and of row 25 up to column 79 holds 'x' (the
+  // last cell would scroll); the cursor goes back to 1,1.
+  void FillWithX() {
+    for (int row = 1; row <= 25; ++row) {
+      screen.MoveTo(1, row);
+      for (int column = 1; column <= (row == 25 ? 79 : 80); ++column) screen.WriteByte('x');
+    }
+    screen.MoveTo(1, 1);
+  }
+};
+
+}  // namespace quillbrook::console_test

@@ -1,0 +1,48 @@
+#include "input/read_local_key.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace quillbrook {
+namespace {
+
+class QueuedKeyboard : public Keyboard {
+ public:
+  bool KeyWaiting() override { return !reads.empty(); }
+  uint8_t ReadKey() override {
+    uint8_t read = reads.front();
+    reads.pop_front();
+    return read;
+  }
+  void Flush() override { reads.clear(); }
+  std::deque<uint8_t> reads;
+};
+
+TEST(ReadLocalKey, CharactersAndScanCodes) {
+  struct Case {
+    std::deque<uint8_t> reads;
+    uint8_t code;
+  };
+  const Case cases[] = {
+      {{'a'}, 'a'},       {{27}, 27},         {{0xE1}, 0xE1},     // upper-half CP437 as typed
+      {{0, 15}, 143},     {{0, 16}, 144},     {{0, 25}, 153},     {{0, 26}, 26},
+      {{0, 29}, 29},      {{0, 30}, 158},     {{0, 38}, 166},     {{0, 39}, 39},
+      {{0, 43}, 43},      {{0, 44}, 172},     {{0, 46}, 174},     {{0, 50}, 178},
+      {{0, 51}, 51},      {{0, 58}, 58},      {{0, 59}, 187},     {{0, 68}, 196},
+      {{0, 69}, 69},      {{0, 71}, 199},     {{0, 72}, 200},     {{0, 73}, 201},
+      {{0, 74}, 74},      {{0, 75}, 203},     {{0, 76}, 76},      {{0, 77}, 205},
+      {{0, 78}, 78},      {{0, 79}, 207},     {{0, 80}, 208},     {{0, 127}, 255},
+      {{0, 128}, 134},    {{0, 132}, 138},    {{0, 140}, 146},    {{0, 141}, 141},
+      {{0, 3}, 3},        {{0, 14}, 14},      {{0, 255}, 255},
+  };
+  for (const Case& c : cases) {
+    QueuedKeyboard keyboard;
+    keyboard.reads = c.reads;
+    EXPECT_EQ(ReadLocalKey(keyboard), c.code) << "reads " << ::testing::PrintToString(c.reads);
+    EXPECT_TRUE(keyboard.reads.empty());
+  }
+}
+
+}  // namespace
+}  // namespace quillbrook
