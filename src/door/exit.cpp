@@ -6,6 +6,7 @@
 #include "door/bbs_records.h"
 #include "door/door.h"
 #include "door/run_error_text.h"
+#include "platform/signals.h"
 #include "output/output_path.h"
 #include "report/local_cursor.h"
 #include "report/report_run.h"
@@ -31,17 +32,21 @@ void CloseLine(Door& door) {
 }  // namespace
 
 int RunDoor(Door& door, const std::vector<std::string>& arguments) {
+  InstallEndSignalHandlers();
   int exitCode = 0;
   std::optional<RunTimeError> error;
-  try {
-    RunReport(door, arguments);
-  } catch (const ProgramEnd& end) {
-    exitCode = end.exitCode;
-  } catch (const RunTimeError& trapped) {
-    error = trapped;
-  } catch (const std::bad_alloc&) {
-    error = RunTimeError(kHeapOverflow);
-  }
+  std::optional<RunTimeError> fault = RunTrappingFaults([&] {
+    try {
+      RunReport(door, arguments);
+    } catch (const ProgramEnd& end) {
+      exitCode = end.exitCode;
+    } catch (const RunTimeError& trapped) {
+      error = trapped;
+    } catch (const std::bad_alloc&) {
+      error = RunTimeError(kHeapOverflow);
+    }
+  });
+  if (fault) error = fault;
   return DoorExit(door, exitCode, error);
 }
 

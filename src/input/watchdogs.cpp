@@ -8,6 +8,7 @@
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "platform/program_end.h"
+#include "platform/signals.h"
 
 namespace quillbrook {
 
@@ -33,7 +34,16 @@ void HangUpAndEnd(Door& door) {
   throw ProgramEnd(0);
 }
 
+void EndOnPendingSignal(Door& door) {
+  switch (PendingSignalEnd()) {
+    case SignalEnd::kNone: return;
+    case SignalEnd::kLostCarrier: EndForLostCarrier(door);
+    case SignalEnd::kTerminate: HangUpAndEnd(door);
+  }
+}
+
 void CarrierWatchStep(Door& door) {
+  EndOnPendingSignal(door);
   if (door.flags.carrierWatch && door.port && !door.port->CarrierPresent()) EndForLostCarrier(door);
 }
 

@@ -16,6 +16,10 @@ int16_t TimeRemaining(Door& door);
 // Hangs up (in a remote call) and ends the door with exit code 0.
 [[noreturn]] void HangUpAndEnd(Door& door);
 
+// A SIGHUP ends the door as a lost carrier, a SIGTERM or SIGINT as a
+// hang-up.
+void EndOnPendingSignal(Door& door);
+
 // The watches of one pass of the wait loop, in the loop's order. Each may
 // print or end the door.
 void CarrierWatchStep(Door& door);

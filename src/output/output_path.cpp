@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "input/time_slice.h"
+#include "input/watchdogs.h"
 #include "output/colour_codes.h"
 #include "output/formatting.h"
 #include "output/macros.h"
@@ -26,6 +27,7 @@ std::array<std::string, 4> ThemeColours(const Door& door) {
 }
 
 void CheckCarrier(Door& door) {
+  EndOnPendingSignal(door);
   if (door.flags.carrierWatch && door.port && !door.port->CarrierPresent()) {
     EndForLostCarrier(door);
   }

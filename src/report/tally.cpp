@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "door/share_mode.h"
+#include "input/watchdogs.h"
 #include "platform/program_end.h"
 #include "report/upload_log.h"
 
@@ -77,6 +78,7 @@ TallyResult TallyUploadLog(Door& door) {
     int64_t wanted = std::min<int64_t>(remaining, block.size());
     size_t whole = static_cast<size_t>(wanted) / UploadLogRecord::kSize;
     size_t bytes = whole == 0 ? UploadLogRecord::kSize : whole * UploadLogRecord::kSize;
+    EndOnPendingSignal(door);  // a hang-up must not wait for a long log
     ReadExactly(*log, block.data(), bytes);  // a partial last record is error 100
     for (size_t i = 0; i < bytes / UploadLogRecord::kSize; ++i) {
       std::copy_n(block.data() + i * UploadLogRecord::kSize, UploadLogRecord::kSize,

@@ -1,0 +1,45 @@
+#pragma once
+// The door binary as a child process the test talks to while it runs:
+// what it prints locally is collected, signals can be sent, its exit awaited.
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quillbrook::testing {
+
+struct DoorStart {
+  std::vector<std::string> arguments;
+  std::map<std::string, std::string> environment;
+  std::string currentDirectory;
+  int standardInput = -1;   // -1: /dev/null
+  int standardOutput = -1;  // -1: a pipe the test reads (also standard error)
+};
+
+class DoorProcess {
+ public:
+  explicit DoorProcess(const DoorStart& start);
+  ~DoorProcess();
+  DoorProcess(const DoorProcess&) = delete;
+  DoorProcess& operator=(const DoorProcess&) = delete;
+
+  // Collects local output until it holds `text` (true) or the time is up.
+  bool WaitForOutput(const std::string& text, int timeoutMs = 10000);
+  void Signal(int signal);
+  // Collects the rest of the output and the exit code (-1 when killed).
+  int Wait(int timeoutMs = 30000);
+  pid_t Pid() const { return pid_; }
+
+  std::string output;
+
+ private:
+  bool ReadSome(int timeoutMs);
+
+  pid_t pid_ = -1;
+  int outputFd_ = -1;
+  bool exited_ = false;
+  int exitCode_ = -1;
+};
+
+}  // namespace quillbrook::testing
