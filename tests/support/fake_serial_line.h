@@ -1,0 +1,167 @@
+#pragma once
+// A caller's line for the door's tests: it records every byte sent and
+// every other operation asked of it, takes incoming bytes from the test,
+// and can lose its carrier or refuse to send for a while. FakeSerialLineLayer
+// opens such lines and records what set-up asks of the layer.
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/serial_line.h"
+#include "platform/serial_line_layer.h"
+#include "platform/uart_port_table.h"
+#include "simulated_uart.h"
+
+namespace quillbrook::testing {
+
+inline std::string CallText(const char* format, unsigned a = 0, unsigned b = 0, unsigned c = 0,
+                            unsigned d = 0) {
+  char text[80];
+  std::snprintf(text, sizeof text, format, a, b, c, d);
+  return text;
+}
+
+class FakeSerialLine : public SerialLine {
+ public:
+  void QueueIncoming(std::string_view bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
+  void DropCarrier() { carrier = false; }
+  // CanSend answers false this many times before it answers true again.
+  void RefuseSendFor(int times) { refuseSend = times; }
+
+  bool CarrierPresent() override {
+    ++carrierChecks;
+    return carrier;
+  }
+  bool ByteWaiting() override { return !incoming.empty(); }
+  uint8_t ReceiveByte() override {
+    if (incoming.empty()) {
+      status = port_status::kNothingReceived;
+      return 0;
+    }
+    status = receiveStatus;
+    auto byte = static_cast<uint8_t>(incoming.front());
+    incoming.pop_front();
+    return byte;
+  }
+  bool CanSend() override {
+    if (refuseSend <= 0) return true;
+    --refuseSend;
+    return false;
+  }
+  void SendByte(uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
+  void FlushInput() override {
+    incoming.clear();
+    calls.push_back("FlushInput");
+  }
+  void FlushOutput() override { calls.push_back("FlushOutput"); }
+  uint16_t PortStatus() const override { return status; }
+
+  void DrainOutput(uint32_t maxTicks) override { calls.push_back(CallText("DrainOutput(%u)", maxTicks)); }
+  bool TransmitterEmpty() override { return transmitterEmpty; }
+  void SetDtr(bool on) override {
+    dtr = on;
+    calls.push_back(CallText("SetDtr(%u)", on));
+  }
+  void SetRts(bool on) override {
+    rts = on;
+    calls.push_back(CallText("SetRts(%u)", on));
+  }
+  void EnableHardwareFlow(uint16_t stopLevel, uint16_t startLevel, uint8_t flowOptions) override {
+    calls.push_back(CallText("EnableHardwareFlow(%u,%u,%02X)", stopLevel, startLevel, flowOptions));
+  }
+  void SetPortOptions(uint16_t bits) override {
+    options |= bits;
+    calls.push_back(CallText("SetPortOptions(%04X)", bits));
+  }
+  void ClearPortOptions(uint16_t bits) override {
+    options &= ~bits;
+    calls.push_back(CallText("ClearPortOptions(%04X)", bits));
+  }
+  bool PortOptionsSet(uint16_t bits) const override { return (options & bits) == bits; }
+  void SavePortState(PortState& state) override {
+    state.saved = true;
+    calls.push_back("SavePortState");
+  }
+  void SuspendPort(bool giveBack) override { calls.push_back(CallText("SuspendPort(%u)", giveBack)); }
+  void RestorePortState(const PortState& state) override {
+    calls.push_back(CallText("RestorePortState(%u)", state.saved));
+  }
+  void ResumePort(bool takeAgain) override { calls.push_back(CallText("ResumePort(%u)", takeAgain)); }
+  bool WaitForLine(int timeoutMs, int extraFd) override {
+    ++waits;
+    lastWaitMs = timeoutMs;
+    lastWaitFd = extraFd;
+    if (onWait) onWait();
+    return !incoming.empty();
+  }
+
+  std::string sent;            // every byte given to SendByte, in order
+  std::deque<char> incoming;   // what ReceiveByte hands out next
+  std::vector<std::string> calls;  // the other operations, as "SetDtr(1)"
+  bool carrier = true;
+  int refuseSend = 0;
+  bool transmitterEmpty = true;
+  uint16_t status = port_status::kOk;
+  uint16_t receiveStatus = port_status::kOk;  // PortStatus after a byte is received
+  // A fresh line of the layer has option 0020h set, as a tty with HUPCL.
+  uint16_t options = port_option::kDropLinesOnClose;
+  bool dtr = false;
+  bool rts = false;
+  int carrierChecks = 0;
+  int waits = 0;
+  int lastWaitMs = -1;
+  int lastWaitFd = -2;
+  std::function<void()> onWait;  // runs inside every WaitForLine
+};
+
+class FakeSerialLineLayer : public SerialLineLayer {
+ public:
+  void UseNullDriver() override { Choose(PortDriver::kNull, "UseNullDriver"); }
+  void UseFossilDriver() override { Choose(PortDriver::kFossil, "UseFossilDriver"); }
+  void UseUartDriver() override { Choose(PortDriver::kUart, "UseUartDriver"); }
+  void SetPortAddress(int portIndex, uint16_t base, uint8_t irq, uint8_t vector) override {
+    calls.push_back(CallText("SetPortAddress(%u,%04X,%u,%02X)", portIndex, base, irq, vector));
+    quillbrook::SetPortAddress(table, portIndex, base, irq, vector);
+  }
+  uint16_t PortBaseAddress(int portIndex) const override {
+    return quillbrook::PortBaseAddress(table, portIndex);
+  }
+  std::unique_ptr<SerialLine> OpenPort(int portIndex, size_t inputSize, size_t outputSize) override {
+    calls.push_back(CallText("OpenPort(%u,%u,%u)", portIndex, inputSize, outputSize));
+    status = openStatus;
+    if (status != port_status::kOk) return nullptr;
+    std::unique_ptr<FakeSerialLine> line = nextLine ? std::move(nextLine) : std::make_unique<FakeSerialLine>();
+    opened = line.get();
+    return line;
+  }
+  // The closed line is kept, so that the test can look at it afterwards.
+  void ClosePort(std::unique_ptr<SerialLine>& port) override {
+    calls.push_back("ClosePort");
+    status = port_status::kOk;
+    if (port) closed.push_back(std::move(port));
+  }
+  uint16_t PortStatus() const override { return status; }
+  UartRegisters& Registers() override { return uart; }
+
+  PortDriver driver = PortDriver::kUart;
+  UartPortTable table;
+  SimulatedUart uart = SimulatedUart::Uart16550(false);
+  uint16_t openStatus = port_status::kOk;  // what the next OpenPort answers
+  uint16_t status = port_status::kOk;
+  std::unique_ptr<FakeSerialLine> nextLine;  // handed out by the next OpenPort
+  FakeSerialLine* opened = nullptr;          // the line opened last
+  std::vector<std::unique_ptr<SerialLine>> closed;
+  std::vector<std::string> calls;
+
+ private:
+  void Choose(PortDriver chosen, const char* name) {
+    driver = chosen;
+    calls.push_back(name);
+  }
+};
+
+}  // namespace quillbrook::testing
