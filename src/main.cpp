@@ -13,13 +13,30 @@
 #include "platform/serial_linux_layer.h"
 #include "platform/sysop_console.h"
 
+namespace {
+
+// A BBS that hands the caller over on standard I/O: standard output is the
+// caller's line, so the local screen is kept but never shown, and standard
+// input holds the caller's keys, not the sysop's.
+bool CallerOnStandardIo(const quillbrook::Environment& environment) {
+  for (char port = '1'; port <= '8'; ++port) {
+    if (environment.Get(std::string("QUILLBROOK_COM") + port) == "stdio") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace quillbrook;
   ProcessEnvironment environment;
+  bool callerOnStandardIo = CallerOnStandardIo(environment);
   LinuxFileSystem files(environment);
   LinuxClock clock;
-  std::unique_ptr<LocalConsole> console = MakeLocalConsole(PickLocalScreenTarget());
-  std::unique_ptr<Keyboard> keyboard = MakeLocalKeyboard();
+  std::unique_ptr<LocalConsole> console =
+      MakeLocalConsole(callerOnStandardIo ? LocalScreenTarget::kNone : PickLocalScreenTarget());
+  std::unique_ptr<Keyboard> keyboard =
+      callerOnStandardIo ? std::make_unique<NoLocalKeyboard>() : MakeLocalKeyboard();
   LinuxProgramLauncher launcher;
   LinuxSerialLineLayer lines(environment, clock);
   NoSysopConsole sysop;

@@ -7,6 +7,7 @@
 
 #include "bbs_home/bbs_home.h"
 #include "platform/file_test_support.h"
+#include "support/report_home.h"
 #include "support/run_binary.h"
 
 namespace quillbrook {
@@ -28,39 +29,12 @@ std::string ReadAll(const std::string& path) {
   return bytes.str();
 }
 
-const char* const kSettings =
-    "[report]\r\nFrame=@X08\r\nNumber=@X0B\r\nName=@X0F\r\nToday=@X0A\r\nYesterday=@X02\r\n"
-    "Gone=@X0C\r\nTotal=@X0E\r\nBytes=@X0D\r\nNoUploads=@X0E\r\n;\r\n;\r\n"
-    "Intro=Counting...\r\nNone=Nothing new here.\r\nPause=No\r\nPrompt=\r\n";
-
-class DoorRunTest : public ::testing::Test {
+class DoorRunTest : public ::testing::Test, public testing::ReportHome {
  protected:
-  DoorRunTest() {
-    home.MakeDirectory("BBS");
-    home.MakeDirectory("DOOR");
-    home.MakeDirectory("UP/MAIN");
-    home.Write("DOOR/QUILLBY.INI", kSettings);
-    drop = bbs_home::SampleDropFile();
-    drop.SetInteger(drop_field::kMinutesLeft, 45);
-    WriteDropFile();
-    bbs_home::WriteRecords(home / "BBS/EXPRESS.CF1", std::vector{bbs_home::SampleSystemConfig()});
-    bbs_home::WriteRecords(home / "BBS/CONFER.CFG",
-                           std::vector{MakeConference("Main Board", "C:\\UP\\MAIN\\"),
-                                       MakeConference("Second", "C:\\UP\\MAIN\\")});
-    Log({});
-  }
-  void WriteDropFile() { bbs_home::WriteRecords(home / "BBS/PCEDOOR.DA1", std::vector{drop}); }
-  void Log(const std::vector<UploadLogRecord>& records) {
-    bbs_home::WriteRecords(home / "BBS/bramblix.dat", records);
-  }
   testing::BinaryRun Run(std::vector<std::string> arguments = {"-N1"}) {
-    return testing::RunDoorBinary(
-        arguments, {{"PCEXPRESS", "C:\\BBS"}, {"QUILLBROOK_DRIVE_C", home.path()}},
-        home / "DOOR");
+    testing::DoorStart start = Start(std::move(arguments));
+    return testing::RunDoorBinary(start.arguments, start.environment, start.currentDirectory);
   }
-
-  file_test::ScratchDirectory home;
-  DropFileRecord drop;
 };
 
 TEST_F(DoorRunTest, ReportTableForTheCallersConferences) {
@@ -90,10 +64,8 @@ TEST_F(DoorRunTest, NoUploadsBoxAndMinutesWrittenBack) {
   EXPECT_NE(Readable(run.output).find(" | Nothing new here." + std::string(56, ' ') + " |\n"),
             std::string::npos)
       << run.output;
-  DropFileRecord after;
-  std::string bytes = ReadAll(home / "BBS/PCEDOOR.DA1");
-  ASSERT_EQ(bytes.size(), DropFileRecord::kSize);
-  std::copy(bytes.begin(), bytes.end(), after.bytes.begin());
+  ASSERT_EQ(ReadAll(home / "BBS/PCEDOOR.DA1").size(), DropFileRecord::kSize);
+  DropFileRecord after = DropFileOnDisk();
   // The run takes well under a minute; it may straddle a minute boundary.
   int16_t left = after.Integer(drop_field::kMinutesLeft);
   EXPECT_TRUE(left == 45 || left == 44) << left;

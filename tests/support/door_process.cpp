@@ -40,6 +40,7 @@ DoorProcess::DoorProcess(const DoorStart& start) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(start.standardOutput >= 0 ? open("/dev/null", O_WRONLY) : out, 2);
+    for (const auto& [childFd, parentFd] : start.inherited) dup2(parentFd, childFd);
     if (chdir(start.currentDirectory.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

@@ -1,0 +1,253 @@
+// The door on a real caller's line: a pty as a serial tty, a socketpair on
+// standard I/O, a loopback TCP connection with telnet framing.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/cp437.h"
+#include "support/report_home.h"
+
+#ifdef QUILLBROOK_HAVE_VTERM
+#include <vterm.h>
+#endif
+
+namespace quillbrook {
+namespace {
+
+const std::string kFrame = "\x1b[0m\x1b[1;30m";
+const std::string kBar = kFrame + " | ";
+
+// Exactly what the caller receives up to the closing pause.
+const std::string kReportBytes =
+    "\r\n\r\n\x1b[0m\x1b[0;36mQuillbrook v1.0:\x1b[0m\x1b[0;37m\r\n\r\n"
+    "Welcome back, SAMPLE CALLER...\r\n\x1b[0m\x1b[0;37mCounting...\r\n\r\n\r\n\r\n" +
+    kFrame + " .-----.----------------------.-------.-------.-------.-------.--------------.\r\n" +
+    kBar + "\x1b[0m\x1b[1;36m001" + kBar + "\x1b[0m\x1b[1;37mMain Board          " + kBar +
+    "\x1b[0m\x1b[1;32m    1" + kBar + "\x1b[0m\x1b[0;32m    -" + kBar + "\x1b[0m\x1b[1;31m    -" +
+    kBar + "\x1b[0m\x1b[1;33m    1" + kBar + "\x1b[0m\x1b[1;35m        1000" + kFrame + " |\r\n" +
+    kFrame + " `-----^----------------------^-------^-------^-------^-------^--------------'" +
+    "\x1b[0m\x1b[0;37m\r\n\r\nPress a key...";
+
+// Reads from the caller's end of the line.
+class CallerEnd {
+ public:
+  explicit CallerEnd(int fd) : fd_(fd) {}
+  ~CallerEnd() { Close(); }
+  bool ReadUntil(const std::string& text, int timeoutMs = 10000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (received.find(text) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[4096];
+      ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      received.append(buffer, static_cast<size_t>(got));
+    }
+    return true;
+  }
+  void Send(const std::string& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  std::string received;
+
+ private:
+  int fd_;
+};
+
+class CallerLineTest : public ::testing::Test, public testing::ReportHome {
+ protected:
+  CallerLineTest() {
+    home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
+    drop.SetByte(drop_field::kLocalCall, 0);
+    drop.SetByte(drop_field::kComPort, 1);
+    WriteDropFile();
+    bbs_home::WriteSizedFile(home / "UP/MAIN/NEW.ZIP", 1000);
+    Log({bbs_home::MakeUpload(bbs_home::DateDaysBack(0), 1, "NEW.ZIP")});
+  }
+  // The minutes written back: 45, or 44 when the run straddled a minute.
+  void ExpectMinutesWrittenBack() {
+    int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
+    EXPECT_TRUE(left == 45 || left == 44) << left;
+  }
+};
+
+// A pty pair: the door opens the slave as its serial line.
+struct Pty {
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(master);
+    unlockpt(master);
+    slaveName = ptsname(master);
+  }
+  int master = -1;
+  std::string slaveName;
+};
+
+TEST_F(CallerLineTest, ReportArrivesByteForByteOnATtyAndAKeyEndsThePause) {
+  Pty pty;
+  environment["QUILLBROOK_COM1"] = pty.slaveName;
+  testing::DoorProcess door(Start());
+  CallerEnd caller(pty.master);
+  ASSERT_TRUE(caller.ReadUntil("Press a key...")) << caller.received;
+  EXPECT_EQ(caller.received, kReportBytes);
+  caller.Send("x");
+  EXPECT_EQ(door.Wait(), 0);
+  ExpectMinutesWrittenBack();
+}
+
+#ifdef QUILLBROOK_HAVE_VTERM
+std::string RowText(VTermScreen* screen, int row) {
+  std::string text;
+  for (int col = 0; col < 80; ++col) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
+    char32_t c = cell.chars[0] ? cell.chars[0] : U' ';
+    text += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST_F(CallerLineTest, CallersTerminalShowsTheTableInTheSettingsColours) {
+  Pty pty;
+  environment["QUILLBROOK_COM1"] = pty.slaveName;
+  testing::DoorProcess door(Start());
+  CallerEnd caller(pty.master);
+  ASSERT_TRUE(caller.ReadUntil("Press a key..."));
+  VTerm* vt = vterm_new(25, 80);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  std::string utf8;
+  for (char c : caller.received) utf8 += c == '\x1b' || c == '\r' || c == '\n' ? std::string(1, c) : std::string(Cp437ToUtf8(static_cast<uint8_t>(c)));
+  vterm_input_write(vt, utf8.data(), utf8.size());
+  int row = 0;
+  while (row < 25 && RowText(screen, row).find("| 001 |") == std::string::npos) ++row;
+  ASSERT_LT(row, 25);
+  EXPECT_EQ(RowText(screen, row),
+            " | 001 | Main Board           |     1 |     - |     - |     1 |         1000 |");
+  VTermScreenCell number;
+  vterm_screen_get_cell(screen, VTermPos{row, 3}, &number);  // the "0" of 001
+  ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&number.fg));
+  EXPECT_EQ(number.fg.indexed.idx, 6);  // cyan, bold
+  EXPECT_TRUE(number.attrs.bold);
+  EXPECT_EQ(RowText(screen, row + 3), "Press a key...");
+  vterm_free(vt);
+  caller.Send("x");
+  EXPECT_EQ(door.Wait(), 0);
+}
+#endif
+
+TEST_F(CallerLineTest, CallerHangingUpAtThePauseEndsWithNinetyNine) {
+  Pty pty;
+  environment["QUILLBROOK_COM1"] = pty.slaveName;
+  testing::DoorProcess door(Start());
+  CallerEnd caller(pty.master);
+  ASSERT_TRUE(caller.ReadUntil("Press a key..."));
+  caller.Close();
+  EXPECT_EQ(door.Wait(), 99);
+  EXPECT_NE(door.output.find("No carrier..., Exiting with error level 99."), std::string::npos)
+      << door.output;
+  ExpectMinutesWrittenBack();
+}
+
+TEST_F(CallerLineTest, SignalsFromTheBbsEndTheDoorWithItsRecordsWrittenBack) {
+  for (auto [signal, exitCode] : {std::pair{SIGHUP, 99}, std::pair{SIGTERM, 0}}) {
+    Pty pty;
+    environment["QUILLBROOK_COM1"] = pty.slaveName;
+    drop.SetInteger(drop_field::kMinutesLeft, 45);
+    WriteDropFile();
+    testing::DoorProcess door(Start());
+    CallerEnd caller(pty.master);
+    ASSERT_TRUE(caller.ReadUntil("Press a key..."));
+    drop.SetInteger(drop_field::kMinutesLeft, 0);  // only the door's write-back can put 45 back
+    door.Signal(signal);
+    EXPECT_EQ(door.Wait(), exitCode) << signal;
+    ExpectMinutesWrittenBack();
+  }
+}
+
+TEST_F(CallerLineTest, StandardIoLineCarriesTheReportAndNothingElse) {
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+  environment["QUILLBROOK_COM1"] = "stdio";
+  testing::DoorStart start = Start();
+  start.standardInput = sockets[1];
+  start.standardOutput = sockets[1];
+  testing::DoorProcess door(start);
+  close(sockets[1]);
+  CallerEnd caller(sockets[0]);
+  ASSERT_TRUE(caller.ReadUntil("Press a key...")) << caller.received;
+  EXPECT_EQ(caller.received, kReportBytes);
+  caller.Send("\r");
+  EXPECT_EQ(door.Wait(), 0);
+  ExpectMinutesWrittenBack();
+}
+
+// What a telnet client shows: commands taken out, IAC IAC as one FFh.
+std::string TelnetData(const std::string& stream) {
+  std::string data;
+  for (size_t i = 0; i < stream.size(); ++i) {
+    if (stream[i] != '\xFF') {
+      data += stream[i];
+    } else if (i + 1 < stream.size() && stream[i + 1] == '\xFF') {
+      data += '\xFF';
+      ++i;
+    } else if (i + 1 < stream.size() && stream[i + 1] >= '\xFB' && stream[i + 1] <= '\xFE') {
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return data;
+}
+
+TEST_F(CallerLineTest, TelnetConnectionDoublesFfAndTakesNegotiationOutOfTheKeys) {
+  drop.SetText(drop_field::kUserName, "SAMPLE\xFF" "CALLER");
+  WriteDropFile();
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  listen(listener, 1);
+  int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int accepted = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  close(listener);
+  environment["QUILLBROOK_COM1"] = "telnet:5";
+  testing::DoorStart start = Start();
+  start.inherited = {{5, accepted}};
+  testing::DoorProcess door(start);
+  close(accepted);
+  CallerEnd caller(client);
+  ASSERT_TRUE(caller.ReadUntil("Press a key..."));
+  EXPECT_NE(caller.received.find("Welcome back, SAMPLE\xFF\xFF" "CALLER..."), std::string::npos);
+  std::string expected = kReportBytes;
+  expected.replace(expected.find("SAMPLE CALLER"), 13, "SAMPLE\xFF" "CALLER");
+  EXPECT_EQ(TelnetData(caller.received), expected);
+  // Negotiation and an escaped FFh are no keys; the "x" after them is.
+  caller.Send("\xFF\xFD\x03\xFF\xFB\x18\xFF\xFA\x18\x00xterm\xFF\xF0");
+  usleep(200 * 1000);
+  EXPECT_EQ(kill(door.Pid(), 0), 0);  // still waiting
+  caller.Send("x");
+  EXPECT_EQ(door.Wait(), 0);
+}
+
+}  // namespace
+}  // namespace quillbrook
