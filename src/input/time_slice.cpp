@@ -6,7 +6,9 @@
 namespace quillbrook {
 
 namespace {
-constexpr int kTimeSliceMs = 10;
+// The wait wakes at once for a key or a byte; the timeout only paces the
+// watches, so it can be long enough to cost next to no processor.
+constexpr int kTimeSliceMs = 50;
 }
 
 // The screen is brought up to date before the door sleeps, then the door
