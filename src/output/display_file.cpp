@@ -4,9 +4,9 @@
 #include <string>
 
 #include "door/door.h"
-#include "door/share_mode.h"
 #include "input/wait_key.h"
 #include "output/output_path.h"
+#include "output/shared_read.h"
 #include "platform/program_end.h"
 #include "platform/text_line_reader.h"
 
@@ -43,9 +43,7 @@ void ShowDisplayFile(Door& door, std::string_view name, bool withMore) {
   FileSystem& files = door.platform.files;
   std::optional<std::string> found = FindDisplayFile(files, name);
   if (!found) return;
-  SetShareMode(door, true, false);
-  auto file = OpenWithAttempts(files, *found, open_mode::kRead | open_mode::kDenyWrite,
-                               kRecordFileAttempts);
+  std::unique_ptr<File> file = OpenSharedRead(door, *found);
   if (!file) return;
   TextFile text(*file, LineEnds::kCarriageReturn);
   uint16_t pageLength = door.drop.Word(drop_field::kPageLength);

@@ -10,16 +10,26 @@ class ProgramLauncher {
   virtual ~ProgramLauncher() = default;
   // Starts the program directly, without a shell, so no character of a name
   // or an argument can become a command; waits for its end. Gives its exit
-  // status, or -1 when it could not be started.
+  // status (128 + the signal number when a signal ended it), or -1 when it
+  // could not be started.
   virtual int Run(const std::string& hostProgram, const std::vector<std::string>& arguments) = 0;
   // The sysop's shell: $SHELL, else /bin/sh.
   virtual int RunShell() = 0;
 };
 
+// While the program runs it has the sysop's terminal as a program expects
+// it (line editing, echo, signal keys) and the terminal's foreground; a
+// Ctrl-C or Ctrl-\ typed there is the program's alone. Afterwards the
+// terminal is the door's again, in the door's modes.
 class LinuxProgramLauncher : public ProgramLauncher {
  public:
+  // The sysop's terminal: standard input unless told otherwise.
+  explicit LinuxProgramLauncher(int terminalFd = 0) : terminalFd_(terminalFd) {}
   int Run(const std::string& hostProgram, const std::vector<std::string>& arguments) override;
   int RunShell() override;
+
+ private:
+  int terminalFd_;
 };
 
 }  // namespace quillbrook

@@ -2,6 +2,7 @@
 // A door on real files in a scratch BBS home, with a recording local screen,
 // a scripted keyboard and a clock the test sets.
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -44,7 +45,10 @@ class RecordingConsole : public LocalConsole {
 
 class ScriptedKeyboard : public Keyboard {
  public:
-  bool KeyWaiting() override { return !keys.empty(); }
+  bool KeyWaiting() override {
+    if (onKeyWaiting) onKeyWaiting();
+    return !keys.empty();
+  }
   uint8_t ReadKey() override {
     uint8_t key = keys.front();
     keys.pop_front();
@@ -52,6 +56,9 @@ class ScriptedKeyboard : public Keyboard {
   }
   void Flush() override { keys.clear(); }
   std::deque<uint8_t> keys;
+  // Runs at every question whether a key waits: a test can let a key arrive
+  // in the middle of a loop.
+  std::function<void()> onKeyWaiting;
 };
 
 // Records the programs it is asked to run; runs none.
@@ -59,13 +66,17 @@ class RecordingLauncher : public ProgramLauncher {
  public:
   int Run(const std::string& program, const std::vector<std::string>& arguments) override {
     runs.push_back({program, arguments});
-    return 0;
+    if (onRun) onRun();
+    return result;
   }
   int RunShell() override {
     runs.push_back({"<shell>", {}});
-    return 0;
+    if (onRun) onRun();
+    return result;
   }
   std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+  int result = 0;
+  std::function<void()> onRun;  // runs while the program would run
 };
 
 // Uses the keys it is told are hot keys; records every key it was offered.

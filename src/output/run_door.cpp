@@ -1,0 +1,45 @@
+#include "output/run_door.h"
+
+#include <string>
+
+#include "door/door.h"
+#include "output/formatting.h"
+#include "output/run_program.h"
+
+namespace quillbrook {
+
+namespace {
+
+constexpr size_t kDoorListSize = 100;
+
+bool DoorFits(const Door& door, size_t entry, const std::string& upperName) {
+  if (UpperText(door.config.Text(config_field::DoorName(entry))) != upperName) return false;
+  return door.config.Byte(config_field::DoorSecurity(entry)) <=
+         door.drop.Word(drop_field::kSecurityLevel);
+}
+
+bool DoorListed(const Door& door, std::string_view name) {
+  std::string upperName = UpperText(name);
+  for (size_t entry = 1; entry <= kDoorListSize; ++entry) {
+    if (DoorFits(door, entry, upperName)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsPlainDoorName(std::string_view name) {
+  return !name.empty() && name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}
+
+void RunListedDoor(Door& door, std::string_view name) {
+  if (!IsPlainDoorName(name) || !DoorListed(door, name)) return;
+  FileSystem& files = door.platform.files;
+  std::string directory = files.CurrentDirectory();
+  RunProgram(door, door.flags.homeDirectory + std::string(name),
+             {NumberText(door.flags.nodeNumber, 0)});
+  if (!directory.empty()) files.ChangeDirectory(directory);
+}
+
+}  // namespace quillbrook

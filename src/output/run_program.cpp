@@ -1,0 +1,71 @@
+#include "output/run_program.h"
+
+#include <optional>
+
+#include "door/door.h"
+
+namespace quillbrook {
+
+namespace {
+
+bool LineInUse(const Door& door) { return !door.flags.localMode && door.port; }
+
+// The program may use the caller's line itself: the line is given back as it
+// was found and taken again afterwards.
+void SuspendLine(Door& door, PortState& state) {
+  if (!LineInUse(door)) return;
+  door.port->SavePortState(state);
+  door.port->SuspendPort(true);
+}
+
+void ResumeLine(Door& door, const PortState& state) {
+  if (!LineInUse(door)) return;
+  door.port->RestorePortState(state);
+  door.port->ResumePort(true);
+}
+
+template <typename Launch>
+int RunWithLineSuspended(Door& door, Launch launch) {
+  PortState state;
+  SuspendLine(door, state);
+  // The sysop's terminal is the program's while it runs; the door's screen
+  // is drawn anew at its next output.
+  door.platform.local.Restore();
+  int result = launch(door.platform.launcher);
+  ResumeLine(door, state);
+  return result;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > at) words.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+}  // namespace
+
+int RunProgram(Door& door, std::string_view dosProgram, const std::vector<std::string>& arguments) {
+  std::optional<std::string> hostProgram = door.platform.files.HostPath(dosProgram);
+  if (!hostProgram) return -1;
+  return RunWithLineSuspended(door, [&](ProgramLauncher& launcher) {
+    return launcher.Run(*hostProgram, arguments);
+  });
+}
+
+int RunProgram(Door& door, std::string_view command) {
+  std::vector<std::string> words = Words(command);
+  if (words.empty()) {
+    return RunWithLineSuspended(door, [](ProgramLauncher& launcher) { return launcher.RunShell(); });
+  }
+  std::string program = words.front();
+  words.erase(words.begin());
+  return RunProgram(door, program, words);
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,130 @@
+#include "output/display_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/door_fixture.h"
+
+namespace quillbrook {
+namespace {
+
+constexpr std::string_view kPrompt = "More? [Y/n] ";
+constexpr std::string_view kPromptErased = "More? [Y/n] \x1b[2K\x1b[13D";
+
+std::string Lines(int first, int last) {
+  std::string text;
+  for (int n = first; n <= last; ++n) text += "line " + std::to_string(n) + "\r\n";
+  return text;
+}
+
+size_t Count(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class DisplayFileTest : public ::testing::Test {
+ protected:
+  DisplayFileTest() {
+    door.flags.timeLimitOn = false;
+    door.drop.SetWord(drop_field::kPageLength, 24);
+  }
+  std::string Shown(std::string_view name, bool withMore = true) {
+    fx.console.written.clear();
+    ShowDisplayFile(door, name, withMore);
+    return fx.console.written;
+  }
+
+  testing::DoorFixture fx;
+  Door& door = fx.door;
+};
+
+TEST_F(DisplayFileTest, TheNameAloneThenAnsAscPcbWhateverAnsiSays) {
+  fx.home.Write("WELCOME.ASC", "asc\r\n");
+  fx.home.Write("WELCOME.PCB", "pcb\r\n");
+  EXPECT_EQ(Shown("C:\\WELCOME"), "asc\r\n");
+  fx.home.Write("WELCOME.ANS", "ans\r\n");
+  for (bool ansi : {false, true}) {
+    door.flags.ansiOn = ansi;
+    EXPECT_EQ(Shown("C:\\WELCOME"), "ans\r\n") << ansi;
+  }
+  EXPECT_EQ(Shown("C:\\welcome.pcb"), "pcb\r\n");
+  fx.home.Write("WELCOME", "bare\r\n");
+  EXPECT_EQ(Shown("C:\\WELCOME"), "bare\r\n");
+  EXPECT_EQ(Shown("C:\\GOODBYE"), "");
+  // A directory is no display file, under its own name or with an extension.
+  fx.home.MakeDirectory("DIR.ANS");
+  EXPECT_EQ(Shown("C:\\DIR"), "");
+  EXPECT_EQ(Shown("C:\\DIR.ANS"), "");
+}
+
+TEST_F(DisplayFileTest, MorePromptAfterEveryPageLengthLessOneLines) {
+  fx.home.Write("F", Lines(1, 50));
+  fx.keyboard.keys = {'y', '\r'};
+  EXPECT_EQ(Shown("C:\\F"), Lines(1, 23) + std::string(kPromptErased) + Lines(24, 46) +
+                                std::string(kPromptErased) + Lines(47, 50));
+  EXPECT_TRUE(fx.keyboard.keys.empty());
+  // No prompt follows a file's last line.
+  for (int lines : {23, 46}) {
+    fx.home.Write("F", Lines(1, lines));
+    fx.keyboard.keys = {'Y'};
+    EXPECT_EQ(Count(Shown("C:\\F"), kPrompt), lines == 23 ? 0u : 1u) << lines;
+  }
+}
+
+TEST_F(DisplayFileTest, NStopsAtOnceAndOtherKeysAreIgnored) {
+  fx.home.Write("F", Lines(1, 30));
+  for (uint8_t no : {'n', 'N'}) {
+    fx.keyboard.keys = {'x', ' ', 0x1b, no, 'y'};
+    EXPECT_EQ(Shown("C:\\F"), Lines(1, 23) + std::string(kPromptErased)) << no;
+    EXPECT_EQ(fx.keyboard.keys, std::deque<uint8_t>{'y'});
+  }
+}
+
+TEST_F(DisplayFileTest, PageLengthsWithoutAPromptAndTheByteWideCounter) {
+  fx.home.Write("F", Lines(1, 600));
+  struct Case {
+    uint16_t pageLength;
+    bool withMore;
+    size_t prompts;
+  } cases[] = {
+      {24, false, 0}, {0, true, 0}, {257, true, 0}, {256, true, 2},
+      {1, true, 2},  // the counter wraps: after every 256 lines
+  };
+  for (const Case& c : cases) {
+    door.drop.SetWord(drop_field::kPageLength, c.pageLength);
+    fx.keyboard.keys = {'y', 'y', 'y'};
+    std::string shown = Shown("C:\\F", c.withMore);
+    EXPECT_EQ(Count(shown, kPrompt), c.prompts) << c.pageLength;
+    if (c.pageLength == 1) {
+      EXPECT_EQ(shown.substr(0, Lines(1, 256).size() + kPrompt.size()), Lines(1, 256) + std::string(kPrompt));
+    }
+  }
+}
+
+TEST_F(DisplayFileTest, FileTextRules) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::string shown;
+  } cases[] = {
+      {"Ctrl-Z ends the file", "a\r\nb\x1a\r\nc\r\n", "a\r\nb\r\n"},
+      {"LF alone is a character", std::string(300, '\n'), std::string(255, '\n') + "\r\n"},
+      {"lines cut to 255", std::string(300, 'x') + "\r\ny\r\n", std::string(255, 'x') + "\r\ny\r\n"},
+      {"no end at the last line", "a\r\nb", "a\r\nb\r\n"},
+      {"empty file", "", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    fx.home.Write("F", c.contents);
+    EXPECT_EQ(Shown("C:\\F"), c.shown) << c.name;
+  }
+}
+
+TEST_F(DisplayFileTest, LinesGoThroughTheOutputPath) {
+  door.drop.SetText(drop_field::kUserName, "SYSOP TEST");
+  door.flags.ansiOn = false;
+  fx.home.Write("F", "Hi @USERNAME@|07@X0F!\r\n");
+  EXPECT_EQ(Shown("C:\\F"), "Hi SYSOP TEST!\r\n");
+}
+
+}  // namespace
+}  // namespace quillbrook

@@ -1,0 +1,80 @@
+#include "output/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "output/run_door.h"
+#include "support/door_fixture.h"
+#include "support/fake_serial_line.h"
+
+namespace quillbrook {
+namespace {
+
+class RunProgramTest : public ::testing::Test {
+ protected:
+  RunProgramTest() {
+    auto fake = std::make_unique<testing::FakeSerialLine>();
+    line = fake.get();
+    door.port = std::move(fake);
+    door.flags.localMode = false;
+    fx.launcher.result = 7;
+    fx.launcher.onRun = [this] { lineCallsAtRun = line->calls; };
+  }
+  std::vector<std::string> Runs() const {
+    std::vector<std::string> runs;
+    for (const auto& [program, arguments] : fx.launcher.runs) {
+      runs.push_back(program);
+      for (const std::string& a : arguments) runs.back() += "|" + a;
+    }
+    return runs;
+  }
+
+  testing::DoorFixture fx;
+  Door& door = fx.door;
+  testing::FakeSerialLine* line = nullptr;
+  std::vector<std::string> lineCallsAtRun;
+};
+
+TEST_F(RunProgramTest, TheLineIsSuspendedAroundTheProgram) {
+  fx.home.Write("news", "");
+  EXPECT_EQ(RunProgram(door, "C:\\NEWS", {"2"}), 7);
+  EXPECT_EQ(Runs(), std::vector<std::string>{fx.Path("news") + "|2"});
+  EXPECT_EQ(lineCallsAtRun, (std::vector<std::string>{"SavePortState", "SuspendPort(1)"}));
+  EXPECT_EQ(line->calls, (std::vector<std::string>{"SavePortState", "SuspendPort(1)",
+                                                   "RestorePortState(1)", "ResumePort(1)"}));
+  EXPECT_EQ(fx.console.restores, 1);  // the sysop's terminal is the program's meanwhile
+}
+
+TEST_F(RunProgramTest, ALocalCallLeavesTheLineAlone) {
+  door.flags.localMode = true;
+  EXPECT_EQ(RunProgram(door, ""), 7);
+  EXPECT_EQ(Runs(), std::vector<std::string>{"<shell>"});
+  EXPECT_TRUE(line->calls.empty());
+}
+
+TEST_F(RunProgramTest, CommandLinesAndNamesThatResolveToNothing) {
+  fx.home.Write("BIN/tool", "");
+  EXPECT_EQ(RunProgram(door, "  "), 7);
+  EXPECT_EQ(RunProgram(door, "C:\\bin\\TOOL  a b"), 7);
+  EXPECT_EQ(Runs(), (std::vector<std::string>{"<shell>", fx.Path("BIN/tool") + "|a|b"}));
+  line->calls.clear();
+  EXPECT_EQ(RunProgram(door, "C:\\NODIR\\TOOL"), -1);
+  EXPECT_EQ(Runs().size(), 2u);
+  EXPECT_TRUE(line->calls.empty());
+}
+
+TEST_F(RunProgramTest, ADoorRunKeepsTheCurrentDirectory) {
+  door.config.SetText(config_field::DoorName(1), "NEWS");
+  door.flags.nodeNumber = 4;
+  fx.home.Write("NEWS", "");
+  const std::string elsewhere = fx.home.MakeDirectory("elsewhere");
+  fx.launcher.onRun = [&] { std::filesystem::current_path(elsewhere); };
+  file_test::CurrentDirectoryGuard inHome(fx.home.path());
+  RunListedDoor(door, "news");
+  EXPECT_EQ(Runs(), std::vector<std::string>{fx.Path("NEWS") + "|4"});
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(fx.home.path()));
+}
+
+}  // namespace
+}  // namespace quillbrook
