@@ -23,8 +23,11 @@ class LocalConsole {
   virtual void SetDirectScreen(bool on) = 0;
   // Show what is pending: before every wait and at the end.
   virtual void Flush() = 0;
-  // Put the sysop's terminal back as it was found.
+  // Put the sysop's terminal back as it was found. Nothing more is shown
+  // until Resume, which takes the terminal over again and redraws the whole
+  // screen (around a program that ran on the sysop's terminal).
   virtual void Restore() = 0;
+  virtual void Resume() {}
   // The screen's current text attribute and video mode, remembered at start
   // and put back at the end (mode 3 is 80-column colour text, 7 monochrome).
   virtual uint8_t TextAttribute() { return 0x07; }

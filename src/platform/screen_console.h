@@ -24,6 +24,7 @@ class ScreenConsole : public LocalConsole, private Speaker {
   void SetDirectScreen(bool on) override { directScreen_ = on; }
   void Flush() override { presenter_->Show(screen_); }
   void Restore() override { presenter_->Restore(screen_); }
+  void Resume() override { presenter_->Resume(screen_); }
   uint8_t TextAttribute() override { return screen_.Attribute(); }
   void SetTextAttribute(uint8_t attribute) override { screen_.SetAttribute(attribute); }
   uint8_t VideoMode() override { return kColourTextMode; }

@@ -17,8 +17,10 @@ class ScreenPresenter : public TeletypeListener {
   virtual void Ring(const TextScreen&) {}
   // The waits between the bell's tones; only where someone hears them.
   virtual void Pause(uint32_t) {}
-  // Leaves the output as it was found (modes, colours, cursor).
+  // Leaves the output as it was found (modes, colours, cursor); Resume
+  // takes it over again.
   virtual void Restore(const TextScreen& screen) = 0;
+  virtual void Resume(const TextScreen&) {}
 };
 
 // The screen is kept but nobody sees it: standard output is the caller's line.

@@ -5,8 +5,10 @@
 
 namespace quillbrook {
 
-TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) {
-  if (!isatty(fd_) || tcgetattr(fd_, &saved_) != 0) return;
+TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) { EnterRawMode(); }
+
+void TerminalKeyboard::EnterRawMode() {
+  if (raw_ || !isatty(fd_) || tcgetattr(fd_, &saved_) != 0) return;
   termios raw = saved_;
   // Every key reaches the door as a PC keyboard gives it: no echo, no line
   // editing, no signal keys, no CR/LF or flow-control handling. Output
@@ -23,6 +25,12 @@ void TerminalKeyboard::Restore() {
   if (!raw_) return;
   tcsetattr(fd_, TCSANOW, &saved_);
   raw_ = false;
+}
+
+void TerminalKeyboard::Resume() {
+  reads_.clear();
+  decoder_.Reset();
+  EnterRawMode();
 }
 
 bool TerminalKeyboard::ReadAvailable(int timeoutMs) {

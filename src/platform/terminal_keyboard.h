@@ -26,10 +26,13 @@ class TerminalKeyboard : public Keyboard {
   uint8_t ReadKey() override;
   void Flush() override;
   void Restore() override;
+  void Resume() override;
 
  private:
   // Feeds what the terminal has sent within the timeout; false when nothing came.
   bool ReadAvailable(int timeoutMs);
+
+  void EnterRawMode();
 
   int fd_;
   termios saved_{};

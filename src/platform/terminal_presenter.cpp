@@ -18,6 +18,7 @@ TerminalSize TerminalPresenter::QuerySize() const {
 }
 
 void TerminalPresenter::Show(const TextScreen& screen) {
+  if (restored_) return;
   const TerminalSize size = QuerySize();
   const bool resized = size.columns != shownSize_.columns || size.rows != shownSize_.rows ||
                        screen.Rows() != shownRows_;
@@ -122,6 +123,15 @@ void TerminalPresenter::Restore(const TextScreen& screen) {
   cursorVisible_ = true;
   cursorStyle_ = -1;
   started_ = false;
+  restored_ = true;
+}
+
+void TerminalPresenter::Resume(const TextScreen& screen) {
+  if (!restored_) return;
+  restored_ = false;
+  if (shownChanges_ == 0) return;  // nothing was ever drawn: leave the terminal be
+  shownChanges_ = 0;               // everything again, after whatever ran there
+  Show(screen);
 }
 
 void TerminalPresenter::Send() {

@@ -21,6 +21,7 @@ class TerminalPresenter : public ScreenPresenter {
   void Ring(const TextScreen& screen) override;
   void Pause(uint32_t ms) override;
   void Restore(const TextScreen& screen) override;
+  void Resume(const TextScreen& screen) override;
 
  private:
   TerminalSize QuerySize() const;
@@ -33,6 +34,7 @@ class TerminalPresenter : public ScreenPresenter {
   int fd_;
   std::string out_;
   bool started_ = false;     // the terminal has been cleared and drawn on
+  bool restored_ = false;    // handed back: nothing is drawn until Resume
   bool redrawAll_ = true;    // what it shows is unknown
   uint64_t shownChanges_ = 0;
   TerminalSize shownSize_;

@@ -40,28 +40,42 @@ TEST(TerminalInPane, DISABLED_DrawReadKeysRestore) {
   ASSERT_GE(terminal, 0);
   auto console = MakeLocalConsole(LocalScreenTarget::kTerminal, terminal);
   TerminalKeyboard keyboard(terminal);
-  auto write = [&](std::string_view bytes) {
+  auto writeChars = [&](std::string_view bytes) {
     for (char c : bytes) console->WriteChar(static_cast<uint8_t>(c));
   };
-  write("\x1b[0;1;33;44mYellow on blue\x1b[0m\r\n");
-  write("\x1b[1;30m\xda\xc4\xc4\xbf\xb3\xdb\xb0\x1b[0m\r\n");
-  write("\x01\x02\x03\x7f\x1b\x1b" "x\r\n");
-  write("\x1b]2;hijacked\x1b\\\x1b[5;31mblink\x1b[0m\r\n");
-  write("\x1b[10;75Hwrapped!\x1b[24;1H");
+  writeChars("\x1b[0;1;33;44mYellow on blue\x1b[0m\r\n");
+  writeChars("\x1b[1;30m\xda\xc4\xc4\xbf\xb3\xdb\xb0\x1b[0m\r\n");
+  writeChars("\x01\x02\x03\x7f\x1b\x1b" "x\r\n");
+  writeChars("\x1b]2;hijacked\x1b\\\x1b[5;31mblink\x1b[0m\r\n");
+  writeChars("\x1b[10;75Hwrapped!\x1b[24;1H");
   console->SetCursorType(0x20, 0);
   console->Flush();
   Touch(directory, "drawn");
 
-  std::string codes;
-  for (int i = 0; i < kKeysToRead; ++i) {
-    while (!keyboard.KeyWaiting()) {
-      pollfd ready{terminal, POLLIN, 0};
-      poll(&ready, 1, 100);
+  auto readKeys = [&](int count) {
+    std::string codes;
+    for (int i = 0; i < count; ++i) {
+      while (!keyboard.KeyWaiting()) {
+        pollfd ready{terminal, POLLIN, 0};
+        poll(&ready, 1, 100);
+      }
+      codes += std::to_string(ReadLocalKey(keyboard)) + " ";
     }
-    codes += std::to_string(ReadLocalKey(keyboard)) + " ";
-  }
-  Touch(directory, "keys", codes);
-  write("bye\r\n");
+    return codes;
+  };
+  Touch(directory, "keys", readKeys(kKeysToRead));
+
+  // A program runs on the terminal in between, as the sysop's shell would.
+  console->Restore();
+  keyboard.Restore();
+  const std::string scribble = "shell was here\r\n";
+  ASSERT_EQ(write(terminal, scribble.data(), scribble.size()), static_cast<ssize_t>(scribble.size()));
+  console->Resume();
+  keyboard.Resume();
+  Touch(directory, "resumed");
+  Touch(directory, "key-after-resume", readKeys(1));
+
+  writeChars("bye\r\n");
   console->Restore();
   keyboard.Restore();
 }
@@ -116,8 +130,15 @@ TEST_F(TerminalPresenterPaneTest, DrawsCellsInColourReadsKeysAndPutsTheTerminalB
     system(("tmux -S '" + pane_.Directory() + "/tmux.sock' send-keys " + key).c_str());
     usleep(100000);  // one key at a time, so the Esc is alone
   }
-  ASSERT_TRUE(pane_.WaitForFile("done"));
+  ASSERT_TRUE(pane_.WaitForFile("resumed"));
   EXPECT_EQ(pane_.ReadFile("keys"), "187 200 174 27 97 138 ");
+  rows = pane_.Cells();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(TmuxPane::RowText(rows[0]), "Yellow on blue");  // drawn again over the program's output
+  EXPECT_EQ(pane_.Capture().find("shell was here"), std::string::npos);
+  system(("tmux -S '" + pane_.Directory() + "/tmux.sock' send-keys z").c_str());
+  ASSERT_TRUE(pane_.WaitForFile("done"));
+  EXPECT_EQ(pane_.ReadFile("key-after-resume"), "122 ");
 
   rows = pane_.Cells();
   ASSERT_GE(rows.size(), 24u);
