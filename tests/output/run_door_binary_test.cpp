@@ -1,0 +1,75 @@
+// "@RUNDOOR:" in the header screen of a real run of the door.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "bbs_home/bbs_home.h"
+#include "platform/file_test_support.h"
+#include "support/run_binary.h"
+
+namespace quillbrook {
+namespace {
+
+std::string Readable(const std::string& output) {
+  std::string text = std::regex_replace(output, std::regex("\x1b\\[[0-9;?=]*[A-Za-z]"), "");
+  return std::regex_replace(text, std::regex("\r\n"), "\n");
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class RunDoorBinaryTest : public ::testing::Test {
+ protected:
+  RunDoorBinaryTest() {
+    home.MakeDirectory("BBS");
+    home.Write("DOOR/QUILLBY.INI",
+               "[report]\r\nFrame=@X08\r\nNumber=@X0B\r\nName=@X0F\r\nToday=@X0A\r\n"
+               "Yesterday=@X02\r\nGone=@X0C\r\nTotal=@X0E\r\nBytes=@X0D\r\nNoUploads=@X0E\r\n"
+               ";\r\n;\r\nIntro=Counting...\r\nNone=Nothing new here.\r\nPause=No\r\nPrompt=\r\n");
+    home.Write("DOOR/quillby.ans", "Before@RUNDOOR:news@After\r\n");
+    bbs_home::WriteRecords(home / "BBS/CONFER.CFG",
+                           std::vector{bbs_home::MakeConference("Main Board", "C:\\BBS\\")});
+    bbs_home::WriteRecords(home / "BBS/bramblix.dat", std::vector<UploadLogRecord>{});
+    SystemConfigRecord config = bbs_home::SampleSystemConfig();
+    config.SetText(config_field::DoorName(1), "NEWS");
+    config.SetByte(config_field::DoorSecurity(1), 10);
+    bbs_home::WriteRecords(home / "BBS/EXPRESS.CF2", std::vector{config});
+    std::string script = home.Write(
+        "BBS/news", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + home / "ran" + "'\n");
+    chmod(script.c_str(), 0755);
+  }
+  testing::BinaryRun RunWithSecurity(uint16_t level) {
+    DropFileRecord drop = bbs_home::SampleDropFile();
+    drop.SetWord(drop_field::kSecurityLevel, level);
+    bbs_home::WriteRecords(home / "BBS/PCEDOOR.DA2", std::vector{drop});
+    return testing::RunDoorBinary(
+        {"-N2"}, {{"PCEXPRESS", "C:\\BBS"}, {"QUILLBROOK_DRIVE_C", home.path()}}, home / "DOOR");
+  }
+
+  file_test::ScratchDirectory home;
+};
+
+TEST_F(RunDoorBinaryTest, AListedDoorRunsWithTheNodeDigitWhenTheCallerMayUseIt) {
+  testing::BinaryRun run = RunWithSecurity(10);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadAll(home / "ran"), "1|2");
+  EXPECT_NE(Readable(run.output).find("\nBeforeAfter\n"), std::string::npos) << run.output;
+}
+
+TEST_F(RunDoorBinaryTest, ACallerBelowTheDoorsLevelRunsNothing) {
+  testing::BinaryRun run = RunWithSecurity(9);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(home / "ran"));
+  EXPECT_NE(Readable(run.output).find("\nBeforeAfter\n"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace quillbrook
