@@ -1,6 +1,9 @@
 #include "output/display_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/door_fixture.h"
 
@@ -117,6 +120,19 @@ TEST_F(DisplayFileTest, FileTextRules) {
     fx.home.Write("F", c.contents);
     EXPECT_EQ(Shown("C:\\F"), c.shown) << c.name;
   }
+}
+
+TEST_F(DisplayFileTest, AFileAnotherProgramWritesShowsNothingAndIsOnlyRead) {
+  const std::string path = fx.home.Write("F", "text\r\n");
+  int writer = open(path.c_str(), O_RDWR);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  ASSERT_EQ(fcntl(writer, F_OFD_SETLK, &lock), 0);
+  EXPECT_EQ(Shown("C:\\F"), "");
+  close(writer);
+  // A file the door may not write is still shown: it is opened for reading.
+  chmod(path.c_str(), 0444);
+  EXPECT_EQ(Shown("C:\\F"), "text\r\n");
 }
 
 TEST_F(DisplayFileTest, LinesGoThroughTheOutputPath) {
