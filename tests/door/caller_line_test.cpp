@@ -236,17 +236,71 @@ TEST_F(CallerLineTest, TelnetConnectionDoublesFfAndTakesNegotiationOutOfTheKeys)
   testing::DoorProcess door(start);
   close(accepted);
   CallerEnd caller(client);
-  ASSERT_TRUE(caller.ReadUntil("Press a key..."));
+  ASSERT_TRUE(caller.ReadUntil("Press a key...")) << caller.received;
   EXPECT_NE(caller.received.find("Welcome back, SAMPLE\xFF\xFF" "CALLER..."), std::string::npos);
   std::string expected = kReportBytes;
   expected.replace(expected.find("SAMPLE CALLER"), 13, "SAMPLE\xFF" "CALLER");
   EXPECT_EQ(TelnetData(caller.received), expected);
   // Negotiation and an escaped FFh are no keys; the "x" after them is.
-  caller.Send("\xFF\xFD\x03\xFF\xFB\x18\xFF\xFA\x18\x00xterm\xFF\xF0");
+  const char negotiation[] = "\xFF\xFD\x03\xFF\xFB\x18\xFF\xFA\x18\x00xterm\xFF\xF0";
+  caller.Send(std::string(negotiation, sizeof negotiation - 1));
   usleep(200 * 1000);
   EXPECT_EQ(kill(door.Pid(), 0), 0);  // still waiting
   caller.Send("x");
   EXPECT_EQ(door.Wait(), 0);
+}
+
+TEST_F(CallerLineTest, LineThatCannotBeUsedEndsWithItsCodeAndTheRecordsWrittenBack) {
+  struct Case {
+    const char* name;
+    int comPort;
+    uint8_t driverType;
+    const char* lineVariable;  // QUILLBROOK_COM1; nullptr: unset
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"no such tty", 1, 0, "/nonexistent/tty", 202, "Failed to open port..."},
+      {"FOSSIL without a line", 1, 3, nullptr, 134, "Failed to open port..."},
+      {"COM9", 9, 0, nullptr, 206, "Failed to open port..."},
+      {"COM0", 0, 0, nullptr, 206, "Failed to open port..."},
+      {"caller already gone", 1, 0, "fd:5", 99, "No carrier..."},
+  };
+  for (const Case& c : cases) {
+    drop.SetByte(drop_field::kComPort, static_cast<uint8_t>(c.comPort));
+    drop.SetByte(drop_field::kPortDriverType, c.driverType);
+    drop.SetInteger(drop_field::kMinutesLeft, 45);
+    WriteDropFile();
+    environment.erase("QUILLBROOK_COM1");
+    if (c.lineVariable) environment["QUILLBROOK_COM1"] = c.lineVariable;
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    close(sockets[0]);  // the caller's end is closed before the door starts
+    testing::DoorStart start = Start();
+    start.inherited = {{5, sockets[1]}};
+    testing::DoorProcess door(start);
+    close(sockets[1]);
+    EXPECT_EQ(door.Wait(), c.exitCode) << c.name;
+    EXPECT_NE(door.output.find(std::string("\r\n") + c.message + "\r\nError code: " +
+                               std::to_string(c.exitCode) + "\r\n"),
+              std::string::npos)
+        << c.name << ": " << door.output;
+    EXPECT_EQ(door.output.find("Welcome back"), std::string::npos) << c.name;
+    ExpectMinutesWrittenBack();
+  }
+}
+
+TEST_F(CallerLineTest, WithoutCarrierCheckingAGoneCallerDoesNotEndTheDoor) {
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+  home.Write("DOOR/QUILLBY.INI", testing::kReportSettings);
+  environment["QUILLBROOK_COM1"] = "fd:5";
+  testing::DoorStart start = Start({"-N1", "-C"});
+  start.inherited = {{5, sockets[1]}};
+  close(sockets[0]);
+  testing::DoorProcess door(start);
+  close(sockets[1]);
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_NE(door.output.find("Welcome back"), std::string::npos);
 }
 
 }  // namespace

@@ -40,7 +40,11 @@ DoorProcess::DoorProcess(const DoorStart& start) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(start.standardOutput >= 0 ? open("/dev/null", O_WRONLY) : out, 2);
-    for (const auto& [childFd, parentFd] : start.inherited) dup2(parentFd, childFd);
+    for (const auto& [childFd, parentFd] : start.inherited) {
+      // dup2 onto itself keeps close-on-exec, so that flag is cleared instead.
+      if (childFd == parentFd) fcntl(childFd, F_SETFD, 0);
+      else dup2(parentFd, childFd);
+    }
     if (chdir(start.currentDirectory.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
