@@ -60,6 +60,8 @@ struct Door {
   bool timeWarningShown = false;                   // once per run
   char cursorShape = 'U';                          // last visible shape set
   StatusBarColours statusBarColours;
+  uint8_t savedTextAttribute = 0x07;  // the local screen as the door found it
+  uint8_t savedVideoMode = 3;
 };
 
 }  // namespace quillbrook

@@ -29,6 +29,14 @@ void CloseLine(Door& door) {
   DisposeModem(door.modem);
 }
 
+// The terminal's own modes, colours and cursor, and the keyboard's cooked
+// mode, on every way out.
+void RestoreTerminal(Door& door) {
+  door.platform.local.Flush();
+  door.platform.local.Restore();
+  door.platform.keyboard.Restore();
+}
+
 }  // namespace
 
 int RunDoor(Door& door, const std::vector<std::string>& arguments) {
@@ -60,15 +68,17 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
     }
   } catch (const ProgramEnd& lostCarrier) {
     // The carrier went while the error was reported: the rest of the exit
-    // handling is skipped, but the sysop's screen is still put back.
-    door.platform.local.Restore();
+    // handling is skipped, but the sysop's terminal is still put back.
+    RestoreTerminal(door);
     return lostCarrier.exitCode;
   }
   CloseLine(door);
   door.recordOpenMode = open_mode::kReadWrite;
+  LocalConsole& local = door.platform.local;
+  if (local.VideoMode() != door.savedVideoMode) local.SetVideoMode(door.savedVideoMode);
+  local.SetTextAttribute(door.savedTextAttribute);
   RestoreLocalCursor(door);
-  door.platform.local.Flush();
-  door.platform.local.Restore();
+  RestoreTerminal(door);
   return exitCode;
 }
 

@@ -12,6 +12,7 @@ namespace quillbrook {
 namespace {
 
 constexpr size_t kArgumentLimit = 255;
+constexpr uint8_t kMonochromeVideoMode = 7;
 constexpr size_t kHomeDirectoryLimit = 79;
 
 // The switch letter of an argument, or 0 when the argument is malformed.
@@ -84,7 +85,10 @@ void ReadCommandLine(Door& door, const std::vector<std::string>& arguments) {
 }
 
 void DoorInit(Door& door, const std::vector<std::string>& arguments) {
-  door.flags.monoScreen = false;  // a terminal is never in the monochrome text mode
+  LocalConsole& local = door.platform.local;
+  door.savedTextAttribute = local.TextAttribute();
+  door.savedVideoMode = local.VideoMode();
+  door.flags.monoScreen = door.savedVideoMode == kMonochromeVideoMode;
   ReadCommandLine(door, arguments);
   if (door.flags.monoScreen) door.statusBarColours = {0, 0, 15};
   DoorFlags& flags = door.flags;

@@ -29,9 +29,12 @@ int RunWithLineSuspended(Door& door, Launch launch) {
   PortState state;
   SuspendLine(door, state);
   // The sysop's terminal is the program's while it runs; the door's screen
-  // is drawn anew at its next output.
+  // and keyboard take it back afterwards, the screen drawn anew.
   door.platform.local.Restore();
+  door.platform.keyboard.Restore();
   int result = launch(door.platform.launcher);
+  door.platform.keyboard.Resume();
+  door.platform.local.Resume();
   ResumeLine(door, state);
   return result;
 }
