@@ -112,3 +112,22 @@ TEST_F(BbsRecordsTest, FileLockedByAnotherNodeIsLeftUnread) {
 
 }  // namespace
 }  // namespace quillbrook
+
+namespace quillbrook {
+namespace {
+
+TEST(CountedString, LengthBeyondTheFieldIsReadAsItsCapacity) {
+  DropFileRecord record;
+  record.SetByte(drop_field::kUserName.offset, 200);
+  for (size_t i = 1; i < 40; ++i) record.SetByte(drop_field::kUserName.offset + i, 'a' + i % 26);
+  EXPECT_EQ(record.Text(drop_field::kUserName).size(), 30u);
+  SystemConfigRecord config;
+  config.SetByte(config_field::kBoardLocation.offset, 255);  // room to the record's end
+  EXPECT_EQ(config.Text(config_field::kBoardLocation).size(), 255u);
+  record.SetText(drop_field::kPhoneNumber, std::string(40, '5'));  // cut to 15
+  EXPECT_EQ(record.Byte(drop_field::kPhoneNumber.offset), 15);
+  EXPECT_EQ(record.Byte(drop_field::kLastTimeOn.offset), 0);
+}
+
+}  // namespace
+}  // namespace quillbrook
