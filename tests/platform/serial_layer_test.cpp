@@ -1,6 +1,7 @@
 #include "platform/serial_linux_layer.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,14 +13,19 @@ namespace {
 
 using namespace line_test;
 
+// A plain file, which is no tty, in a directory of its own.
 struct ScratchFile {
   ScratchFile() {
-    char name[] = "/tmp/quillbrook-line-XXXXXX";
-    int fd = mkstemp(name);
-    close(fd);
-    path = name;
+    std::string pattern = ::testing::TempDir() + "quillbrook-line-XXXXXX";
+    directory = mkdtemp(pattern.data()) ? pattern : std::string();
+    path = directory + "/plain";
+    close(open(path.c_str(), O_CREAT | O_WRONLY, 0600));
   }
-  ~ScratchFile() { unlink(path.c_str()); }
+  ~ScratchFile() {
+    unlink(path.c_str());
+    rmdir(directory.c_str());
+  }
+  std::string directory;
   std::string path;
 };
 
