@@ -1,3 +1,4 @@
+#include "support/test_text.h"
 #include "door/bbs_records.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,6 @@
 
 namespace quillbrook {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class BbsRecordsTest : public ::testing::Test {
  protected:
@@ -52,8 +46,8 @@ TEST_F(BbsRecordsTest, NodeFilesAreReadAndTheCallersMinutesWrittenBack) {
   WriteBackRecords(door);
   DropFileRecord expected = drop;
   expected.SetInteger(drop_field::kMinutesLeft, 18);
-  EXPECT_EQ(ReadAll(fx.Path("PCEDOOR.DA3")), bbs_home::Concatenated(std::vector{expected}));
-  EXPECT_EQ(ReadAll(fx.Path("EXPRESS.CF3")),
+  EXPECT_EQ(testing::ReadFileBytes(fx.Path("PCEDOOR.DA3")), bbs_home::Concatenated(std::vector{expected}));
+  EXPECT_EQ(testing::ReadFileBytes(fx.Path("EXPRESS.CF3")),
             bbs_home::Concatenated(std::vector{bbs_home::SampleSystemConfig()}));
 }
 
@@ -63,7 +57,7 @@ TEST_F(BbsRecordsTest, WithoutTimeLimitTheMinutesStayAsTheyWere) {
   door.flags.timeLimitOn = false;
   fx.clock.now.minute += 12;
   WriteBackRecords(door);
-  EXPECT_EQ(ReadAll(fx.Path("PCEDOOR.DA3")), bbs_home::Concatenated(std::vector{drop}));
+  EXPECT_EQ(testing::ReadFileBytes(fx.Path("PCEDOOR.DA3")), bbs_home::Concatenated(std::vector{drop}));
 }
 
 TEST_F(BbsRecordsTest, OnlyTheFirstRecordIsReadAndOverwritten) {
@@ -78,7 +72,7 @@ TEST_F(BbsRecordsTest, OnlyTheFirstRecordIsReadAndOverwritten) {
   WriteBackRecords(door);
   DropFileRecord changed = drop;
   changed.SetWord(drop_field::kSecurityLevel, 99);
-  EXPECT_EQ(ReadAll(fx.Path("PCEDOOR.DA3")),
+  EXPECT_EQ(testing::ReadFileBytes(fx.Path("PCEDOOR.DA3")),
             bbs_home::Concatenated(std::vector{changed, second}) + tail);
 }
 
@@ -90,8 +84,8 @@ TEST_F(BbsRecordsTest, ShortFileIsNotReadAndNotWritten) {
   EXPECT_FALSE(door.flags.dropFileRead);
   EXPECT_FALSE(door.flags.configRead);
   WriteBackRecords(door);
-  EXPECT_EQ(ReadAll(fx.Path("PCEDOOR.DA3")), shortRecord);
-  EXPECT_EQ(ReadAll(fx.Path("EXPRESS.CF3")), "tiny");
+  EXPECT_EQ(testing::ReadFileBytes(fx.Path("PCEDOOR.DA3")), shortRecord);
+  EXPECT_EQ(testing::ReadFileBytes(fx.Path("EXPRESS.CF3")), "tiny");
 }
 
 TEST_F(BbsRecordsTest, MissingSystemConfigurationIsNotCreated) {

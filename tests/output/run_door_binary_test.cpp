@@ -7,24 +7,13 @@
 #include <regex>
 #include <sstream>
 
+#include "support/test_text.h"
 #include "bbs_home/bbs_home.h"
 #include "platform/file_test_support.h"
 #include "support/run_binary.h"
 
 namespace quillbrook {
 namespace {
-
-std::string Readable(const std::string& output) {
-  std::string text = std::regex_replace(output, std::regex("\x1b\\[[0-9;?=]*[A-Za-z]"), "");
-  return std::regex_replace(text, std::regex("\r\n"), "\n");
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class RunDoorBinaryTest : public ::testing::Test {
  protected:
@@ -60,15 +49,15 @@ class RunDoorBinaryTest : public ::testing::Test {
 TEST_F(RunDoorBinaryTest, AListedDoorRunsWithTheNodeDigitWhenTheCallerMayUseIt) {
   testing::BinaryRun run = RunWithSecurity(10);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadAll(home / "ran"), "1|2");
-  EXPECT_NE(Readable(run.output).find("\nBeforeAfter\n"), std::string::npos) << run.output;
+  EXPECT_EQ(testing::ReadFileBytes(home / "ran"), "1|2");
+  EXPECT_NE(testing::ReadableOutput(run.output).find("\nBeforeAfter\n"), std::string::npos) << run.output;
 }
 
 TEST_F(RunDoorBinaryTest, ACallerBelowTheDoorsLevelRunsNothing) {
   testing::BinaryRun run = RunWithSecurity(9);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(std::filesystem::exists(home / "ran"));
-  EXPECT_NE(Readable(run.output).find("\nBeforeAfter\n"), std::string::npos) << run.output;
+  EXPECT_NE(testing::ReadableOutput(run.output).find("\nBeforeAfter\n"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -10,18 +10,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/test_text.h"
 #include "platform/file_test_support.h"
 #include "platform/program_launcher.h"
 
 namespace quillbrook {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class ProgramLauncherTest : public ::testing::Test {
  protected:
@@ -32,7 +26,7 @@ class ProgramLauncherTest : public ::testing::Test {
     chmod(path.c_str(), mode);
     return path;
   }
-  std::string Out() const { return ReadAll(scratch / "out"); }
+  std::string Out() const { return testing::ReadFileBytes(scratch / "out"); }
 
   file_test::ScratchDirectory scratch;
   LinuxProgramLauncher launcher{-1};  // no terminal to hand over

@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "support/test_text.h"
 #include "bbs_home/bbs_home.h"
 #include "platform/file_test_support.h"
 #include "support/report_home.h"
@@ -15,19 +16,6 @@ namespace {
 
 using bbs_home::MakeConference;
 using bbs_home::MakeUpload;
-
-// What a sysop reads: escape sequences gone, line ends as LF.
-std::string Readable(const std::string& output) {
-  std::string text = std::regex_replace(output, std::regex("\x1b\\[[0-9;?=]*[A-Za-z]"), "");
-  return std::regex_replace(text, std::regex("\r\n"), "\n");
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class DoorRunTest : public ::testing::Test, public testing::ReportHome {
  protected:
@@ -46,7 +34,7 @@ TEST_F(DoorRunTest, ReportTableForTheCallersConferences) {
        MakeUpload(bbs_home::DateDaysBack(2), 1, "NEW.ZIP")});
   testing::BinaryRun run = Run();
   EXPECT_EQ(run.exitCode, 0);
-  std::string text = Readable(run.output);
+  std::string text = testing::ReadableOutput(run.output);
   EXPECT_NE(text.find("\n\nQuillbrook v1.0:\n\nWelcome back, SAMPLE CALLER...\nCounting...\n"),
             std::string::npos)
       << text;
@@ -61,10 +49,10 @@ TEST_F(DoorRunTest, ReportTableForTheCallersConferences) {
 TEST_F(DoorRunTest, NoUploadsBoxAndMinutesWrittenBack) {
   testing::BinaryRun run = Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(Readable(run.output).find(" | Nothing new here." + std::string(56, ' ') + " |\n"),
+  EXPECT_NE(testing::ReadableOutput(run.output).find(" | Nothing new here." + std::string(56, ' ') + " |\n"),
             std::string::npos)
       << run.output;
-  ASSERT_EQ(ReadAll(home / "BBS/PCEDOOR.DA1").size(), DropFileRecord::kSize);
+  ASSERT_EQ(testing::ReadFileBytes(home / "BBS/PCEDOOR.DA1").size(), DropFileRecord::kSize);
   DropFileRecord after = DropFileOnDisk();
   // The run takes well under a minute; it may straddle a minute boundary.
   int16_t left = after.Integer(drop_field::kMinutesLeft);
@@ -77,20 +65,20 @@ TEST_F(DoorRunTest, EachMissingInputHasItsScreen) {
   std::filesystem::remove(home / "BBS/bramblix.dat");
   testing::BinaryRun run = Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(Readable(run.output).find("Quillbrook v1.0"), std::string::npos);
-  EXPECT_NE(Readable(run.output).find("\n  C:\\BBS\\BRAMBLIX.DAT not found!\n"), std::string::npos)
+  EXPECT_NE(testing::ReadableOutput(run.output).find("Quillbrook v1.0"), std::string::npos);
+  EXPECT_NE(testing::ReadableOutput(run.output).find("\n  C:\\BBS\\BRAMBLIX.DAT not found!\n"), std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("Welcome back"), std::string::npos);
 
   std::filesystem::remove(home / "DOOR/QUILLBY.INI");
   run = Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(Readable(run.output).find("\n  QUILLBY.INI not found!\n"), std::string::npos);
+  EXPECT_NE(testing::ReadableOutput(run.output).find("\n  QUILLBY.INI not found!\n"), std::string::npos);
 
   std::filesystem::remove(home / "BBS/PCEDOOR.DA1");
   run = Run();
   EXPECT_EQ(run.exitCode, 0);
-  std::string text = Readable(run.output);
+  std::string text = testing::ReadableOutput(run.output);
   EXPECT_EQ(text.rfind("  Error: No dropfile found!\n"), text.size() - 28) << text;
   EXPECT_EQ(text.find('\n'), text.find("______") + 6);  // the banner starts at once
 }
@@ -99,12 +87,12 @@ TEST_F(DoorRunTest, PartialLogRecordIsTrappedAndTheRecordsStillWrittenBack) {
   bbs_home::WriteBytes(home / "BBS/bramblix.dat", "short");
   testing::BinaryRun run = Run();
   EXPECT_EQ(run.exitCode, 0);
-  std::string text = Readable(run.output);
+  std::string text = testing::ReadableOutput(run.output);
   EXPECT_NE(text.find("  * PCEKiT has trapped a runtime error."), std::string::npos) << text;
   EXPECT_TRUE(std::regex_search(
       text, std::regex("  I/O ERROR: Disk read error, read past eof on Typed File at [0-9A-F]{4}:[0-9A-F]{4}\n")))
       << text;
-  EXPECT_NE(ReadAll(home / "BBS/PCEDOOR.DA1"), "");
+  EXPECT_NE(testing::ReadFileBytes(home / "BBS/PCEDOOR.DA1"), "");
 }
 
 TEST_F(DoorRunTest, SwitchesPickTheNodeAndEndOnBadArguments) {
@@ -138,11 +126,11 @@ TEST_F(DoorRunTest, SwitchesPickTheNodeAndEndOnBadArguments) {
 }
 
 TEST_F(DoorRunTest, SwitchListEndsWithZeroAndWritesNothingBack) {
-  std::string before = ReadAll(home / "BBS/PCEDOOR.DA1");
+  std::string before = testing::ReadFileBytes(home / "BBS/PCEDOOR.DA1");
   for (const char* help : {"-?", "/?"}) {
     testing::BinaryRun run = Run({"-N1", help, "bogus"});
     EXPECT_EQ(run.exitCode, 0);
-    std::string text = Readable(run.output);
+    std::string text = testing::ReadableOutput(run.output);
     EXPECT_EQ(text.find("\n Valid command line switches for all doors written with PCEKiT Version 2.70\n\n"
                         " -A  Force no ANSI color switch\n -C  Force no carrier checking switch\n"
                         " -D  Force no direct screen writes switch\n -L  Force local mode switch\n"
@@ -152,7 +140,7 @@ TEST_F(DoorRunTest, SwitchListEndsWithZeroAndWritesNothingBack) {
               0u)
         << text;
   }
-  EXPECT_EQ(ReadAll(home / "BBS/PCEDOOR.DA1"), before);
+  EXPECT_EQ(testing::ReadFileBytes(home / "BBS/PCEDOOR.DA1"), before);
 }
 
 }  // namespace
