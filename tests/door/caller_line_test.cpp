@@ -258,18 +258,24 @@ TEST_F(CallerLineTest, LineThatCannotBeUsedEndsWithItsCodeAndTheRecordsWrittenBa
     const char* lineVariable;  // QUILLBROOK_COM1; nullptr: unset
     int exitCode;
     const char* message;
+    uint8_t uartIrq = 0;
   } cases[] = {
       {"no such tty", 1, 0, "/nonexistent/tty", 202, "Failed to open port..."},
       {"FOSSIL without a line", 1, 3, nullptr, 134, "Failed to open port..."},
       {"COM9", 9, 0, nullptr, 206, "Failed to open port..."},
       {"COM0", 0, 0, nullptr, 206, "Failed to open port..."},
       {"caller already gone", 1, 0, "fd:5", 99, "No carrier..."},
+      {"IRQ without a vector", 1, 0, "fd:5", 207, "Failed to open port...", 16},
   };
   for (const Case& c : cases) {
     drop.SetByte(drop_field::kComPort, static_cast<uint8_t>(c.comPort));
     drop.SetByte(drop_field::kPortDriverType, c.driverType);
     drop.SetInteger(drop_field::kMinutesLeft, 45);
     WriteDropFile();
+    SystemConfigRecord config = bbs_home::SampleSystemConfig();
+    config.SetByte(config_field::kUartIrq, c.uartIrq);
+    config.SetWord(config_field::kUartBase, c.uartIrq ? 0x3F8 : 0);
+    bbs_home::WriteRecords(home / "BBS/EXPRESS.CF1", std::vector{config});
     environment.erase("QUILLBROOK_COM1");
     if (c.lineVariable) environment["QUILLBROOK_COM1"] = c.lineVariable;
     int sockets[2];
