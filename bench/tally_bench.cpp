@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -69,7 +70,6 @@ void WriteHome(const std::string& root, int records) {
   bbs_home::WriteRecords(root + "/bramblix.dat", log);
 }
 
-// Runs in a child process, so its peak memory is the tally's alone.
 void TallyAndReport(const std::string& root, int records) {
   BenchEnvironment environment(root);
   LinuxFileSystem files(environment);
@@ -91,25 +91,30 @@ void TallyAndReport(const std::string& root, int records) {
               seconds, records / seconds, door.tallies.countedRecords, PeakKilobytes());
 }
 
-void Measure(const std::string& root, int records) {
+// The tally runs in a fresh process, so its peak memory is its own.
+void Measure(const char* self, const std::string& root, int records) {
   WriteHome(root, records);
   std::fflush(stdout);
   pid_t child = fork();
   if (child == 0) {
-    TallyAndReport(root, records);
-    std::fflush(stdout);
-    _exit(0);
+    std::string count = std::to_string(records);
+    execl(self, self, "--tally", root.c_str(), count.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
   }
   waitpid(child, nullptr, 0);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--tally") {
+    TallyAndReport(argv[2], std::atoi(argv[3]));
+    return 0;
+  }
   std::string pattern = (std::filesystem::temp_directory_path() / "quillbrook-tally-XXXXXX").string();
   std::string root = mkdtemp(pattern.data());
-  Measure(root, 10'000);
-  Measure(root, 100'000);
+  Measure(argv[0], root, 10'000);
+  Measure(argv[0], root, 100'000);
   std::filesystem::remove_all(root);
   return 0;
 }
