@@ -1,0 +1,99 @@
+#pragma once
+// What the fuzz targets share: a door on a scratch home whose records come
+// from the fuzz input, a file held in memory, and the ends a run may have.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/door_fixture.h"
+
+namespace quillbrook::fuzz {
+
+// Stops the fuzzer with a report when a property of the code fails.
+#define FUZZ_CHECK(condition)                                                    \
+  do {                                                                           \
+    if (!(condition)) {                                                          \
+      __builtin_fprintf(stderr, "check failed: %s at %s:%d\n", #condition,       \
+                        __FILE__, __LINE__);                                     \
+      std::abort();                                                              \
+    }                                                                            \
+  } while (0)
+
+// Fills a record's bytes from the input, as much as it has; the rest stays.
+template <typename Record>
+void FillRecord(FuzzedDataProvider& input, Record& record) {
+  std::vector<uint8_t> bytes = input.ConsumeBytes<uint8_t>(Record::kSize);
+  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+}
+
+// A door with everything remote switched off, on a fresh scratch home that
+// is also the current directory (the settings and display files are looked
+// for there); the directory is left again when the door goes.
+class FuzzDoor {
+ public:
+  FuzzDoor();
+  ~FuzzDoor();
+  FuzzDoor(const FuzzDoor&) = delete;
+  FuzzDoor& operator=(const FuzzDoor&) = delete;
+
+  void WriteFile(const std::string& relative, const std::string& bytes) { fx.home.Write(relative, bytes); }
+
+  testing::DoorFixture fx;
+  Door& door = fx.door;
+
+ private:
+  std::string savedDirectory_;
+};
+
+// An open file whose bytes are in memory; each read hands out at most
+// the next of the given read sizes, so chunk edges fall anywhere.
+class MemoryFile : public File {
+ public:
+  MemoryFile(std::string bytes, std::vector<uint8_t> readSizes)
+      : bytes_(std::move(bytes)), readSizes_(std::move(readSizes)) {}
+  long Read(uint8_t* buffer, size_t count) override;
+  long Write(const uint8_t*, size_t) override { return -1; }
+  bool Seek(uint64_t offset) override;
+  int64_t Position() override { return static_cast<int64_t>(position_); }
+  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+  bool Close() override { return true; }
+  uint8_t LastError() const override { return 0; }
+
+ private:
+  std::string bytes_;
+  std::vector<uint8_t> readSizes_;
+  size_t nextRead_ = 0;
+  size_t position_ = 0;
+};
+
+}  // namespace quillbrook::fuzz
+
+namespace quillbrook::fuzz {
+
+// A few stretches of a record overwritten from the input: the fuzzer reaches
+// any field of a large record without having to write all of it.
+template <typename Record>
+void PatchRecord(FuzzedDataProvider& input, Record& record) {
+  int patches = input.ConsumeIntegralInRange(0, 8);
+  for (int i = 0; i < patches; ++i) {
+    size_t offset = input.ConsumeIntegralInRange<size_t>(0, Record::kSize - 1);
+    std::string bytes = input.ConsumeRandomLengthString(24);
+    for (size_t k = 0; k < bytes.size() && offset + k < Record::kSize; ++k) {
+      record.bytes[offset + k] = static_cast<uint8_t>(bytes[k]);
+    }
+  }
+}
+
+// Keys arrive after a while, so that anything waiting for one ends.
+inline void KeysArriveSoon(testing::ScriptedKeyboard& keyboard, std::string keys) {
+  keyboard.onKeyWaiting = [&keyboard, keys = std::move(keys), asked = 0, next = size_t{0}]() mutable {
+    if (++asked % 16 != 0 || !keyboard.keys.empty()) return;
+    keyboard.keys.push_back(next < keys.size() ? static_cast<uint8_t>(keys[next++]) : 'Y');
+  };
+}
+
+}  // namespace quillbrook::fuzz
