@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the door and the whole test suite with AddressSanitizer and
+# UndefinedBehaviorSanitizer in their own build directory and runs the suite.
+# Any sanitizer report fails the test it happens in, also inside the door
+# binary the tests start.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${SANITIZED_BUILD_DIR:-$top/build-asan}
+cmake -S "$top" -B "$build" -G Ninja -DQUILLBROOK_TESTS=ON -DQUILLBROOK_SANITIZE=ON >/dev/null
+cmake --build "$build"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+cd "$build" && ctest --output-on-failure -j"$(nproc)"
