@@ -33,12 +33,32 @@ bool LoadRecord(Door& door, const std::string& name, Record& record) {
   return true;
 }
 
+// As many bytes of the record as the file holds, up to a whole record.
+template <typename Record>
+size_t ReadUpToRecord(File& file, Record& record) {
+  size_t done = 0;
+  while (done < Record::kSize) {
+    long got = file.Read(record.bytes.data() + done, Record::kSize - done);
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+// A write that stops part way (a full disk) must not leave half a record,
+// least of all half of the minutes field: the bytes the file held before are
+// put back.
 template <typename Record>
 void WriteRecord(Door& door, const std::string& name, const Record& record) {
   auto file = OpenWithAttempts(door.platform.files, name, door.recordOpenMode,
                                kRecordFileAttempts);
   if (!file) return;
-  if (file->Seek(0)) file->Write(record.bytes.data(), Record::kSize);
+  Record before;
+  size_t held = ReadUpToRecord(*file, before);
+  if (file->Seek(0) && file->Write(record.bytes.data(), Record::kSize) < 0 && held > 0 &&
+      file->Seek(0)) {
+    file->Write(before.bytes.data(), held);
+  }
   file->Close();
 }
 
