@@ -6,6 +6,7 @@ namespace quillbrook {
 namespace {
 
 constexpr uint8_t kEscape = 0x1B;
+constexpr int kNoKeyNumber = 100000;  // larger than the number of any key
 
 // The keys sent as sequences, with their BIOS scan codes plain and with
 // Shift, Ctrl and Alt.
@@ -198,7 +199,8 @@ void KeyDecoder::FinishCsi(KeyReads& out) {
     if (byte == ';') {
       if (++count > 1) return;
     } else if (byte >= '0' && byte <= '9') {
-      numbers[count] = numbers[count] * 10 + (byte - '0');
+      // No key has a number past a few digits; a longer one must not overflow.
+      if (numbers[count] < kNoKeyNumber) numbers[count] = numbers[count] * 10 + (byte - '0');
     } else {
       return;  // private markers and intermediates belong to no key
     }

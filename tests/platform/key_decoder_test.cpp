@@ -70,6 +70,8 @@ TEST(KeyDecoder, TerminalKeySequencesBecomePcReads) {
       {"\x1b!", {27, '!'}},
       {"\x1b[99~x", {'x'}},                // unknown sequences vanish
       {"\x1b[?1;2cx", {'x'}},
+      {"\x1b[4294967311~x", {'x'}},       // a number past int that would wrap to F5's 15
+      {"\x1b[6666666960;Cx", {'x'}},
       {"\x1b[1\rx", {13, 'x'}},            // a broken sequence; the control byte stays
       {"\x1b[A\x1b[B", {0, 72, 0, 80}},
       {"\xc3\xa9", {0x82}},                // é in UTF-8 is CP437 82h
