@@ -92,7 +92,10 @@ void PatchRecord(FuzzedDataProvider& input, Record& record) {
 inline void KeysArriveSoon(testing::ScriptedKeyboard& keyboard, std::string keys) {
   keyboard.onKeyWaiting = [&keyboard, keys = std::move(keys), asked = 0, next = size_t{0}]() mutable {
     if (++asked % 16 != 0 || !keyboard.keys.empty()) return;
-    keyboard.keys.push_back(next < keys.size() ? static_cast<uint8_t>(keys[next++]) : 'Y');
+    uint8_t key = next < keys.size() ? static_cast<uint8_t>(keys[next++]) : 'Y';
+    keyboard.keys.push_back(key);
+    // A PC keyboard gives an extended key as 0 and its scan code together.
+    if (key == 0) keyboard.keys.push_back(next < keys.size() ? static_cast<uint8_t>(keys[next++]) : 59);
   };
 }
 

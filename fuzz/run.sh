@@ -34,18 +34,18 @@ run_one() {
   cp -r "$top/fuzz/corpus/$target/." "$corpus/" 2>/dev/null || true
   local dict=()
   [ -f "$top/fuzz/$target.dict" ] && dict=(-dict="$top/fuzz/$target.dict")
-  local status=0
+  local status=0 started=$SECONDS
   (cd "$work" && "$build/fuzz/$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" \
     -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$crashes/$target-" >"$logs/$target.log" 2>&1) || status=$?
-  local runs cov
+  local runs cov took=$((SECONDS - started))
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$logs/$target.log" | grep -o '[0-9]*$' || true)
   cov=$(grep -o 'cov: [0-9]*' "$logs/$target.log" | tail -1 | grep -o '[0-9]*' || true)
   if [ "$status" -eq 0 ]; then
-    printf '%-20s %6ss  %12s executions  coverage %6s edges  ok\n' "$target" "$seconds" "${runs:-?}" "${cov:-?}"
+    printf '%-20s %6ss  %12s executions  coverage %6s edges  ok\n' "$target" "$took" "${runs:-?}" "${cov:-?}"
   else
     printf '%-20s %6ss  %12s executions  coverage %6s edges  FAILED (see %s)\n' \
-      "$target" "$seconds" "${runs:-?}" "${cov:-?}" "$logs/$target.log"
+      "$target" "$took" "${runs:-?}" "${cov:-?}" "$logs/$target.log"
   fi
   return "$status"
 }
