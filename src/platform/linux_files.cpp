@@ -91,13 +91,16 @@ OpenResult LinuxFileSystem::Open(std::string_view dosName, uint8_t dosOpenMode) 
   std::optional<std::string> hostPath = resolver_.Resolve(dosName);
   if (!hostPath) return Failed(dos_error::kPathNotFound);
 
-  int fd = open(hostPath->c_str(), *access | O_CLOEXEC | O_NOCTTY);
+  // Without O_NONBLOCK a FIFO put where a file should be would hold the
+  // open until some writer came; only plain files are the door's files.
+  int fd = open(hostPath->c_str(), *access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     int error = errno;
     return Failed(error == EISDIR ? dos_error::kAccessDenied : DosErrorFromErrno(error));
   }
   struct stat status;
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     return Failed(dos_error::kAccessDenied);
   }
