@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "platform/cp437.h"
+#include "support/pty_pair.h"
 #include "support/report_home.h"
 
 #ifdef QUILLBROOK_HAVE_VTERM
@@ -86,15 +87,8 @@ class CallerLineTest : public ::testing::Test, public testing::ReportHome {
 };
 
 // A pty pair: the door opens the slave as its serial line.
-struct Pty {
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    grantpt(master);
-    unlockpt(master);
-    slaveName = ptsname(master);
-  }
-  int master = -1;
-  std::string slaveName;
+struct Pty : testing::PtyPair {
+  Pty() : PtyPair(testing::OpenPtyPair()) {}
 };
 
 TEST_F(CallerLineTest, ReportArrivesByteForByteOnATtyAndAKeyEndsThePause) {

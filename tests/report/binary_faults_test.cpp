@@ -19,6 +19,7 @@
 #include <poll.h>
 
 #include "bbs_home/bbs_home.h"
+#include "support/pty_pair.h"
 #include "support/door_process.h"
 #include "support/report_home.h"
 #include "support/run_binary.h"
@@ -54,13 +55,8 @@ class WriteCounter {
   int writes_ = 0;
 };
 
-struct Pty {
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    grantpt(master);
-    unlockpt(master);
-    slaveName = ptsname(master);
-  }
+struct Pty : testing::PtyPair {
+  Pty() : PtyPair(testing::OpenPtyPair()) {}
   ~Pty() { Close(); }
   // Reads until `count` bytes came (or the text), then stops reading.
   bool ReadUntil(size_t count, const std::string& text = {}, int timeoutMs = 10000) {
@@ -81,8 +77,6 @@ struct Pty {
     if (master >= 0) close(master);
     master = -1;
   }
-  int master = -1;
-  std::string slaveName;
   std::string received;
 };
 
