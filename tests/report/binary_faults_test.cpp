@@ -194,7 +194,12 @@ TEST_F(BinaryFaultsTest, DropFileReplacedByADirectoryBeforeTheWriteBack) {
 TEST_F(BinaryFaultsTest, DropFileReadOnlyAtTheWriteBack) {
   home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
   bool asRoot = geteuid() == 0;
+  testing::DoorStart start = Start();
   if (asRoot) {
+    // The build tree may lie where that user cannot reach: the door runs
+    // from a copy in the home.
+    start.program = home / "quillbrook";
+    std::filesystem::copy_file(QUILLBROOK_BINARY, start.program);
     chmod(home.path().c_str(), 0755);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
       ASSERT_EQ(chown(entry.path().c_str(), 65534, 65534), 0);
@@ -205,7 +210,7 @@ TEST_F(BinaryFaultsTest, DropFileReadOnlyAtTheWriteBack) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (asRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
-    testing::DoorProcess door(Start());
+    testing::DoorProcess door(start);
     if (!door.WaitForOutput("Press a key...")) _exit(91);
     ZeroMinutesOnDisk();
     if (chmod(DropPath().c_str(), 0444) != 0) _exit(92);

@@ -24,7 +24,7 @@ int MillisecondsLeft(Clock::time_point deadline) {
 DoorProcess::DoorProcess(const DoorStart& start) {
   int pipeFds[2] = {-1, -1};
   if (start.standardOutput < 0 && pipe(pipeFds) != 0) return;
-  std::vector<std::string> argStorage{QUILLBROOK_BINARY};
+  std::vector<std::string> argStorage{start.program};
   argStorage.insert(argStorage.end(), start.arguments.begin(), start.arguments.end());
   std::vector<std::string> envStorage;
   for (const auto& [name, value] : start.environment) envStorage.push_back(name + "=" + value);

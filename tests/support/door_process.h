@@ -16,6 +16,7 @@ struct DoorStart {
   int standardInput = -1;   // -1: /dev/null
   int standardOutput = -1;  // -1: a pipe the test reads (also standard error)
   std::vector<std::pair<int, int>> inherited;  // {descriptor in the door, test's descriptor}
+  std::string program = QUILLBROOK_BINARY;
 };
 
 class DoorProcess {
