@@ -9,8 +9,8 @@
 
 #include "console/ansi_console_state.h"
 #include "console/console_write_char.h"
-#include "platform/speaker.h"
-#include "platform/text_screen.h"
+#include "platform/screen/speaker.h"
+#include "platform/screen/text_screen.h"
 
 #ifdef QUILLBROOK_HAVE_VTERM
 #include <vterm.h>

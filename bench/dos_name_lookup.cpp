@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos_names.h"
-#include "platform/environment.h"
+#include "platform/files/dos_names.h"
+#include "platform/system/environment.h"
 
 namespace {
 

@@ -13,12 +13,13 @@
 #include <string>
 
 #include "bbs_home/bbs_home.h"
+#include "console/make_local_console.h"
 #include "door/door.h"
-#include "platform/linux_clock.h"
-#include "platform/linux_files.h"
-#include "platform/make_local_console.h"
-#include "platform/make_local_keyboard.h"
-#include "platform/serial_linux_layer.h"
+#include "platform/files/files_linux.h"
+#include "platform/keyboard/make_local_keyboard.h"
+#include "platform/line/serial_line_layer_linux.h"
+#include "platform/system/clock_linux.h"
+#include "platform/system/program_launcher_linux.h"
 #include "report/tally.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // the screen.
 #include "console/console_write_char.h"
 #include "fuzz_door.h"
-#include "platform/speaker.h"
-#include "platform/text_screen.h"
+#include "platform/screen/speaker.h"
+#include "platform/screen/text_screen.h"
 
 using namespace quillbrook;
 

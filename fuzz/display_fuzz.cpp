@@ -3,7 +3,7 @@
 #include "fuzz_door.h"
 #include "output/display_file.h"
 #include "output/prompt_file.h"
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 
 using namespace quillbrook;
 

@@ -3,8 +3,8 @@
 // line, which ends when the bytes are used up and the carrier goes.
 #include "fuzz_door.h"
 #include "input/wait_key.h"
-#include "platform/key_decoder.h"
-#include "platform/program_end.h"
+#include "platform/keyboard/key_decoder.h"
+#include "platform/system/program_end.h"
 
 using namespace quillbrook;
 

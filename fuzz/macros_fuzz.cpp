@@ -5,7 +5,7 @@
 #include "output/macros.h"
 #include "output/output_path.h"
 #include "output/work_line.h"
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 
 using namespace quillbrook;
 

@@ -5,7 +5,7 @@
 #include "bbs_home/bbs_home.h"
 #include "door/bbs_records.h"
 #include "fuzz_door.h"
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 #include "report/screens.h"
 #include "report/tally.h"
 

@@ -1,7 +1,7 @@
 // The settings: SettingsFromLines on any lines, and ReadReportSettings on
 // any quillby.ini. Every value keeps to its length.
 #include "fuzz_door.h"
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 #include "report/settings.h"
 
 using namespace quillbrook;

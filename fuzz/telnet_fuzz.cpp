@@ -1,7 +1,7 @@
 // Telnet framing: the input state machine on any bytes, and data framed by
 // TelnetEncode coming back out of it unchanged.
 #include "fuzz_door.h"
-#include "platform/telnet_framing.h"
+#include "platform/line/telnet_framing.h"
 
 using namespace quillbrook;
 

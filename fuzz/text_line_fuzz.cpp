@@ -1,7 +1,7 @@
 // The text-line rules fed byte by byte and TextFile over the same bytes read
 // in chunks of any size: both give the same lines, none longer than 255.
 #include "fuzz_door.h"
-#include "platform/text_line_reader.h"
+#include "platform/files/text_line_reader.h"
 
 using namespace quillbrook;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/ansi_console_state.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace quillbrook {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace quillbrook {
 

@@ -2,7 +2,7 @@
 // The erase commands work on a fixed page of 80 by 25, whatever the window;
 // moves that leave the window are ignored by the screen, so rows outside it
 // are never cleared.
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace quillbrook {
 

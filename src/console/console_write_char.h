@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/ansi_console_state.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace quillbrook {
 

@@ -2,7 +2,7 @@
 
 #include "door/door.h"
 #include "door/share_mode.h"
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 
 namespace quillbrook {
 

@@ -6,8 +6,8 @@
 #include "door/bbs_records.h"
 #include "door/door.h"
 #include "door/run_error_text.h"
-#include "platform/signals.h"
 #include "output/output_path.h"
+#include "platform/system/signals.h"
 #include "report/local_cursor.h"
 #include "report/report_run.h"
 

@@ -4,8 +4,8 @@
 
 #include "door/door.h"
 #include "door/exit.h"
-#include "platform/uart_fifo.h"
-#include "platform/uart_port_table.h"
+#include "platform/line/uart_fifo.h"
+#include "platform/line/uart_port_table.h"
 
 namespace quillbrook {
 

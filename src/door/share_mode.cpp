@@ -1,7 +1,7 @@
 #include "door/share_mode.h"
 
 #include "door/door.h"
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 
 namespace quillbrook {
 

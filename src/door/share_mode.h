@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace quillbrook {
 

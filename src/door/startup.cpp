@@ -5,7 +5,7 @@
 #include "door/serial_setup.h"
 #include "output/colour_codes.h"
 #include "output/output_path.h"
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 
 namespace quillbrook {
 

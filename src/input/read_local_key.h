@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/keyboard.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace quillbrook {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "door/door_flags.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 namespace quillbrook {
 

@@ -1,7 +1,7 @@
 #include "input/time_slice.h"
 
 #include "door/door.h"
-#include "platform/wait_readable.h"
+#include "platform/system/wait_readable.h"
 
 namespace quillbrook {
 

@@ -31,7 +31,7 @@ uint8_t TakeKey(Door& door, bool& usedBySysop) {
   if (keyboard.KeyWaiting()) {
     uint8_t code = ReadLocalKey(keyboard);
     door.flags.keyFromRemote = false;
-    usedBySysop = door.platform.sysop.HandleHotKey(door, code);
+    usedBySysop = door.platform.sysop.HandleHotKey(code);
     return usedBySysop ? 0 : code;
   }
   if (!door.flags.localMode && door.port && door.port->ByteWaiting()) return ReceiveRemoteByte(door);

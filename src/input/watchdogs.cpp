@@ -7,8 +7,8 @@
 #include "output/display_file.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
-#include "platform/program_end.h"
-#include "platform/signals.h"
+#include "platform/system/program_end.h"
+#include "platform/system/signals.h"
 
 namespace quillbrook {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/event_timer.h"
+#include "platform/system/event_timer.h"
 
 namespace quillbrook {
 

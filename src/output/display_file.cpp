@@ -7,8 +7,8 @@
 #include "input/wait_key.h"
 #include "output/output_path.h"
 #include "output/shared_read.h"
-#include "platform/program_end.h"
-#include "platform/text_line_reader.h"
+#include "platform/files/text_line_reader.h"
+#include "platform/system/program_end.h"
 
 namespace quillbrook {
 

@@ -10,7 +10,7 @@
 #include "output/formatting.h"
 #include "output/macros.h"
 #include "output/work_line.h"
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 
 namespace quillbrook {
 

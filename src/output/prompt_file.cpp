@@ -9,7 +9,7 @@
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "output/shared_read.h"
-#include "platform/text_line_reader.h"
+#include "platform/files/text_line_reader.h"
 
 namespace quillbrook {
 

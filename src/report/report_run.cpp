@@ -5,7 +5,7 @@
 #include "door/startup.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 #include "report/dates.h"
 #include "report/local_cursor.h"
 #include "report/screens.h"

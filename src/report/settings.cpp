@@ -5,8 +5,8 @@
 
 #include "door/door.h"
 #include "door/share_mode.h"
-#include "platform/program_end.h"
-#include "platform/text_line_reader.h"
+#include "platform/files/text_line_reader.h"
+#include "platform/system/program_end.h"
 
 namespace quillbrook {
 

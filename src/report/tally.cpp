@@ -6,7 +6,7 @@
 #include "door/door.h"
 #include "door/share_mode.h"
 #include "input/watchdogs.h"
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 #include "report/upload_log.h"
 
 namespace quillbrook {

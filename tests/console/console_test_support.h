@@ -7,19 +7,12 @@
 
 #include "console/ansi_console_state.h"
 #include "console/console_write_char.h"
-#include "platform/speaker.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
+#include "support/fake_speaker.h"
 
 namespace quillbrook::console_test {
 
-class RecordingSpeaker : public Speaker {
- public:
-  void SoundOn(uint16_t hertz) override { calls.push_back("on " + std::to_string(hertz)); }
-  void SoundOff() override { calls.push_back("off"); }
-  void DelayMs(uint32_t ms) override { calls.push_back("wait " + std::to_string(ms)); }
-  void Beep() override { calls.push_back("beep"); }
-  std::vector<std::string> calls;
-};
+using testing::RecordingSpeaker;
 
 struct ConsoleFixture {
   RecordingSpeaker speaker;

@@ -13,7 +13,7 @@
 
 #include <chrono>
 
-#include "platform/cp437.h"
+#include "platform/screen/cp437.h"
 #include "support/pty_pair.h"
 #include "support/report_home.h"
 

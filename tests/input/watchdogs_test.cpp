@@ -5,7 +5,7 @@
 #include "bbs_home/bbs_home.h"
 #include "input/time_remaining.h"
 #include "input/wait_key.h"
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 
 namespace quillbrook {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 #include "support/fake_serial_line.h"
 

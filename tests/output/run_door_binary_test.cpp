@@ -7,10 +7,10 @@
 #include <regex>
 #include <sstream>
 
-#include "support/test_text.h"
 #include "bbs_home/bbs_home.h"
-#include "platform/file_test_support.h"
+#include "platform/files/file_test_support.h"
 #include "support/run_binary.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {

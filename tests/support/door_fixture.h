@@ -7,88 +7,16 @@
 #include <string>
 
 #include "door/door.h"
+#include "platform/files/file_test_support.h"
+#include "platform/files/files_linux.h"
 #include "support/fake_clock.h"
+#include "support/fake_keyboard.h"
+#include "support/fake_local_console.h"
+#include "support/fake_program_launcher.h"
 #include "support/fake_serial_line.h"
-#include "platform/file_test_support.h"
-#include "platform/linux_files.h"
+#include "support/fake_sysop_console.h"
 
 namespace quillbrook::testing {
-
-// Records what the door writes; tracks the cursor well enough for the title
-// box (escape sequences take no columns).
-class RecordingConsole : public LocalConsole {
- public:
-  void WriteChar(uint8_t byte) override;
-  void WritePlain(std::string_view text) override { plain += text; }
-  int CursorColumn() override { return column_; }
-  int CursorRow() override { return row_; }
-  void MoveCursor(int column, int row) override;
-  void SetCursorType(uint8_t start, uint8_t end) override {
-    cursorTypes.push_back({start, end});
-  }
-  void SetDirectScreen(bool on) override { directScreen = on; }
-  void Flush() override { ++flushes; }
-  void Restore() override { ++restores; }
-
-  std::string written;  // every byte given to the console emulation
-  std::string plain;    // messages for the local screen alone
-  std::vector<std::pair<uint8_t, uint8_t>> cursorTypes;
-  bool directScreen = true;
-  int flushes = 0;
-  int restores = 0;
-
- private:
-  int column_ = 1;
-  int row_ = 1;
-  bool inEscape_ = false;
-};
-
-class ScriptedKeyboard : public Keyboard {
- public:
-  bool KeyWaiting() override {
-    if (onKeyWaiting) onKeyWaiting();
-    return !keys.empty();
-  }
-  uint8_t ReadKey() override {
-    uint8_t key = keys.front();
-    keys.pop_front();
-    return key;
-  }
-  void Flush() override { keys.clear(); }
-  std::deque<uint8_t> keys;
-  // Runs at every question whether a key waits: a test can let a key arrive
-  // in the middle of a loop.
-  std::function<void()> onKeyWaiting;
-};
-
-// Records the programs it is asked to run; runs none.
-class RecordingLauncher : public ProgramLauncher {
- public:
-  int Run(const std::string& program, const std::vector<std::string>& arguments) override {
-    runs.push_back({program, arguments});
-    if (onRun) onRun();
-    return result;
-  }
-  int RunShell() override {
-    runs.push_back({"<shell>", {}});
-    if (onRun) onRun();
-    return result;
-  }
-  std::vector<std::pair<std::string, std::vector<std::string>>> runs;
-  int result = 0;
-  std::function<void()> onRun;  // runs while the program would run
-};
-
-// Uses the keys it is told are hot keys; records every key it was offered.
-class RecordingSysopConsole : public SysopConsole {
- public:
-  bool HandleHotKey(Door&, uint8_t& key) override {
-    offered.push_back(key);
-    return hotKeys.count(key) != 0;
-  }
-  std::set<uint8_t> hotKeys;
-  std::vector<uint8_t> offered;
-};
 
 struct DoorFixture {
   DoorFixture();

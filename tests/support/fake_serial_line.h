@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/serial_line.h"
-#include "platform/serial_line_layer.h"
-#include "platform/uart_port_table.h"
-#include "simulated_uart.h"
+#include "platform/line/serial_line.h"
+#include "platform/line/serial_line_layer.h"
+#include "platform/line/uart_port_table.h"
+#include "support/fake_uart_registers.h"
 
 namespace quillbrook::testing {
 

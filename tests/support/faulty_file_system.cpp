@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 
 namespace quillbrook::testing {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bbs_home/bbs_home.h"
-#include "platform/file_test_support.h"
+#include "platform/files/file_test_support.h"
 #include "support/door_process.h"
 
 namespace quillbrook::testing {

@@ -1,0 +1,31 @@
+#include "console/make_local_console.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "console/screen_console.h"
+#include "platform/screen/terminal_presenter.h"
+#include "platform/screen/transcript_presenter.h"
+
+namespace quillbrook {
+
+LocalScreenTarget PickLocalScreenTarget() {
+  if (!isatty(STDOUT_FILENO)) return LocalScreenTarget::kTranscript;
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) return LocalScreenTarget::kTranscript;
+  return LocalScreenTarget::kTerminal;
+}
+
+std::unique_ptr<LocalConsole> MakeLocalConsole(LocalScreenTarget target, int fd) {
+  std::unique_ptr<ScreenPresenter> presenter;
+  switch (target) {
+    case LocalScreenTarget::kTerminal: presenter = std::make_unique<TerminalPresenter>(fd); break;
+    case LocalScreenTarget::kTranscript: presenter = std::make_unique<TranscriptPresenter>(fd); break;
+    case LocalScreenTarget::kNone: presenter = std::make_unique<HiddenPresenter>(); break;
+  }
+  return std::make_unique<ScreenConsole>(std::move(presenter));
+}
+
+}  // namespace quillbrook

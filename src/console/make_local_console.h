@@ -1,0 +1,22 @@
+#pragma once
+// Builds the sysop's local screen for where standard output leads.
+#include <memory>
+
+#include "platform/screen/local_console.h"
+
+namespace quillbrook {
+
+enum class LocalScreenTarget {
+  kTerminal,    // standard output is the sysop's terminal: the screen is drawn
+  kTranscript,  // a pipe or a file: a plain transcript of what is written
+  kNone,        // standard output is the caller's line: kept, never shown
+};
+
+// A terminal when standard output is one that can address its cursor
+// (TERM is not "dumb"), a transcript otherwise.
+LocalScreenTarget PickLocalScreenTarget();
+
+// Draws on, or writes the transcript to, the given descriptor.
+std::unique_ptr<LocalConsole> MakeLocalConsole(LocalScreenTarget target, int fd = 1);
+
+}  // namespace quillbrook

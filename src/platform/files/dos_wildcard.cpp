@@ -1,0 +1,55 @@
+#include "platform/files/dos_wildcard.h"
+
+namespace quillbrook {
+
+namespace {
+
+struct NameHalves {
+  std::string_view base;
+  std::string_view extension;
+};
+
+NameHalves SplitAtLastDot(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+bool HalfMatches(std::string_view pattern, std::string_view half) {
+  size_t i = 0;
+  for (; i < pattern.size(); ++i) {
+    char p = pattern[i];
+    if (p == '*') return true;
+    if (i >= half.size()) {
+      // Past the end of the name only '?' (a blank position) may follow.
+      if (p != '?') return false;
+      continue;
+    }
+    if (p != '?' && DosUpper(p) != DosUpper(half[i])) return false;
+  }
+  return i >= half.size();
+}
+
+}  // namespace
+
+char DosUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (DosUpper(a[i]) != DosUpper(b[i])) return false;
+  }
+  return true;
+}
+
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
+  NameHalves wanted = SplitAtLastDot(pattern);
+  NameHalves entry = SplitAtLastDot(name);
+  return HalfMatches(wanted.base, entry.base) && HalfMatches(wanted.extension, entry.extension);
+}
+
+}  // namespace quillbrook

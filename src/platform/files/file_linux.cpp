@@ -1,0 +1,99 @@
+#include "platform/files/file_linux.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/files/files_linux.h"
+#include "platform/system/program_end.h"
+
+namespace quillbrook {
+
+namespace {
+// DOS's own numbers for a device that fails mid-transfer.
+constexpr uint8_t kWriteFault = 29;
+constexpr uint8_t kReadFault = 30;
+// DOS's number for a seek it cannot do.
+constexpr uint8_t kSeekError = 25;
+
+uint8_t TransferError(int errnoValue, uint8_t faultNumber) {
+  return errnoValue == EIO ? faultNumber : DosErrorFromErrno(errnoValue);
+}
+}  // namespace
+
+LinuxFile::LinuxFile(int fd) : fd_(fd) {}
+
+LinuxFile::~LinuxFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool LinuxFile::Fail(uint8_t dosError) {
+  lastError_ = dosError;
+  return false;
+}
+
+bool LinuxFile::Succeed() {
+  lastError_ = 0;
+  return true;
+}
+
+long LinuxFile::Read(uint8_t* buffer, size_t count) {
+  if (fd_ < 0) return Fail(dos_error::kBadHandle), -1;
+  ssize_t got;
+  do {
+    got = read(fd_, buffer, count);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return Fail(TransferError(errno, kReadFault)), -1;
+  Succeed();
+  return static_cast<long>(got);
+}
+
+long LinuxFile::Write(const uint8_t* data, size_t count) {
+  if (fd_ < 0) return Fail(dos_error::kBadHandle), -1;
+  size_t written = 0;
+  while (written < count) {
+    ssize_t put = write(fd_, data + written, count - written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return Fail(TransferError(errno, kWriteFault)), -1;
+    if (put == 0) return Fail(dos_error::kWriteError), -1;
+    written += static_cast<size_t>(put);
+  }
+  Succeed();
+  return static_cast<long>(written);
+}
+
+bool LinuxFile::Seek(uint64_t offset) {
+  if (fd_ < 0) return Fail(dos_error::kBadHandle);
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return Fail(kSeekError);
+  if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Fail(kSeekError);
+  return Succeed();
+}
+
+int64_t LinuxFile::Position() {
+  if (fd_ < 0) return Fail(dos_error::kBadHandle), -1;
+  off_t position = lseek(fd_, 0, SEEK_CUR);
+  if (position < 0) return Fail(kSeekError), -1;
+  Succeed();
+  return position;
+}
+
+int64_t LinuxFile::Size() {
+  if (fd_ < 0) return Fail(dos_error::kBadHandle), -1;
+  struct stat status;
+  if (fstat(fd_, &status) != 0) return Fail(DosErrorFromErrno(errno)), -1;
+  Succeed();
+  return status.st_size;
+}
+
+bool LinuxFile::Close() {
+  if (fd_ < 0) return Fail(dos_error::kBadHandle);
+  int fd = fd_;
+  fd_ = -1;
+  // The descriptor is gone even when close reports an error: never retry.
+  if (close(fd) != 0 && errno != EINTR) return Fail(TransferError(errno, kWriteFault));
+  return Succeed();
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,77 @@
+#include "platform/files/text_line_reader.h"
+
+#include "platform/system/program_end.h"
+
+namespace quillbrook {
+
+namespace {
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kLineFeed = 10;
+}  // namespace
+
+TextLineReader::TextLineReader(LineEnds lineEnds) : lineEnds_(lineEnds) {}
+
+TextLineReader::Effect TextLineReader::Feed(uint8_t byte) {
+  if (textEnded_) return Effect::kTextEnded;
+  bool swallow = awaitsLineFeed_ && byte == kLineFeed;
+  awaitsLineFeed_ = false;
+  if (swallow) return Effect::kTaken;
+  if (byte == kEndOfText) {
+    textEnded_ = true;
+    return Effect::kTextEnded;
+  }
+  if (byte == kCarriageReturn) {
+    awaitsLineFeed_ = true;
+    return Effect::kLineEnded;
+  }
+  if (byte == kLineFeed && lineEnds_ == LineEnds::kCarriageReturnOrLineFeed) {
+    return Effect::kLineEnded;
+  }
+  // Past the limit the rest of the line is read but not kept.
+  if (line_.size() < kMaxLineLength) line_.push_back(static_cast<char>(byte));
+  return Effect::kTaken;
+}
+
+std::string TextLineReader::TakeLine() {
+  std::string line;
+  line.swap(line_);
+  return line;
+}
+
+TextFile::TextFile(File& file, LineEnds lineEnds) : file_(file), reader_(lineEnds) {}
+
+bool TextFile::Fill() {
+  if (chunkPosition_ < chunkLength_) return true;
+  if (dataEnded_) return false;
+  long got = file_.Read(chunk_.data(), chunk_.size());
+  if (got < 0) {
+    uint8_t error = file_.LastError();
+    RaiseRunTimeError(error != 0 ? error : dos_error::kReadPastEnd);
+  }
+  chunkLength_ = static_cast<size_t>(got);
+  chunkPosition_ = 0;
+  if (got == 0) dataEnded_ = true;
+  return got > 0;
+}
+
+bool TextFile::AtEnd() {
+  while (true) {
+    if (reader_.TextEnded() || !Fill()) return true;
+    uint8_t next = chunk_[chunkPosition_];
+    if (next == TextLineReader::kEndOfText) return true;
+    // The LF of a CR LF split across chunks is still part of the last line.
+    if (!reader_.AwaitsLineFeed() || next != kLineFeed) return false;
+    reader_.Feed(next);
+    ++chunkPosition_;
+  }
+}
+
+std::string TextFile::ReadLine() {
+  while (!reader_.TextEnded() && Fill()) {
+    TextLineReader::Effect effect = reader_.Feed(chunk_[chunkPosition_++]);
+    if (effect != TextLineReader::Effect::kTaken) break;
+  }
+  return reader_.TakeLine();
+}
+
+}  // namespace quillbrook

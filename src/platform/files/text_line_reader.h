@@ -1,0 +1,74 @@
+#pragma once
+// The door's text-file rules, fed one byte at a time:
+// - CR ends a line; an LF right after the CR belongs to that line end, even
+//   when it arrives in a later chunk.
+// - A lone LF is an ordinary character, unless the reader also takes it as a
+//   line end (the settings file, which a sysop edits on Linux).
+// - Ctrl-Z (26) ends the text: nothing behind it is read.
+// - A line keeps its first 255 characters; the rest of it is skipped.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/files/files.h"
+
+namespace quillbrook {
+
+enum class LineEnds { kCarriageReturn, kCarriageReturnOrLineFeed };
+
+class TextLineReader {
+ public:
+  static constexpr size_t kMaxLineLength = 255;
+  static constexpr uint8_t kEndOfText = 26;
+
+  enum class Effect { kTaken, kLineEnded, kTextEnded };
+
+  explicit TextLineReader(LineEnds lineEnds = LineEnds::kCarriageReturn);
+
+  // After kLineEnded the finished line waits in TakeLine(); after kTextEnded
+  // every further byte is ignored and reported as kTextEnded again.
+  Effect Feed(uint8_t byte);
+  // The line collected so far (the finished one after kLineEnded), and a
+  // fresh start for the next.
+  std::string TakeLine();
+
+  bool TextEnded() const { return textEnded_; }
+  // True when the last byte ended a line with CR, so an LF now is swallowed.
+  bool AwaitsLineFeed() const { return awaitsLineFeed_; }
+
+ private:
+  LineEnds lineEnds_;
+  std::string line_;
+  bool awaitsLineFeed_ = false;
+  bool textEnded_ = false;
+};
+
+// Line reading over an open File in 4 KB chunks: memory stays at one chunk
+// and one line, whatever the file holds.
+class TextFile {
+ public:
+  static constexpr size_t kChunkSize = 4096;
+
+  explicit TextFile(File& file, LineEnds lineEnds = LineEnds::kCarriageReturn);
+
+  // True when nothing more can be read: the end of the data, or a Ctrl-Z
+  // next. So "a\r\n" gives one line and is then at its end.
+  bool AtEnd();
+  // The next line without its line end; "" when at the end. A failed read
+  // raises the run-time error with the file's DOS error number.
+  std::string ReadLine();
+
+ private:
+  // Makes at least one unread byte available; false at the end of the data.
+  bool Fill();
+
+  File& file_;
+  TextLineReader reader_;
+  std::array<uint8_t, kChunkSize> chunk_{};
+  size_t chunkLength_ = 0;
+  size_t chunkPosition_ = 0;
+  bool dataEnded_ = false;
+};
+
+}  // namespace quillbrook

@@ -1,0 +1,42 @@
+#pragma once
+// The serial line layer: the driver in use, the UART port table, and the
+// opening and closing of ports. A port it opens is the door's PortHandle.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/line/serial_line.h"
+#include "platform/line/uart_registers.h"
+
+namespace quillbrook {
+
+enum class PortDriver { kNull, kUart, kFossil };
+
+class SerialLineLayer {
+ public:
+  virtual ~SerialLineLayer() = default;
+
+  // From now on OpenPort uses this driver; the UART driver is current at
+  // start.
+  virtual void UseNullDriver() = 0;
+  virtual void UseFossilDriver() = 0;
+  virtual void UseUartDriver() = 0;
+
+  // The UART driver uses these for that port index (0..7) when it opens it.
+  virtual void SetPortAddress(int portIndex, uint16_t base, uint8_t irq, uint8_t vector) = 0;
+  virtual uint16_t PortBaseAddress(int portIndex) const = 0;
+
+  // The line of the port, with the settings it already has, or empty; the
+  // status word says why.
+  virtual std::unique_ptr<SerialLine> OpenPort(int portIndex, size_t inputSize,
+                                               size_t outputSize) = 0;
+  // Closes the port (option 0020h decides whether DTR and RTS drop) and
+  // empties the handle.
+  virtual void ClosePort(std::unique_ptr<SerialLine>& port) = 0;
+  virtual uint16_t PortStatus() const = 0;
+
+  // The UART registers, for the receive FIFO step before a port is opened.
+  virtual UartRegisters& Registers() = 0;
+};
+
+}  // namespace quillbrook

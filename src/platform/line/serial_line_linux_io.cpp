@@ -1,0 +1,207 @@
+// Moving bytes between the descriptors and the line's buffers.
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/line/serial_line_linux.h"
+#include "platform/line/serial_tty.h"
+
+namespace quillbrook {
+
+namespace {
+
+constexpr size_t kReadPiece = 1024;
+constexpr int kDrainSliceMs = 10;
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+constexpr short kHungUp = POLLHUP | POLLERR | POLLNVAL;
+
+}  // namespace
+
+// Reads no more than the input buffer has room for: one byte of the line
+// never makes more than one byte of input, telnet framing included.
+void LinuxSerialLine::ReadInput() {
+  uint8_t piece[kReadPiece];
+  while (Active() && input_.Free() > 0) {
+    size_t wanted = std::min(sizeof piece, input_.Free());
+    ssize_t got = read(fds_.inFd, piece, wanted);
+    if (got > 0) {
+      StoreInput(piece, static_cast<size_t>(got));
+      if (static_cast<size_t>(got) < wanted) break;
+    } else if (got == 0) {
+      broken_ = true;  // end of file: the other end is closed
+    } else if (errno != EINTR) {
+      if (!WouldBlock(errno)) broken_ = true;  // EIO, ECONNRESET: gone
+      break;
+    }
+  }
+  UpdateReceiveFlow();
+}
+
+void LinuxSerialLine::StoreInput(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!telnet_) {
+      input_.Push(bytes[i]);
+      continue;
+    }
+    TelnetStep step = telnetInput_.Feed(bytes[i]);
+    // An answer that finds no room is dropped rather than let grow the
+    // output; the caller's client asks again or does without.
+    if (step.hasReply && output_.Free() >= step.reply.size()) {
+      for (uint8_t byte : step.reply) output_.Push(byte);
+    }
+    if (step.hasData) input_.Push(step.data);
+  }
+}
+
+void LinuxSerialLine::WriteOutput() {
+  while (Active() && !output_.Empty()) {
+    auto piece = output_.FrontPiece();
+    ssize_t sent = socket_ ? send(fds_.outFd, piece.data(), piece.size(), MSG_NOSIGNAL)
+                           : write(fds_.outFd, piece.data(), piece.size());
+    if (sent > 0) {
+      NoteWritten(piece.data(), static_cast<size_t>(sent));
+      output_.Drop(static_cast<size_t>(sent));
+    } else if (sent == 0 || WouldBlock(errno)) {
+      return;
+    } else if (errno != EINTR) {
+      broken_ = true;  // EPIPE, ECONNRESET, EIO: the caller is gone
+    }
+  }
+}
+
+// Tracks whether the wire stands after a lone IAC, so that a flush of the
+// output never leaves the caller's client waiting for a command byte.
+void LinuxSerialLine::NoteWritten(const uint8_t* bytes, size_t count) {
+  if (!telnet_) return;
+  for (size_t i = 0; i < count; ++i) {
+    wireAfterIac_ = bytes[i] == telnet::kIac && !wireAfterIac_;
+  }
+}
+
+// Without modem lines the carrier is the other end being open: no hang-up
+// on either descriptor, no end of file.
+bool LinuxSerialLine::PeerGone() {
+  pollfd fds[2] = {{fds_.inFd, POLLIN | POLLRDHUP, 0}, {fds_.outFd, 0, 0}};
+  nfds_t count = fds_.outFd == fds_.inFd ? 1 : 2;
+  if (poll(fds, count, 0) <= 0) return false;
+  bool gone = (fds[0].revents & (kHungUp | POLLRDHUP)) != 0;
+  if (count == 2 && (fds[1].revents & kHungUp)) gone = true;
+  if (gone) broken_ = true;
+  return gone;
+}
+
+bool LinuxSerialLine::CarrierPresent() {
+  if (!suspended_) {
+    WriteOutput();
+    ReadInput();
+  }
+  if (broken_) return false;
+  if (modemLines_) return CarrierDetect(fds_.inFd);
+  return !PeerGone();
+}
+
+bool LinuxSerialLine::ByteWaiting() {
+  WriteOutput();
+  if (input_.Empty()) ReadInput();
+  return !input_.Empty();
+}
+
+uint8_t LinuxSerialLine::ReceiveByte() {
+  if (input_.Empty()) ReadInput();
+  if (input_.Empty()) {
+    status_ = port_status::kNothingReceived;
+    return 0;
+  }
+  status_ = port_status::kOk;
+  uint8_t byte = input_.Pop();
+  UpdateReceiveFlow();
+  return byte;
+}
+
+bool LinuxSerialLine::CanSend() {
+  WriteOutput();
+  if (output_.Free() >= SendRoom()) return true;
+  return !CarrierPresent();
+}
+
+void LinuxSerialLine::SendByte(uint8_t byte) {
+  std::array<uint8_t, 2> bytes{byte, 0};
+  int count = telnet_ ? TelnetEncode(byte, bytes) : 1;
+  if (broken_ || output_.Free() < static_cast<size_t>(count)) {
+    status_ = port_status::kOutputFull;
+    return;
+  }
+  for (int i = 0; i < count; ++i) output_.Push(bytes[i]);
+  status_ = port_status::kOk;
+  WriteOutput();
+}
+
+void LinuxSerialLine::FlushInput() {
+  status_ = port_status::kOk;
+  input_.Clear();
+  if (tty_ && Active()) tcflush(fds_.inFd, TCIFLUSH);
+  UpdateReceiveFlow();
+}
+
+void LinuxSerialLine::FlushOutput() {
+  status_ = port_status::kOk;
+  output_.Clear();
+  if (tty_ && Active()) tcflush(fds_.outFd, TCOFLUSH);
+  // The IAC on the wire gets its partner: the caller sees one FFh, and the
+  // next command is read as a command.
+  if (wireAfterIac_) output_.Push(telnet::kIac);
+}
+
+bool LinuxSerialLine::TransmitterEmpty() {
+  WriteOutput();
+  if (!Active()) return true;
+  return output_.Empty() && (!tty_ || KernelOutputQueue(fds_.outFd) == 0);
+}
+
+void LinuxSerialLine::DrainOutput(uint32_t maxTicks) {
+  status_ = port_status::kOk;
+  uint32_t start = clock_.Ticks();
+  while (!TransmitterEmpty() && clock_.Ticks() - start < maxTicks) {
+    if (output_.Empty()) {
+      // Only the tty's own queue is left; it empties without telling.
+      clock_.SleepMs(kDrainSliceMs);
+    } else {
+      pollfd out{fds_.outFd, POLLOUT, 0};
+      poll(&out, 1, kDrainSliceMs);
+    }
+  }
+}
+
+bool LinuxSerialLine::WaitForLine(int timeoutMs, int extraFd) {
+  pollfd fds[3];
+  nfds_t count = 0;
+  if (Active()) {
+    short inEvents = input_.Free() > 0 ? POLLIN | POLLRDHUP : 0;
+    short outEvents = output_.Empty() ? 0 : POLLOUT;
+    if (fds_.outFd == fds_.inFd) {
+      fds[count++] = {fds_.inFd, static_cast<short>(inEvents | outEvents), 0};
+    } else {
+      fds[count++] = {fds_.inFd, inEvents, 0};
+      fds[count++] = {fds_.outFd, outEvents, 0};
+    }
+  }
+  if (extraFd >= 0) fds[count++] = {extraFd, POLLIN, 0};
+  int ready = poll(fds, count, timeoutMs);
+  if (ready <= 0) return false;
+  if (Active()) {
+    // A hang-up is seen once; after it the line is not polled again, so a
+    // wait on a dead line still blocks instead of spinning.
+    WriteOutput();
+    ReadInput();
+    if (!broken_ && !modemLines_) PeerGone();
+  }
+  return true;
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,120 @@
+#include "platform/screen/text_screen.h"
+
+#include <algorithm>
+
+namespace quillbrook {
+namespace {
+
+bool IsScreenRowCount(int rows) { return rows == 25 || rows == 43 || rows == 50; }
+
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kBell = 0x07;
+
+}  // namespace
+
+TextScreen::TextScreen(Speaker& speaker, int rows)
+    : speaker_(speaker), rows_(IsScreenRowCount(rows) ? rows : 25), bottom_(rows_ - 1) {}
+
+bool TextScreen::SetRows(int rows) {
+  if (!IsScreenRowCount(rows)) return false;
+  rows_ = rows;
+  left_ = 0;
+  top_ = 0;
+  right_ = kColumns - 1;
+  bottom_ = rows_ - 1;
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', attribute_});
+  column_ = 0;
+  row_ = 0;
+  ++changes_;
+  return true;
+}
+
+bool TextScreen::SetWindow(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > kColumns || bottom > rows_ || left > right || top > bottom) {
+    return false;
+  }
+  left_ = left - 1;
+  top_ = top - 1;
+  right_ = right - 1;
+  bottom_ = bottom - 1;
+  column_ = left_;
+  row_ = top_;
+  ++changes_;
+  return true;
+}
+
+void TextScreen::WriteByte(uint8_t byte) {
+  switch (byte) {
+    case kCarriageReturn: column_ = left_; break;
+    case kLineFeed: LineFeed(); break;
+    case kBackspace:
+      if (column_ > left_) --column_;
+      break;
+    case kBell: speaker_.Beep(); break;
+    default: PutGlyph(byte); break;
+  }
+  ++changes_;
+  if (listener_ != nullptr) listener_->Teletype(byte);
+}
+
+void TextScreen::PutGlyph(uint8_t character) {
+  cells_[Index(column_, row_)] = Cell{character, attribute_};
+  if (column_ < right_) {
+    ++column_;
+    return;
+  }
+  // Past the last column the teletype goes on at once on the next row, so a
+  // full last row of the window scrolls as soon as its last cell is written.
+  column_ = left_;
+  LineFeed();
+}
+
+void TextScreen::LineFeed() {
+  if (row_ < bottom_) {
+    ++row_;
+  } else {
+    ScrollWindowUp();
+  }
+}
+
+void TextScreen::ScrollWindowUp() {
+  const int width = right_ - left_ + 1;
+  for (int row = top_; row < bottom_; ++row) {
+    std::copy_n(&cells_[Index(left_, row + 1)], width, &cells_[Index(left_, row)]);
+  }
+  Fill(bottom_, left_, right_);
+}
+
+void TextScreen::Fill(int row, int fromColumn, int toColumn) {
+  std::fill(&cells_[Index(fromColumn, row)], &cells_[Index(toColumn, row)] + 1,
+            Cell{' ', attribute_});
+}
+
+void TextScreen::MoveTo(int column, int row) {
+  if (column < 1 || row < 1 || column > WindowWidth() || row > WindowHeight()) return;
+  column_ = left_ + column - 1;
+  row_ = top_ + row - 1;
+  ++changes_;
+}
+
+void TextScreen::ClearWindow() {
+  for (int row = top_; row <= bottom_; ++row) Fill(row, left_, right_);
+  column_ = left_;
+  row_ = top_;
+  ++changes_;
+}
+
+void TextScreen::ClearToEndOfRow() {
+  Fill(row_, column_, right_);
+  ++changes_;
+}
+
+void TextScreen::SetCursorType(uint8_t start, uint8_t end) {
+  cursorStart_ = start;
+  cursorEnd_ = end;
+  ++changes_;
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,93 @@
+#pragma once
+// The local text screen in memory: 80 columns of character and attribute
+// bytes, 25 rows (43 or 50 in the small font), a window, a cursor and the
+// current attribute. It offers what the console emulation needs of a PC text
+// screen; a presenter shows the cells to the sysop.
+#include <array>
+#include <cstdint>
+
+#include "platform/screen/speaker.h"
+
+namespace quillbrook {
+
+struct Cell {
+  uint8_t character = ' ';
+  uint8_t attribute = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// Hears every byte written through the screen's teletype path, after the
+// cells have changed; a transcript is made from it.
+class TeletypeListener {
+ public:
+  virtual ~TeletypeListener() = default;
+  virtual void Teletype(uint8_t byte) = 0;
+};
+
+class TextScreen {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kMaxRows = 50;
+  static constexpr uint8_t kStartAttribute = 0x07;
+
+  explicit TextScreen(Speaker& speaker, int rows = 25);
+
+  // The whole screen, rows and columns 1-based.
+  int Rows() const { return rows_; }
+  // 25, 43 or 50; like a video mode switch it clears the screen and makes
+  // the window the whole screen. Other counts are refused.
+  bool SetRows(int rows);
+  const Cell& At(int column, int row) const { return cells_[Index(column - 1, row - 1)]; }
+  // Goes up whenever a cell, the cursor or its shape changes.
+  uint64_t ChangeCount() const { return changes_; }
+
+  // The window in screen positions; refused when it does not fit the screen.
+  bool SetWindow(int left, int top, int right, int bottom);
+  int WindowLeft() const { return left_ + 1; }
+  int WindowTop() const { return top_ + 1; }
+  int WindowWidth() const { return right_ - left_ + 1; }
+  int WindowHeight() const { return bottom_ - top_ + 1; }
+
+  // What the console emulation uses; positions are relative to the window.
+  void WriteByte(uint8_t byte);
+  int CursorColumn() const { return column_ - left_ + 1; }
+  int CursorRow() const { return row_ - top_ + 1; }
+  void MoveTo(int column, int row);  // ignored when outside the window
+  void ClearWindow();                // with the current attribute; cursor to 1,1
+  void ClearToEndOfRow();
+  uint8_t Attribute() const { return attribute_; }
+  void SetAttribute(uint8_t attribute) { attribute_ = attribute; }
+  void SoundOn(uint16_t hertz) { speaker_.SoundOn(hertz); }
+  void SoundOff() { speaker_.SoundOff(); }
+  void DelayMs(uint32_t ms) { speaker_.DelayMs(ms); }
+
+  // The cursor in screen positions and its shape as video BIOS scan lines
+  // (a start line with bit 5 set hides it).
+  int CursorScreenColumn() const { return column_ + 1; }
+  int CursorScreenRow() const { return row_ + 1; }
+  void SetCursorType(uint8_t start, uint8_t end);
+  uint8_t CursorStart() const { return cursorStart_; }
+  uint8_t CursorEnd() const { return cursorEnd_; }
+
+  void SetTeletypeListener(TeletypeListener* listener) { listener_ = listener; }
+
+ private:
+  static int Index(int column, int row) { return row * kColumns + column; }
+  void PutGlyph(uint8_t character);
+  void LineFeed();
+  void ScrollWindowUp();
+  void Fill(int row, int fromColumn, int toColumn);
+
+  Speaker& speaker_;
+  TeletypeListener* listener_ = nullptr;
+  std::array<Cell, kColumns * kMaxRows> cells_{};
+  int rows_;
+  // Window edges and cursor, 0-based screen positions.
+  int left_ = 0, top_ = 0, right_ = kColumns - 1, bottom_;
+  int column_ = 0, row_ = 0;
+  uint8_t attribute_ = kStartAttribute;
+  uint8_t cursorStart_ = 6, cursorEnd_ = 7;
+  uint64_t changes_ = 0;
+};
+
+}  // namespace quillbrook

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+namespace quillbrook {
+
+// The sysop's hot keys. The wait loop offers it every local key first; it
+// answers whether it used the key (and may change the code it was given).
+// What a console needs of the door it is given when it is made.
+class SysopConsole {
+ public:
+  virtual ~SysopConsole() = default;
+  virtual bool HandleHotKey(uint8_t& key) = 0;
+};
+
+// No hot keys: every local key goes on to the caller of the wait.
+class NoSysopConsole : public SysopConsole {
+ public:
+  bool HandleHotKey(uint8_t&) override { return false; }
+};
+
+}  // namespace quillbrook

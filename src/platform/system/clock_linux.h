@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/system/clock.h"
+
+namespace quillbrook {
+
+class LinuxClock : public Clock {
+ public:
+  LocalTime Now() override;
+  uint32_t Ticks() override;
+  void SleepMs(uint32_t ms) override;
+};
+
+}  // namespace quillbrook

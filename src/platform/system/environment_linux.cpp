@@ -1,0 +1,12 @@
+#include "platform/system/environment_linux.h"
+
+#include <cstdlib>
+
+namespace quillbrook {
+
+std::string ProcessEnvironment::Get(std::string_view name) const {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value ? std::string(value) : std::string();
+}
+
+}  // namespace quillbrook

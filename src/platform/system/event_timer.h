@@ -1,0 +1,27 @@
+#pragma once
+// Event timers on clock ticks (18.2 a second) and delays.
+#include <cstdint>
+
+#include "platform/system/clock.h"
+
+namespace quillbrook {
+
+struct EventTimer {
+  uint32_t startTick = 0;
+  uint32_t lengthTicks = 0;
+};
+
+// Starts the timer now, to run out after the given seconds.
+void StartTimerSecs(EventTimer& timer, Clock& clock, int32_t seconds);
+// Whole seconds since the timer was started.
+int32_t ElapsedSecs(const EventTimer& timer, Clock& clock);
+uint32_t ElapsedTicks(const EventTimer& timer, Clock& clock);
+bool TimerExpired(const EventTimer& timer, Clock& clock);
+
+uint32_t SecondsToTicks(int32_t seconds);
+
+void DelayMs(Clock& clock, uint32_t ms);
+// A delay of whole ticks, as the hang-up's 8 ticks.
+void DelayTicks(Clock& clock, uint32_t ticks);
+
+}  // namespace quillbrook

@@ -1,0 +1,221 @@
+#include "platform/files/files_linux.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files/file_test_support.h"
+#include "platform/system/program_end.h"
+
+namespace quillbrook {
+namespace {
+
+using file_test::MapEnvironment;
+using file_test::ScratchDirectory;
+
+class LinuxFilesTest : public ::testing::Test {
+ protected:
+  LinuxFilesTest() : files(environment) { environment.values["QUILLBROOK_DRIVE_C"] = scratch.path(); }
+
+  ScratchDirectory scratch;
+  MapEnvironment environment;
+  LinuxFileSystem files;
+};
+
+TEST_F(LinuxFilesTest, FileExistsForFilesOnly) {
+  scratch.Write("BBS/PCEDOOR.DA1", "x");
+  scratch.MakeDirectory("BBS/UPLOADS");
+  EXPECT_TRUE(files.FileExists("C:\\BBS\\PCEDOOR.DA1"));
+  EXPECT_TRUE(files.FileExists("c:\\bbs\\pcedoor.da1"));
+  EXPECT_FALSE(files.FileExists("C:\\BBS\\UPLOADS"));
+  EXPECT_FALSE(files.FileExists("C:\\BBS\\PCEDOOR.DA2"));
+  EXPECT_FALSE(files.FileExists("C:\\NOWHERE\\PCEDOOR.DA1"));
+  EXPECT_FALSE(files.FileExists("C:\\BBS\\PCEDOOR.DA?"));
+  EXPECT_FALSE(files.FileExists("C:\\BBS\\*.*"));
+}
+
+TEST_F(LinuxFilesTest, FileExistsLooksAtTheFirst79CharactersOnly) {
+  std::string prefix = "C:\\";  // 3 characters
+  std::string name(76, 'A');    // 79 in all
+  scratch.Write(name, "x");
+  EXPECT_TRUE(files.FileExists(prefix + name + "TAIL"));
+  EXPECT_TRUE(files.FileExists(prefix + name + "*"));  // the wildcard is cut off
+  EXPECT_FALSE(files.FileExists(prefix + name.substr(1)));
+}
+
+TEST_F(LinuxFilesTest, UploadFileSizeTakesTheFirstFileInByteOrder) {
+  scratch.Write("up/b_second.zip", "22");
+  scratch.Write("up/A_first.ZIP", "1");
+  scratch.Write("up/c_third.zip", "333");
+  scratch.MakeDirectory("up/0_directory.zip");
+  scratch.Write("up/README", "4444");
+  EXPECT_EQ(files.UploadFileSize("C:\\UP\\*.ZIP"), 1);
+  EXPECT_EQ(files.UploadFileSize("C:\\UP\\?_*.zip"), 1);
+  EXPECT_EQ(files.UploadFileSize("C:\\UP\\C*.*"), 3);
+  EXPECT_EQ(files.UploadFileSize("C:\\UP\\*"), 4);
+  EXPECT_EQ(files.UploadFileSize("C:\\UP\\b_second.zip"), 2);
+  EXPECT_EQ(files.UploadFileSize("C:\\UP\\B_SECOND.ZIP"), 2);
+  EXPECT_EQ(files.UploadFileSize("C:\\UP\\*.ARJ"), -1);
+  EXPECT_EQ(files.UploadFileSize("C:\\UP\\0_directory.zip"), -1);
+  EXPECT_EQ(files.UploadFileSize("C:\\UP\\MISSING.ZIP"), -1);
+  EXPECT_EQ(files.UploadFileSize("C:\\NOWHERE\\*.*"), -1);
+}
+
+TEST_F(LinuxFilesTest, UploadFileSizeSaturatesAbove2GiB) {
+  std::string big = scratch.Write("big.bin", "");
+  ASSERT_EQ(truncate(big.c_str(), 3LL << 30), 0);  // sparse: no disk used
+  EXPECT_EQ(files.UploadFileSize("C:\\BIG.BIN"), 2147483647);
+  EXPECT_EQ(files.UploadFileSize("C:\\BIG.*"), 2147483647);
+}
+
+TEST_F(LinuxFilesTest, OpenReadsAndWritesThroughTheResolvedName) {
+  scratch.Write("Data/Log.Dat", "abcdef");
+  OpenResult opened = files.Open("C:\\DATA\\LOG.DAT", open_mode::kReadWrite | open_mode::kDenyWrite);
+  ASSERT_TRUE(opened.file) << int(opened.dosError);
+  File& file = *opened.file;
+  EXPECT_EQ(file.Size(), 6);
+  ASSERT_TRUE(file.Seek(4));
+  const uint8_t more[] = {'X', 'Y', 'Z'};
+  EXPECT_EQ(file.Write(more, 3), 3);
+  EXPECT_EQ(file.Position(), 7);
+  ASSERT_TRUE(file.Seek(0));
+  uint8_t buffer[16] = {};
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 7);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 7), "abcdXYZ");
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 0);
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(file.Read(buffer, 1), -1);
+  EXPECT_EQ(file.LastError(), dos_error::kBadHandle);
+  EXPECT_FALSE(file.Close());
+}
+
+TEST_F(LinuxFilesTest, FailedOpensGiveDosErrorNumbers) {
+  scratch.Write("home/file", "x");
+  scratch.MakeDirectory("home/dir");
+  struct Case {
+    const char* dosName;
+    uint8_t mode;
+    uint8_t dosError;
+  };
+  const Case cases[] = {
+      {"C:\\HOME\\ABSENT", open_mode::kReadWrite, dos_error::kFileNotFound},
+      {"C:\\NOWHERE\\FILE", open_mode::kReadWrite, dos_error::kPathNotFound},
+      {"C:\\HOME\\FILE\\X", open_mode::kRead, dos_error::kPathNotFound},
+      {"C:\\HOME\\DIR", open_mode::kRead, dos_error::kAccessDenied},
+      {"C:\\HOME\\DIR", open_mode::kReadWrite, dos_error::kAccessDenied},
+      {"C:\\HOME\\FILE", 0x07, 12},  // no such access code
+  };
+  for (const Case& c : cases) {
+    OpenResult opened = files.Open(c.dosName, c.mode);
+    EXPECT_FALSE(opened.file) << c.dosName;
+    EXPECT_EQ(opened.dosError, c.dosError) << c.dosName;
+  }
+  // An open never creates the file.
+  EXPECT_FALSE(files.FileExists("C:\\HOME\\ABSENT"));
+}
+
+// The open runs in a child that, when the tests run as root, first gives up
+// root: only then does the write permission count.
+TEST_F(LinuxFilesTest, ReadOnlyFileOpenedForWritingIsAccessDenied) {
+  std::string path = scratch.Write("RDONLY.DAT", "x");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    OpenResult readWrite = files.Open("C:\\rdonly.dat", open_mode::kReadWrite);
+    OpenResult readOnly = files.Open("C:\\rdonly.dat", open_mode::kRead);
+    _exit(readWrite.file ? 98 : readOnly.file ? readWrite.dosError : 97);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), dos_error::kAccessDenied);
+}
+
+class ShareModeTest : public LinuxFilesTest {
+ protected:
+  ShareModeTest() { hostPath = scratch.Write("BRAMBLIX.DAT", std::string(26, 'r')); }
+
+  OpenResult OpenLog(uint8_t sharing) { return files.Open("C:\\bramblix.dat", open_mode::kReadWrite | sharing); }
+
+  // A lock that another open file description holds, as another BBS tool's.
+  int HoldLock(short type) {
+    int fd = open(hostPath.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+    return fd;
+  }
+
+  std::string hostPath;
+};
+
+TEST_F(ShareModeTest, DenyWriteOpensShareAReadLock) {
+  OpenResult first = OpenLog(open_mode::kDenyWrite);
+  ASSERT_TRUE(first.file);
+  OpenResult second = OpenLog(open_mode::kDenyWrite);
+  EXPECT_TRUE(second.file) << "two readers at once";
+  OpenResult exclusive = OpenLog(open_mode::kDenyAll);
+  EXPECT_FALSE(exclusive.file);
+  EXPECT_EQ(exclusive.dosError, dos_error::kAccessDenied);
+  EXPECT_TRUE(OpenLog(open_mode::kDenyNone).file);
+  EXPECT_TRUE(OpenLog(0x00).file);  // compatibility takes no lock
+
+  first.file.reset();
+  EXPECT_FALSE(OpenLog(open_mode::kDenyRead).file) << "the second reader still holds its lock";
+  second.file->Close();
+  EXPECT_TRUE(OpenLog(open_mode::kDenyRead).file);
+}
+
+TEST_F(ShareModeTest, WriteLockOfAnotherDescriptionRefusesEveryLockingMode) {
+  int writer = HoldLock(F_WRLCK);
+  for (uint8_t sharing : {open_mode::kDenyWrite, open_mode::kDenyRead, open_mode::kDenyAll}) {
+    OpenResult opened = OpenLog(sharing);
+    EXPECT_FALSE(opened.file) << int(sharing);
+    EXPECT_EQ(opened.dosError, dos_error::kAccessDenied);
+  }
+  EXPECT_TRUE(OpenLog(open_mode::kDenyNone).file);
+  close(writer);
+  EXPECT_TRUE(OpenLog(open_mode::kDenyWrite).file);
+}
+
+TEST_F(ShareModeTest, WriteLockOfAnotherProcessMakesTheOpenFail) {
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A classic process-owned lock, as a tool that knows nothing of OFD locks takes.
+    int fd = open(hostPath.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    char signal = fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &signal, 1);
+    (void)!read(release[0], &signal, 1);
+    _exit(0);
+  }
+  char signal = 0;
+  ASSERT_EQ(read(ready[0], &signal, 1), 1);
+  ASSERT_EQ(signal, 'y');
+  OpenResult opened = OpenLog(open_mode::kDenyWrite);
+  EXPECT_FALSE(opened.file);
+  EXPECT_EQ(opened.dosError, dos_error::kAccessDenied);
+  (void)!write(release[1], "x", 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  EXPECT_TRUE(OpenLog(open_mode::kDenyWrite).file);
+}
+
+}  // namespace
+}  // namespace quillbrook

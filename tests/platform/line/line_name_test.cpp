@@ -1,0 +1,53 @@
+#include "platform/line/line_name.h"
+
+#include <gtest/gtest.h>
+
+namespace quillbrook {
+namespace {
+
+struct NameCase {
+  const char* value;
+  bool names;
+  LineKind kind;
+  const char* path;
+  int fd;
+};
+
+TEST(LineName, ValuesOfTheComVariable) {
+  const NameCase cases[] = {
+      {"/dev/ttyUSB0", true, LineKind::kDevice, "/dev/ttyUSB0", -1},
+      {"/dev/pts/7", true, LineKind::kDevice, "/dev/pts/7", -1},
+      {"stdio", true, LineKind::kStdio, "", -1},
+      {"fd:0", true, LineKind::kDescriptor, "", 0},
+      {"fd:17", true, LineKind::kDescriptor, "", 17},
+      {"telnet:5", true, LineKind::kTelnet, "", 5},
+      {"", false, {}, "", -1},
+      {"fd:", false, {}, "", -1},
+      {"fd:x", false, {}, "", -1},
+      {"fd:3x", false, {}, "", -1},
+      {"fd:-1", false, {}, "", -1},
+      {"fd: 3", false, {}, "", -1},
+      {"telnet:", false, {}, "", -1},
+      {"STDIO", false, {}, "", -1},
+      {"ttyS0", false, {}, "", -1},  // relative paths name nothing
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto name = ParseLineName(c.value);
+    ASSERT_EQ(name.has_value(), c.names);
+    if (!name) continue;
+    EXPECT_EQ(name->kind, c.kind);
+    EXPECT_EQ(name->path, c.path);
+    EXPECT_EQ(name->fd, c.fd);
+  }
+}
+
+TEST(LineName, VariablesAndDefaultDevicesByPortIndex) {
+  EXPECT_EQ(LineVariable(0), "QUILLBROOK_COM1");
+  EXPECT_EQ(LineVariable(7), "QUILLBROOK_COM8");
+  EXPECT_EQ(DefaultUartDevice(0), "/dev/ttyS0");
+  EXPECT_EQ(DefaultUartDevice(3), "/dev/ttyS3");
+}
+
+}  // namespace
+}  // namespace quillbrook

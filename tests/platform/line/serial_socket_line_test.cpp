@@ -1,0 +1,224 @@
+// Sockets and pipes as the caller's line: fd:N, telnet:N and the door's
+// standard input and output as a BBS hands them over.
+#include <fcntl.h>
+#include <signal.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "line_test_support.h"
+#include "platform/line/modem.h"
+#include "platform/line/serial_line_layer_linux.h"
+#include "platform/line/serial_line_linux.h"
+#include "support/fake_clock.h"
+
+namespace quillbrook {
+namespace {
+
+using namespace line_test;
+
+std::unique_ptr<LinuxSerialLine> OpenOn(int inFd, int outFd, testing::FakeClock& clock,
+                                        bool standardIo = false, bool telnet = false) {
+  LineDescriptors fds;
+  fds.inFd = inFd;
+  fds.outFd = outFd;
+  fds.standardIo = standardIo;
+  fds.telnet = telnet;
+  return LinuxSerialLine::Open(fds, 5000, 5000, false, clock);
+}
+
+class SocketLine : public ::testing::Test {
+ protected:
+  // The line owns door from here on; it is closed with the line.
+  std::unique_ptr<LinuxSerialLine> Take(bool telnet = false) {
+    int fd = sockets.door;
+    sockets.door = -1;
+    return OpenOn(fd, fd, clock, false, telnet);
+  }
+  SocketPair sockets;
+  testing::FakeClock clock;
+};
+
+TEST_F(SocketLine, InheritedDescriptorFromTheEnvironmentIsEightBitClean) {
+  LineEnvironment environment;
+  environment.values["QUILLBROOK_COM1"] = "fd:" + std::to_string(sockets.door);
+  LinuxSerialLineLayer layer(environment, clock);
+  auto line = layer.OpenPort(0, 5000, 5000);
+  ASSERT_TRUE(line);
+  sockets.door = -1;  // the line's now
+  WriteAll(sockets.caller, AllByteValues());
+  EXPECT_EQ(ReceiveFrom(*line, 256), AllByteValues());
+  SendTo(*line, AllByteValues());
+  EXPECT_EQ(ReadFrom(sockets.caller, 256), AllByteValues());
+  EXPECT_TRUE(line->CarrierPresent());
+  sockets.CloseCaller();
+  EXPECT_FALSE(line->CarrierPresent());
+  EXPECT_TRUE(line->CanSend());  // gone: nothing waits
+  line->SendByte('x');
+  // A dead line is no longer polled, so a wait on it blocks instead of
+  // returning at once for ever; the keyboard still wakes it.
+  EXPECT_FALSE(line->WaitForLine(20, -1));
+  Pipe keyboard;
+  WriteAll(keyboard.writeEnd, "k");
+  EXPECT_TRUE(line->WaitForLine(20, keyboard.readEnd));
+}
+
+TEST_F(SocketLine, TelnetFramingOnBothDirections) {
+  auto line = Take(true);
+  ASSERT_TRUE(line);
+  WriteAll(sockets.caller, std::string("a\xFF\xFF" "b\xFF\xFD\x01" "c\r\0", 11));
+  EXPECT_EQ(ReceiveFrom(*line, 5), "a\xFF" "bc\r");
+  SendTo(*line, "x\xFFy");
+  EXPECT_EQ(ReadFrom(sockets.caller, 7), "\xFF\xFB\x01x\xFF\xFFy");
+}
+
+TEST_F(SocketLine, CanSendIsFalseOnlyWhileTheBufferIsFullAndTheCallerThere) {
+  int bbsCopy = dup(sockets.door);
+  auto line = Take();
+  ASSERT_TRUE(line);
+  // Fill the kernel's side first, so that the line's own buffer must hold.
+  fcntl(bbsCopy, F_SETFL, O_NONBLOCK);
+  std::string block(65536, 'k');
+  while (write(bbsCopy, block.data(), block.size()) > 0) {
+  }
+  size_t sent = 0;
+  while (line->CanSend() && sent < 6000) {
+    line->SendByte('o');
+    ++sent;
+  }
+  EXPECT_EQ(sent, 5000u);
+  EXPECT_EQ(line->OutputHeld(), 5000u);
+  EXPECT_FALSE(line->TransmitterEmpty());
+  // The drain gives up after its ticks and keeps what it could not send.
+  clock.ticksPerReading = 1;
+  uint32_t before = clock.ticks;
+  line->DrainOutput(10);
+  EXPECT_GE(clock.ticks - before, 10u);
+  EXPECT_EQ(line->OutputHeld(), 5000u);
+  // The caller reads everything, and the drain finishes.
+  std::string got;
+  for (int round = 0; round < 1000 && got.find('o') == std::string::npos; ++round) {
+    got += ReadFrom(sockets.caller, 1 << 20, 20);
+    line->DrainOutput(10);
+  }
+  got += ReadFrom(sockets.caller, 1 << 24, 50);
+  EXPECT_EQ(std::count(got.begin(), got.end(), 'o'), 5000);
+  EXPECT_TRUE(line->TransmitterEmpty());
+  close(bbsCopy);
+}
+
+TEST_F(SocketLine, FloodOfTenMegabytesNeverOverfillsTheInputBuffer) {
+  auto line = Take();
+  ASSERT_TRUE(line);
+  fcntl(sockets.caller, F_SETFL, O_NONBLOCK);
+  constexpr size_t kFlood = 10 * 1024 * 1024;
+  auto pattern = [](size_t i) { return static_cast<uint8_t>(i * 7 % 251); };
+  std::string piece(65536, '\0');
+  size_t written = 0, received = 0, mostHeld = 0;
+  bool inOrder = true;
+  while (received < kFlood) {
+    size_t count = std::min(piece.size(), kFlood - written);
+    for (size_t i = 0; i < count; ++i) piece[i] = static_cast<char>(pattern(written + i));
+    ssize_t n = count ? write(sockets.caller, piece.data(), count) : 0;
+    if (n > 0) written += static_cast<size_t>(n);
+    line->WaitForLine(5, -1);
+    mostHeld = std::max(mostHeld, line->InputHeld());
+    // The door takes a little at a time, as a slow reader would.
+    for (int take = 0; take < 4096 && line->ByteWaiting(); ++take) {
+      inOrder = inOrder && line->ReceiveByte() == pattern(received);
+      ++received;
+    }
+    ASSERT_LE(line->InputHeld(), 5000u);
+  }
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(mostHeld, 5000u);  // filled to the brim, never past it
+}
+
+TEST_F(SocketLine, HangUpShutsTheSocketDownThoughTheBbsHoldsACopy) {
+  int bbsCopy = dup(sockets.door);
+  std::unique_ptr<SerialLine> port = Take();
+  ASSERT_TRUE(port);
+  auto modem = CreateModem(port, clock);
+  ASSERT_TRUE(modem);
+  modem->HangUp();
+  EXPECT_EQ(ReadFrom(sockets.caller, 1, 500), "");  // end of file, not a wait
+  char byte;
+  EXPECT_EQ(read(sockets.caller, &byte, 1), 0);
+  EXPECT_FALSE(port->CarrierPresent());
+  EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{439}));
+  DisposeModem(modem);
+  close(bbsCopy);
+}
+
+// Standard input and output as two pipes, as a BBS that redirects them.
+class StdioLine : public ::testing::Test {
+ protected:
+  std::unique_ptr<LinuxSerialLine> Open() {
+    return OpenOn(fromCaller.readEnd, toCaller.writeEnd, clock, true);
+  }
+  Pipe fromCaller, toCaller;
+  testing::FakeClock clock;
+};
+
+TEST_F(StdioLine, BytesBothWaysAndCarrierUntilTheInputCloses) {
+  auto line = Open();
+  ASSERT_TRUE(line);
+  WriteAll(fromCaller.writeEnd, AllByteValues());
+  EXPECT_EQ(ReceiveFrom(*line, 256), AllByteValues());
+  SendTo(*line, AllByteValues());
+  EXPECT_EQ(ReadFrom(toCaller.readEnd, 256), AllByteValues());
+  EXPECT_TRUE(line->CarrierPresent());
+  fromCaller.CloseWrite();
+  EXPECT_FALSE(line->CarrierPresent());
+}
+
+TEST_F(StdioLine, InheritedDescriptorsGetTheirFlagsBack) {
+  int before = fcntl(fromCaller.readEnd, F_GETFL);
+  auto line = Open();
+  ASSERT_TRUE(line);
+  EXPECT_NE(fcntl(fromCaller.readEnd, F_GETFL) & O_NONBLOCK, 0);
+  line.reset();
+  EXPECT_EQ(fcntl(fromCaller.readEnd, F_GETFL), before);
+  EXPECT_EQ(fcntl(toCaller.writeEnd, F_GETFL) & O_NONBLOCK, 0);
+  // Standard input and output stay open after the line is closed.
+  EXPECT_GE(fcntl(fromCaller.readEnd, F_GETFD), 0);
+}
+
+TEST_F(StdioLine, HangUpLetsGoOfTheDescriptorsButKeepsTheirNumbers) {
+  std::unique_ptr<SerialLine> port = Open();
+  ASSERT_TRUE(port);
+  auto modem = CreateModem(port, clock);
+  modem->HangUp();
+  EXPECT_EQ(ReadFrom(toCaller.readEnd, 1, 500), "");
+  char byte;
+  EXPECT_EQ(read(toCaller.readEnd, &byte, 1), 0);  // the door's copy is gone
+  EXPECT_GE(fcntl(toCaller.writeEnd, F_GETFD), 0);  // now /dev/null
+  EXPECT_FALSE(port->CarrierPresent());
+}
+
+// Runs in a child with SIGPIPE at its default, which would kill it.
+[[noreturn]] void WriteToGoneCallers() {
+  signal(SIGPIPE, SIG_DFL);
+  testing::FakeClock clock;
+  Pipe fromCaller;
+  Pipe toCaller;
+  auto piped = OpenOn(fromCaller.readEnd, toCaller.writeEnd, clock, true);
+  toCaller.CloseRead();
+  piped->SendByte('x');
+  bool pipeLost = !piped->CarrierPresent();
+  SocketPair sockets;
+  auto socket = OpenOn(sockets.door, sockets.door, clock);
+  sockets.door = -1;
+  sockets.CloseCaller();
+  socket->SendByte('x');
+  socket->SendByte('y');
+  bool socketLost = !socket->CarrierPresent();
+  _exit(pipeLost && socketLost ? 0 : 1);
+}
+
+TEST(BrokenPipe, WritingToAGoneCallerIsALostCarrierNotADeath) {
+  EXPECT_EXIT(WriteToGoneCallers(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace quillbrook

@@ -1,0 +1,74 @@
+#include "platform/line/telnet_framing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillbrook {
+namespace {
+
+struct FramingCase {
+  const char* name;
+  std::string input;
+  std::string data;     // what the door reads
+  std::string replies;  // what goes back to the caller's client
+};
+
+using namespace std::string_literals;
+
+class TelnetInputTable : public ::testing::TestWithParam<FramingCase> {};
+
+TEST_P(TelnetInputTable, TakesCommandsOutOfTheInput) {
+  const FramingCase& c = GetParam();
+  TelnetInput telnet;
+  std::string data, replies;
+  for (char byte : c.input) {
+    TelnetStep step = telnet.Feed(static_cast<uint8_t>(byte));
+    if (step.hasData) data.push_back(static_cast<char>(step.data));
+    if (step.hasReply) replies.append(step.reply.begin(), step.reply.end());
+  }
+  EXPECT_EQ(data, c.data);
+  EXPECT_EQ(replies, c.replies);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, TelnetInputTable,
+    ::testing::Values(
+        FramingCase{"PlainBytesPass", "ab\x1B[A\x80\x01"s, "ab\x1B[A\x80\x01"s, ""},
+        FramingCase{"DoubledIacIsDataFF", "a\xFF\xFF" "b"s, "a\xFF" "b"s, ""},
+        FramingCase{"DoEchoIsAgreed", "\xFF\xFD\x01"s, "", "\xFF\xFB\x01"s},
+        FramingCase{"DoBinaryAndSuppressGoAheadAgreed", "\xFF\xFD\x00\xFF\xFD\x03"s, "",
+                    "\xFF\xFB\x00\xFF\xFB\x03"s},
+        FramingCase{"ConfirmationIsNotAnswered", "\xFF\xFD\x01\xFF\xFD\x01"s, "", "\xFF\xFB\x01"s},
+        FramingCase{"DoUnknownIsRefused", "\xFF\xFD\x1F"s, "", "\xFF\xFC\x1F"s},
+        FramingCase{"DontAfterDoIsConfirmed", "\xFF\xFD\x01\xFF\xFE\x01"s, "",
+                    "\xFF\xFB\x01\xFF\xFC\x01"s},
+        FramingCase{"DontWhenOffIsQuiet", "\xFF\xFE\x01"s, "", ""},
+        FramingCase{"WillSuppressGoAheadAccepted", "\xFF\xFB\x03"s, "", "\xFF\xFD\x03"s},
+        FramingCase{"WillEchoFromClientRefused", "\xFF\xFB\x01"s, "", "\xFF\xFE\x01"s},
+        FramingCase{"WillTerminalTypeRefused", "\xFF\xFB\x18"s, "", "\xFF\xFE\x18"s},
+        FramingCase{"WontWhenOffIsQuiet", "\xFF\xFC\x00"s, "", ""},
+        FramingCase{"WontAfterWillIsConfirmed", "\xFF\xFB\x00\xFF\xFC\x00"s, "",
+                    "\xFF\xFD\x00\xFF\xFE\x00"s},
+        FramingCase{"SubnegotiationSkipped", "a\xFF\xFA\x18\x00xterm\xFF\xF0" "b"s, "ab", ""},
+        FramingCase{"DoubledIacInsideSubnegotiation", "\xFF\xFA\x18\xFF\xFF\xF0\xFF\xF0z"s, "z", ""},
+        FramingCase{"UnclosedSubnegotiationEndsAtCommand",
+                    "\xFF\xFA\x18" "abc\xFF\xFB\x03x"s, "x", "\xFF\xFD\x03"s},
+        FramingCase{"CrNulIsCr", "a\r\0b"s, "a\rb", ""},
+        FramingCase{"CrLfIsCr", "a\r\nb"s, "a\rb", ""},
+        FramingCase{"CrCrNulKeepsBoth", "\r\r\0"s, "\r\r", ""},
+        FramingCase{"LfAloneStays", "a\nb"s, "a\nb", ""},
+        FramingCase{"NulAloneStays", "\0a"s, "\0a"s, ""},
+        FramingCase{"OtherCommandsSwallowed", "a\xFF\xF1" "b\xFF\xF6" "c\xFF\xF9"s, "abc", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TelnetOutput, DoublesFFAndNothingElse) {
+  std::array<uint8_t, 2> out{};
+  EXPECT_EQ(TelnetEncode(0xFF, out), 2);
+  EXPECT_EQ(out, (std::array<uint8_t, 2>{0xFF, 0xFF}));
+  EXPECT_EQ(TelnetEncode(0xFE, out), 1);
+  EXPECT_EQ(out[0], 0xFE);
+}
+
+}  // namespace
+}  // namespace quillbrook

@@ -1,0 +1,20 @@
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/system/environment.h"
+
+namespace quillbrook::testing {
+
+// An environment the test fills; an unset variable is empty.
+class FakeEnvironment : public Environment {
+ public:
+  std::string Get(std::string_view name) const override {
+    auto found = values.find(std::string(name));
+    return found == values.end() ? std::string() : found->second;
+  }
+  std::map<std::string, std::string> values;
+};
+
+}  // namespace quillbrook::testing

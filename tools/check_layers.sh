@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Fails when a file under src/ includes a folder above its own. The folders,
+# lowest first:
+#   platform < console < door, input, output < report < main
+# door, input and output are one level: they may include each other, and each
+# only what lies below them. The service folders under platform (line, files,
+# screen, keyboard, system, sysop, ...) are one level as well. main.cpp is
+# the main level.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top/src"
+
+level() {
+  case "$1" in
+    platform) echo 0 ;;
+    console) echo 1 ;;
+    door | input | output) echo 2 ;;
+    report) echo 3 ;;
+    main) echo 4 ;;
+    *) echo "" ;;
+  esac
+}
+
+# Includes that are known to point up, "file -> included folder/file", until
+# the code that removes them lands.
+known=(
+  "door/door.h -> report/settings.h"
+  "door/door.h -> report/tally.h"
+  "door/exit.cpp -> report/local_cursor.h"
+  "door/exit.cpp -> report/report_run.h"
+)
+
+status=0
+seen=()
+while IFS= read -r file; do
+  folder=${file%%/*}
+  [ "$file" = main.cpp ] && folder=main
+  own=$(level "$folder")
+  if [ -z "$own" ]; then
+    echo "check_layers: $file is in a folder outside the order" >&2
+    status=1
+    continue
+  fi
+  while IFS= read -r included; do
+    target=$(level "${included%%/*}")
+    [ -z "$target" ] && continue
+    if [ "$target" -gt "$own" ]; then
+      entry="$file -> $included"
+      if printf '%s\n' "${known[@]}" | grep -qxF -- "$entry"; then
+        seen+=("$entry")
+        continue
+      fi
+      echo "check_layers: $entry: $folder includes a folder above it" >&2
+      status=1
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) | sed 's#^\./##' | sort)
+for entry in "${known[@]}"; do
+  if ! printf '%s\n' "${seen[@]}" | grep -qxF -- "$entry"; then
+    echo "check_layers: $entry is gone: take it off the known list" >&2
+    status=1
+  fi
+done
+exit $status
