@@ -31,7 +31,7 @@ void Touch(const std::string& path) {
   if (fd >= 0) close(fd);
 }
 
-double NanosecondsPerLookup(const quillbrook::DosNameResolver& resolver, const std::string& dosName,
+double NanosecondsPerLookup(quillbrook::DosNameResolver& resolver, const std::string& dosName,
                             int rounds) {
   auto start = std::chrono::steady_clock::now();
   size_t found = 0;

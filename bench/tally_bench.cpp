@@ -1,16 +1,27 @@
-// Tally throughput: a log of 100,000 records over 200 conferences, with
-// 10,000 files in the upload directories. Prints records per second and the
-// peak memory after a small and after the large log, to show that memory
-// does not grow with the log.
+// The tally against its floor (tally_floor, a plain program making only the
+// system calls the job needs), side by side on the same generated homes,
+// each run in a fresh process so that its peak memory is its own:
+// - exact-case names with 5% of the files gone, at 10,000, 100,000 and
+//   1,000,000 records: time, peak memory and (with strace) system calls per
+//   record, door against floor;
+// - lower-case names on disk and capitals in the log, at 100, 1,000 and
+//   10,000 files per upload directory: the door against itself on the same
+//   home with exact-case names.
+// Prints markdown table rows: figure | door | peer | ratio.
+// TALLY_BENCH_RUNS sets the runs per figure (default 3; the median counts).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "bbs_home/bbs_home.h"
 #include "console/make_local_console.h"
@@ -26,9 +37,9 @@ namespace {
 
 using namespace quillbrook;
 
-class BenchEnvironment : public Environment {
+class DriveC : public Environment {
  public:
-  explicit BenchEnvironment(std::string root) : root_(std::move(root)) {}
+  explicit DriveC(std::string root) : root_(std::move(root)) {}
   std::string Get(std::string_view name) const override {
     return name == "QUILLBROOK_DRIVE_C" ? root_ : std::string();
   }
@@ -43,36 +54,10 @@ long PeakKilobytes() {
   return usage.ru_maxrss;
 }
 
-constexpr int kFilesPerConference = 50;  // 200 x 50 = 10,000 files
-
-void WriteHome(const std::string& root, int records) {
-  std::vector<ConferenceRecord> conferences;
-  for (int c = 1; c <= kConferenceCount; ++c) {
-    std::string dir = "UP" + std::to_string(c);
-    bbs_home::MakeDirectories(root + "/" + dir);
-    for (int f = 0; f < kFilesPerConference; ++f) {
-      bbs_home::WriteSizedFile(root + "/" + dir + "/FILE" + std::to_string(f) + ".ZIP", 1000 + f);
-    }
-    conferences.push_back(bbs_home::MakeConference("Conference " + std::to_string(c),
-                                                   "C:\\" + dir + "\\"));
-  }
-  bbs_home::WriteRecords(root + "/CONFER.CFG", conferences);
-  const std::string dates[] = {bbs_home::DateDaysBack(0), bbs_home::DateDaysBack(1),
-                               bbs_home::DateDaysBack(9)};
-  std::vector<UploadLogRecord> log;
-  log.reserve(records);
-  for (int i = 0; i < records; ++i) {
-    int conference = 1 + i % kConferenceCount;
-    // One record in ten names a file that is gone.
-    int file = i % 10 == 9 ? kFilesPerConference + i % 7 : (i / kConferenceCount) % kFilesPerConference;
-    log.push_back(bbs_home::MakeUpload(dates[i % 3], static_cast<int16_t>(conference),
-                                       "FILE" + std::to_string(file) + ".ZIP"));
-  }
-  bbs_home::WriteRecords(root + "/bramblix.dat", log);
-}
-
-void TallyAndReport(const std::string& root, int records) {
-  BenchEnvironment environment(root);
+// The door's own tally over the home at `root` (drive C), with the line the
+// floor prints.
+int RunDoorTally(const std::string& root, const std::string& today, const std::string& yesterday) {
+  DriveC environment(root);
   LinuxFileSystem files(environment);
   LinuxClock clock;
   auto console = MakeLocalConsole(LocalScreenTarget::kNone);
@@ -82,40 +67,222 @@ void TallyAndReport(const std::string& root, int records) {
   NoSysopConsole sysop;
   Door door(Platform{files, clock, environment, *console, keyboard, launcher, lines, sysop});
   door.flags.homeDirectory = "C:\\";
-  door.todayText = bbs_home::DateDaysBack(0);
-  door.yesterdayText = bbs_home::DateDaysBack(1);
+  door.todayText = today;
+  door.yesterdayText = yesterday;
   door.drop = bbs_home::SampleDropFile();
   auto start = std::chrono::steady_clock::now();
-  TallyUploadLog(door);
+  if (TallyUploadLog(door) != TallyResult::Counted) return 1;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%7d records: %.2f s, %.0f records/s, counted %d, peak memory %ld KiB\n", records,
-              seconds, records / seconds, door.tallies.countedRecords, PeakKilobytes());
+  std::printf("records: %.4f s, counted %d, peak memory %ld KiB\n", seconds, door.tallies.countedRecords,
+              PeakKilobytes());
+  return 0;
 }
 
-// The tally runs in a fresh process, so its peak memory is its own.
-void Measure(const char* self, const std::string& root, int records) {
-  WriteHome(root, records);
-  std::fflush(stdout);
-  pid_t child = fork();
-  if (child == 0) {
-    std::string count = std::to_string(records);
-    execl(self, self, "--tally", root.c_str(), count.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+struct HomeShape {
+  int records = 0;
+  int directories = kConferenceCount;  // conference c uses directory c % directories
+  int filesPerDirectory = 50;
+  int goneEvery = 20;                  // every 20th record names a missing file; 0: none
+  bool lowerCaseOnDisk = false;
+};
+
+std::string FileName(int n, bool lowerCase) {
+  return (lowerCase ? "file" : "FILE") + std::to_string(n) + (lowerCase ? ".zip" : ".ZIP");
+}
+
+void WriteHome(const std::string& root, const HomeShape& shape) {
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  for (int d = 0; d < shape.directories; ++d) {
+    std::string dir = root + "/UP" + std::to_string(d);
+    bbs_home::MakeDirectories(dir);
+    for (int f = 0; f < shape.filesPerDirectory; ++f) {
+      bbs_home::WriteSizedFile(dir + "/" + FileName(f, shape.lowerCaseOnDisk), 1000 + f % 100);
+    }
   }
-  waitpid(child, nullptr, 0);
+  std::vector<ConferenceRecord> conferences;
+  for (int c = 1; c <= kConferenceCount; ++c) {
+    conferences.push_back(bbs_home::MakeConference(
+        "Conference " + std::to_string(c), "C:\\UP" + std::to_string(c % shape.directories) + "\\"));
+  }
+  bbs_home::WriteRecords(root + "/CONFER.CFG", conferences);
+  const std::string dates[] = {bbs_home::DateDaysBack(0), bbs_home::DateDaysBack(1), bbs_home::DateDaysBack(9)};
+  std::string log;
+  log.reserve(static_cast<size_t>(shape.records) * UploadLogRecord::kSize);
+  for (int i = 0; i < shape.records; ++i) {
+    int conference = 1 + i % kConferenceCount;
+    bool gone = shape.goneEvery > 0 && i % shape.goneEvery == shape.goneEvery - 1;
+    int file = gone ? shape.filesPerDirectory + i % 7 : (i / kConferenceCount) % shape.filesPerDirectory;
+    UploadLogRecord record = bbs_home::MakeUpload(dates[i % 3], static_cast<int16_t>(conference), FileName(file, false));
+    log.append(reinterpret_cast<const char*>(record.bytes.data()), UploadLogRecord::kSize);
+  }
+  bbs_home::WriteBytes(root + "/bramblix.dat", log);
+}
+
+struct RunFigures {
+  double seconds = 0;
+  long peakKib = 0;
+  long counted = 0;
+};
+
+// Runs a command and gives its standard output.
+std::string Output(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[512];
+  while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
+  pclose(pipe);
+  return text;
+}
+
+// "N records: S s, counted C, ..., peak memory K KiB"
+RunFigures Parse(const std::string& line) {
+  RunFigures figures;
+  size_t at = line.find("records: ");
+  if (at == std::string::npos) return figures;
+  std::sscanf(line.c_str() + at, "records: %lf s, counted %ld", &figures.seconds, &figures.counted);
+  at = line.find("peak memory ");
+  if (at != std::string::npos) figures.peakKib = std::atol(line.c_str() + at + 12);
+  return figures;
+}
+
+struct Commands {
+  std::string door, floor;
+  std::string Door(const std::string& root) const { return door + " --door " + root + Dates(); }
+  std::string Floor(const std::string& root) const { return floor + " " + root + Dates(); }
+  static std::string Dates() { return " " + bbs_home::DateDaysBack(0) + " " + bbs_home::DateDaysBack(1); }
+};
+
+RunFigures Median(std::vector<RunFigures> runs) {
+  std::sort(runs.begin(), runs.end(), [](const RunFigures& a, const RunFigures& b) { return a.seconds < b.seconds; });
+  return runs[runs.size() / 2];
+}
+
+int Runs() {
+  const char* value = std::getenv("TALLY_BENCH_RUNS");
+  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 3;
+}
+
+// Door and peer, alternately, so that a noisy neighbour hits both alike.
+std::pair<RunFigures, RunFigures> SideBySide(const std::string& door, const std::string& peer) {
+  std::vector<RunFigures> doorRuns, peerRuns;
+  for (int run = 0; run < Runs(); ++run) {
+    doorRuns.push_back(Parse(Output(door)));
+    peerRuns.push_back(Parse(Output(peer)));
+  }
+  RunFigures d = Median(doorRuns), p = Median(peerRuns);
+  // The door's counter stops at the largest 16-bit number.
+  if (d.counted != std::min(p.counted, 32767L)) {
+    std::printf("(counted records differ: door %ld, peer %ld)\n", d.counted, p.counted);
+  }
+  return {d, p};
+}
+
+void Row(const std::string& figure, const std::string& door, const std::string& peer, double ratio) {
+  std::printf("| %s | %s | %s | %.2fx |\n", figure.c_str(), door.c_str(), peer.c_str(), ratio);
+  std::fflush(stdout);
+}
+
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", s);
+  return text;
+}
+
+std::string Micros(double s, int records) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f us/record", s * 1e6 / records);
+  return text;
+}
+
+// The total of `strace -c`'s summary (the calls column of its last line).
+long SystemCalls(const std::string& command, const std::string& scratch) {
+  std::string counts = scratch + "/strace.txt";
+  Output("strace -f -c -o " + counts + " " + command + " >/dev/null");
+  std::ifstream in(counts);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (line.find("total") != std::string::npos) last = line;
+  }
+  std::istringstream fields(last);
+  std::vector<std::string> words;
+  for (std::string word; fields >> word;) words.push_back(word);
+  // "100.00 seconds usecs/call calls [errors] total"
+  return words.size() >= 5 ? std::atol(words[3].c_str()) : -1;
+}
+
+void SystemCallRows(const Commands& commands, const std::string& scratch) {
+  if (Output("command -v strace").empty()) {
+    std::printf("(strace not installed: no system call counts)\n");
+    return;
+  }
+  // The difference between two sizes leaves out the start-up's calls.
+  std::string root = scratch + "/calls";
+  long door[2], floor[2];
+  const int sizes[2] = {10'000, 20'000};
+  for (int i = 0; i < 2; ++i) {
+    HomeShape shape;
+    shape.records = sizes[i];
+    WriteHome(root, shape);
+    door[i] = SystemCalls(commands.Door(root), scratch);
+    floor[i] = SystemCalls(commands.Floor(root), scratch);
+  }
+  double perDoor = static_cast<double>(door[1] - door[0]) / (sizes[1] - sizes[0]);
+  double perFloor = static_cast<double>(floor[1] - floor[0]) / (sizes[1] - sizes[0]);
+  char d[32], f[32];
+  std::snprintf(d, sizeof d, "%.2f", perDoor);
+  std::snprintf(f, sizeof f, "%.2f", perFloor);
+  Row("system calls per record (5% gone)", d, f, perDoor / perFloor);
+}
+
+void ExactCaseRows(const Commands& commands, const std::string& scratch) {
+  std::string root = scratch + "/exact";
+  for (int records : {10'000, 100'000, 1'000'000}) {
+    HomeShape shape;
+    shape.records = records;
+    WriteHome(root, shape);
+    auto [door, floor] = SideBySide(commands.Door(root), commands.Floor(root));
+    std::string size = std::to_string(records);
+    Row("tally, " + size + " records, exact case, 5% gone", Seconds(door.seconds), Seconds(floor.seconds),
+        door.seconds / floor.seconds);
+    Row("peak memory, " + size + " records", std::to_string(door.peakKib) + " KiB",
+        std::to_string(floor.peakKib) + " KiB", static_cast<double>(door.peakKib) / floor.peakKib);
+  }
+}
+
+void LowerCaseRows(const Commands& commands, const std::string& scratch) {
+  constexpr int kRecords = 40'000;
+  for (int files : {100, 1'000, 10'000}) {
+    HomeShape shape;
+    shape.records = kRecords;
+    shape.directories = 4;
+    shape.filesPerDirectory = files;
+    shape.goneEvery = 0;
+    std::string exact = scratch + "/upper", lower = scratch + "/lower";
+    WriteHome(exact, shape);
+    shape.lowerCaseOnDisk = true;
+    WriteHome(lower, shape);
+    auto [lowerRun, exactRun] = SideBySide(commands.Door(lower), commands.Door(exact));
+    Row("lower-case names on disk, " + std::to_string(files) + " files per directory (peer: exact case)",
+        Micros(lowerRun.seconds, kRecords), Micros(exactRun.seconds, kRecords), lowerRun.seconds / exactRun.seconds);
+    std::filesystem::remove_all(exact);
+    std::filesystem::remove_all(lower);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--tally") {
-    TallyAndReport(argv[2], std::atoi(argv[3]));
-    return 0;
-  }
+  if (argc == 5 && std::string(argv[1]) == "--door") return RunDoorTally(argv[2], argv[3], argv[4]);
+  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
+  Commands commands{self.string(), (self.parent_path() / "tally_floor").string()};
   std::string pattern = (std::filesystem::temp_directory_path() / "quillbrook-tally-XXXXXX").string();
-  std::string root = mkdtemp(pattern.data());
-  Measure(argv[0], root, 10'000);
-  Measure(argv[0], root, 100'000);
-  std::filesystem::remove_all(root);
+  std::string scratch = mkdtemp(pattern.data());
+  std::printf("| figure | door | peer | ratio |\n|---|---|---|---|\n");
+  ExactCaseRows(commands, scratch);
+  SystemCallRows(commands, scratch);
+  LowerCaseRows(commands, scratch);
+  std::filesystem::remove_all(scratch);
   return 0;
 }

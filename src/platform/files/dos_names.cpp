@@ -1,9 +1,6 @@
 #include "platform/files/dos_names.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-
-#include <cstring>
 
 #include "platform/files/dos_wildcard.h"
 
@@ -20,37 +17,7 @@ bool EntryExists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
-std::string Capitals(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = DosUpper(c);
-  return upper;
-}
-
-const char* DirectoryForScan(const std::string& directory) {
-  return directory.empty() ? "." : directory.c_str();
-}
-
-// Every entry name of a directory except "." and "..", handed to visit.
-template <typename Visit>
-bool ForEachEntry(const std::string& directory, Visit visit) {
-  DIR* stream = opendir(DirectoryForScan(directory));
-  if (stream == nullptr) return false;
-  while (dirent* entry = readdir(stream)) {
-    std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    visit(name, entry->d_type);
-  }
-  closedir(stream);
-  return true;
-}
-
-bool IsDirectoryEntry(const std::string& directory, std::string_view name, unsigned char type) {
-  if (type == DT_DIR) return true;
-  if (type != DT_UNKNOWN && type != DT_LNK) return false;
-  struct stat status;
-  if (stat(JoinHostPath(directory, name).c_str(), &status) != 0) return true;  // gone or dangling
-  return S_ISDIR(status.st_mode);
-}
+bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
 
 }  // namespace
 
@@ -78,28 +45,6 @@ std::string JoinHostPath(std::string_view directory, std::string_view name) {
   return joined;
 }
 
-std::optional<std::string> FindEntry(const std::string& directory, const std::string& component) {
-  if (EntryExists(JoinHostPath(directory, component))) return component;
-  std::string upper = Capitals(component);
-  if (upper != component && EntryExists(JoinHostPath(directory, upper))) return upper;
-  std::optional<std::string> first;
-  ForEachEntry(directory, [&](std::string_view name, unsigned char) {
-    if (EqualsIgnoringCase(name, component) && (!first || name < *first)) first = std::string(name);
-  });
-  return first;
-}
-
-std::optional<std::string> FirstNonDirectoryEntry(
-    const std::string& directory, const std::function<bool(std::string_view)>& accepts) {
-  std::optional<std::string> first;
-  ForEachEntry(directory, [&](std::string_view name, unsigned char type) {
-    if (first && name >= *first) return;
-    if (!accepts(name) || IsDirectoryEntry(directory, name, type)) return;
-    first = std::string(name);
-  });
-  return first;
-}
-
 DosNameResolver::DosNameResolver(const Environment& environment) : environment_(environment) {}
 
 std::string DosNameResolver::BaseDirectory(const DosPath& path) const {
@@ -110,34 +55,51 @@ std::string DosNameResolver::BaseDirectory(const DosPath& path) const {
   return path.fromRoot ? "/" : "";
 }
 
-std::optional<std::string> DosNameResolver::ResolveParent(const DosPath& path) const {
-  std::string directory = BaseDirectory(path);
-  for (size_t i = 0; i + 1 < path.components.size(); ++i) {
-    std::optional<std::string> entry = FindEntry(directory, path.components[i]);
-    if (!entry) return std::nullopt;
-    directory = JoinHostPath(directory, *entry);
-  }
-  // A component that turned out to be a file is no directory either.
-  if (!directory.empty()) {
-    struct stat status;
-    if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
-  }
-  return directory;
-}
-
-std::optional<std::string> DosNameResolver::Resolve(std::string_view dosName) const {
-  DosPath path = SplitDosName(dosName);
+std::string DosNameResolver::ExactPath(const DosPath& path) const {
   std::string exact = BaseDirectory(path);
   for (const std::string& component : path.components) exact = JoinHostPath(exact, component);
+  return exact;
+}
+
+std::optional<DosNameResolver::Directory> DosNameResolver::LocateParent(const DosPath& path) {
+  if (path.components.empty()) return std::nullopt;
+  DosPath parent = path;
+  parent.components.pop_back();
+  // Directories named as they are on disk are the usual case: one stat.
+  std::string directory = ExactPath(parent);
+  if (const DirectoryIndex* index = indexes_.Lookup(directory)) return Directory{directory, index};
+  directory = BaseDirectory(path);
+  for (const std::string& component : parent.components) {
+    if (IsDotEntry(component)) {
+      directory = JoinHostPath(directory, component);
+      continue;
+    }
+    const DirectoryIndex* index = indexes_.Lookup(directory);
+    const IndexedEntry* entry = index ? index->Find(component) : nullptr;
+    if (!entry) return std::nullopt;
+    directory = JoinHostPath(directory, entry->name);
+  }
+  // A component that turned out to be a file is no directory either.
+  const DirectoryIndex* index = indexes_.Lookup(directory);
+  if (!index) return std::nullopt;
+  return Directory{directory, index};
+}
+
+std::optional<std::string> DosNameResolver::ResolveInOtherCase(const DosPath& path) {
+  std::optional<Directory> directory = LocateParent(path);
+  if (!directory) return std::nullopt;
+  const std::string& last = path.components.back();
+  const IndexedEntry* entry = IsDotEntry(last) ? nullptr : directory->index->Find(last);
+  return JoinHostPath(directory->hostPath, entry ? entry->name : last);
+}
+
+std::optional<std::string> DosNameResolver::Resolve(std::string_view dosName) {
+  DosPath path = SplitDosName(dosName);
+  std::string exact = ExactPath(path);
   if (path.components.empty()) return exact.empty() ? std::string(".") : exact;
   // The name as written is by far the most common case: one stat.
   if (EntryExists(exact)) return exact;
-
-  std::optional<std::string> directory = ResolveParent(path);
-  if (!directory) return std::nullopt;
-  const std::string& last = path.components.back();
-  std::optional<std::string> entry = FindEntry(*directory, last);
-  return JoinHostPath(*directory, entry ? *entry : last);
+  return ResolveInOtherCase(path);
 }
 
 }  // namespace quillbrook

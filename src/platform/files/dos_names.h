@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/directory_index.h"
 #include "platform/system/environment.h"
 
 namespace quillbrook {
@@ -24,18 +25,6 @@ DosPath SplitDosName(std::string_view dosName);
 // Joins a host directory ("" is the current directory) and one entry name.
 std::string JoinHostPath(std::string_view directory, std::string_view name);
 
-// The entry of a host directory that a DOS component names: the name itself
-// when it exists, else its all-capitals form, else the first entry in byte
-// order whose name equals it case-insensitively. Trying the capitals before
-// the scan changes no result (they are the first case variant in byte order)
-// but makes the usual case a stat instead of a directory read.
-std::optional<std::string> FindEntry(const std::string& directory, const std::string& component);
-
-// The first entry of a host directory, in byte order of the names, that the
-// predicate accepts, looking only at entries that are not directories.
-std::optional<std::string> FirstNonDirectoryEntry(
-    const std::string& directory, const std::function<bool(std::string_view)>& accepts);
-
 class DosNameResolver {
  public:
   // A drive X: is the directory in QUILLBROOK_DRIVE_X (the letter in
@@ -48,17 +37,34 @@ class DosNameResolver {
   // The host path of a DOS name, or nothing when a directory on the way does
   // not exist. The last component is the existing entry that it names or,
   // when there is none, the name as given (so the caller's open reports the
-  // missing file itself).
-  std::optional<std::string> Resolve(std::string_view dosName) const;
+  // missing file itself). Each component is taken as written when that
+  // entry exists, else the first entry in byte order that equals it
+  // case-insensitively.
+  std::optional<std::string> Resolve(std::string_view dosName);
 
-  // The host directory that holds the path's last component ("" for the
-  // current directory), or nothing when it does not exist.
-  std::optional<std::string> ResolveParent(const DosPath& path) const;
+  // The same for a path whose name as written was just found missing: only
+  // the case-insensitive look-ups are left to do.
+  std::optional<std::string> ResolveInOtherCase(const DosPath& path);
+
+  // The host path made of the name's components as written.
+  std::string ExactPath(const DosPath& path) const;
+
+  struct Directory {
+    std::string hostPath;         // "" for the current directory
+    const DirectoryIndex* index;  // holds until the next look-up
+  };
+  // The host directory that holds the path's last component, with its
+  // index, or nothing when it does not exist.
+  std::optional<Directory> LocateParent(const DosPath& path);
 
   std::string BaseDirectory(const DosPath& path) const;
 
+  // See DirectoryIndexCache::SetScanCheck.
+  void SetScanCheck(std::function<void()> check) { indexes_.SetScanCheck(std::move(check)); }
+
  private:
   const Environment& environment_;
+  DirectoryIndexCache indexes_;
 };
 
 }  // namespace quillbrook

@@ -43,9 +43,10 @@ long LinuxFile::Read(uint8_t* buffer, size_t count) {
   if (fd_ < 0) return Fail(dos_error::kBadHandle), -1;
   ssize_t got;
   do {
-    got = read(fd_, buffer, count);
+    got = pread(fd_, buffer, count, position_);
   } while (got < 0 && errno == EINTR);
   if (got < 0) return Fail(TransferError(errno, kReadFault)), -1;
+  position_ += got;
   Succeed();
   return static_cast<long>(got);
 }
@@ -54,11 +55,12 @@ long LinuxFile::Write(const uint8_t* data, size_t count) {
   if (fd_ < 0) return Fail(dos_error::kBadHandle), -1;
   size_t written = 0;
   while (written < count) {
-    ssize_t put = write(fd_, data + written, count - written);
+    ssize_t put = pwrite(fd_, data + written, count - written, position_);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return Fail(TransferError(errno, kWriteFault)), -1;
     if (put == 0) return Fail(dos_error::kWriteError), -1;
     written += static_cast<size_t>(put);
+    position_ += put;
   }
   Succeed();
   return static_cast<long>(written);
@@ -67,16 +69,14 @@ long LinuxFile::Write(const uint8_t* data, size_t count) {
 bool LinuxFile::Seek(uint64_t offset) {
   if (fd_ < 0) return Fail(dos_error::kBadHandle);
   if (offset > static_cast<uint64_t>(INT64_MAX)) return Fail(kSeekError);
-  if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Fail(kSeekError);
+  position_ = static_cast<off_t>(offset);
   return Succeed();
 }
 
 int64_t LinuxFile::Position() {
   if (fd_ < 0) return Fail(dos_error::kBadHandle), -1;
-  off_t position = lseek(fd_, 0, SEEK_CUR);
-  if (position < 0) return Fail(kSeekError), -1;
   Succeed();
-  return position;
+  return position_;
 }
 
 int64_t LinuxFile::Size() {

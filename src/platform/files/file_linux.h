@@ -1,7 +1,11 @@
 #pragma once
 // One open host file behind the door's File interface. It owns the
 // descriptor; closing it (or destroying the object) drops the sharing lock
-// that Open took on its open file description.
+// that Open took on its open file description. The position is kept here
+// and every transfer names it (pread, pwrite), so positioning costs no
+// system call of its own.
+#include <sys/types.h>
+
 #include "platform/files/files.h"
 
 namespace quillbrook {
@@ -27,6 +31,7 @@ class LinuxFile : public File {
   bool Succeed();
 
   int fd_;
+  off_t position_ = 0;
   uint8_t lastError_ = 0;
 };
 

@@ -1,11 +1,14 @@
 #include "platform/files/files_linux.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "platform/files/dos_wildcard.h"
 #include "platform/files/file_linux.h"
@@ -63,6 +66,39 @@ std::optional<struct stat> StatOf(const std::string& hostPath) {
   return status;
 }
 
+// Where the name as written is missing, the case-insensitive look-up may
+// still find it.
+bool NotThere(int errnoValue) { return errnoValue == ENOENT || errnoValue == ENOTDIR; }
+
+int OpenAsWrittenOrInOtherCase(DosNameResolver& resolver, std::string_view dosName, int flags, uint8_t& dosError) {
+  DosPath path = SplitDosName(dosName);
+  std::string exact = resolver.ExactPath(path);
+  if (exact.empty()) exact = ".";
+  int fd = open(exact.c_str(), flags);
+  if (fd >= 0 || !NotThere(errno) || path.components.empty()) {
+    dosError = fd >= 0 ? 0 : errno == EISDIR ? dos_error::kAccessDenied : DosErrorFromErrno(errno);
+    return fd;
+  }
+  std::optional<std::string> hostPath = resolver.ResolveInOtherCase(path);
+  if (!hostPath) {
+    dosError = dos_error::kPathNotFound;
+    return -1;
+  }
+  fd = open(hostPath->c_str(), flags);
+  if (fd < 0) dosError = errno == EISDIR ? dos_error::kAccessDenied : DosErrorFromErrno(errno);
+  return fd;
+}
+
+// Only plain files are the door's files. A read-and-write open of a
+// directory fails by itself, and whatever else cannot be positioned (a
+// FIFO, a socket, a terminal) could hold a read; a read-only open can also
+// meet a directory, so its type is looked at.
+bool IsUsableFile(int fd, int access) {
+  if (access != O_RDONLY) return lseek(fd, 0, SEEK_CUR) >= 0;
+  struct stat status;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 uint8_t DosErrorFromErrno(int errnoValue) {
@@ -83,24 +119,20 @@ uint8_t DosErrorFromErrno(int errnoValue) {
 
 LinuxFileSystem::LinuxFileSystem(const Environment& environment) : resolver_(environment) {}
 
+void LinuxFileSystem::SetScanCheck(std::function<void()> check) { resolver_.SetScanCheck(std::move(check)); }
+
 OpenResult LinuxFileSystem::Open(std::string_view dosName, uint8_t dosOpenMode) {
   std::optional<int> access = AccessFlags(dosOpenMode);
   SharingLock sharing = SharingLockFor(dosOpenMode);
   if (!access || sharing == SharingLock::kUnknownMode) return Failed(kInvalidAccess);
 
-  std::optional<std::string> hostPath = resolver_.Resolve(dosName);
-  if (!hostPath) return Failed(dos_error::kPathNotFound);
-
-  // Without O_NONBLOCK a FIFO put where a file should be would hold the
-  // open until some writer came; only plain files are the door's files.
-  int fd = open(hostPath->c_str(), *access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    int error = errno;
-    return Failed(error == EISDIR ? dos_error::kAccessDenied : DosErrorFromErrno(error));
-  }
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  // O_NONBLOCK keeps a FIFO put where a file should be from holding the
+  // open until some writer came; on a plain file it changes nothing, so it
+  // stays.
+  uint8_t dosError = 0;
+  int fd = OpenAsWrittenOrInOtherCase(resolver_, dosName, *access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, dosError);
+  if (fd < 0) return Failed(dosError);
+  if (!IsUsableFile(fd, *access)) {
     close(fd);
     return Failed(dos_error::kAccessDenied);
   }
@@ -114,30 +146,47 @@ OpenResult LinuxFileSystem::Open(std::string_view dosName, uint8_t dosOpenMode) 
 bool LinuxFileSystem::FileExists(std::string_view dosName) {
   dosName = dosName.substr(0, kFileExistsNameLimit);
   if (HasWildcard(dosName)) return false;
-  std::optional<std::string> hostPath = resolver_.Resolve(dosName);
+  DosPath path = SplitDosName(dosName);
+  std::string exact = resolver_.ExactPath(path);
+  struct stat status;
+  if (stat(exact.empty() ? "." : exact.c_str(), &status) == 0) return !S_ISDIR(status.st_mode);
+  if (!NotThere(errno) || path.components.empty()) return false;
+  std::optional<std::string> hostPath = resolver_.ResolveInOtherCase(path);
   if (!hostPath) return false;
-  std::optional<struct stat> status = StatOf(*hostPath);
-  return status && !S_ISDIR(status->st_mode);
+  std::optional<struct stat> found = StatOf(*hostPath);
+  return found && !S_ISDIR(found->st_mode);
 }
 
 int32_t LinuxFileSystem::UploadFileSize(std::string_view dosName) {
   DosPath path = SplitDosName(dosName);
   if (path.components.empty()) return -1;
-  const std::string pattern = path.components.back();
-  if (!HasWildcard(pattern)) {
-    std::optional<std::string> hostPath = resolver_.Resolve(dosName);
-    if (!hostPath) return -1;
-    std::optional<struct stat> status = StatOf(*hostPath);
+  const std::string& pattern = path.components.back();
+  bool wildcard = HasWildcard(pattern);
+  // The name as written: one stat gives both the answer and the size.
+  if (!wildcard) {
+    std::optional<struct stat> status = StatOf(resolver_.ExactPath(path));
     if (status && !S_ISDIR(status->st_mode)) return SaturatedSize(status->st_size);
   }
-  std::optional<std::string> directory = resolver_.ResolveParent(path);
+  std::optional<DosNameResolver::Directory> directory = resolver_.LocateParent(path);
   if (!directory) return -1;
-  std::optional<std::string> entry = FirstNonDirectoryEntry(*directory, [&](std::string_view name) {
-    return HasWildcard(pattern) ? DosWildcardMatch(pattern, name) : EqualsIgnoringCase(pattern, name);
-  });
-  if (!entry) return -1;
-  std::optional<struct stat> status = StatOf(JoinHostPath(*directory, *entry));
-  return status ? SaturatedSize(status->st_size) : -1;
+  std::vector<const IndexedEntry*> candidates;
+  if (wildcard) {
+    for (const IndexedEntry& entry : directory->index->Entries()) {
+      if (DosWildcardMatch(pattern, entry.name)) candidates.push_back(&entry);
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const IndexedEntry* a, const IndexedEntry* b) { return a->name < b->name; });
+  } else {
+    for (const IndexedEntry& entry : directory->index->CaseVariants(pattern)) candidates.push_back(&entry);
+  }
+  // The first in byte order that is no directory; an entry gone since the
+  // scan, or a dangling link, is passed over.
+  for (const IndexedEntry* entry : candidates) {
+    if (entry->type == DT_DIR) continue;
+    std::optional<struct stat> status = StatOf(JoinHostPath(directory->hostPath, entry->name));
+    if (status && !S_ISDIR(status->st_mode)) return SaturatedSize(status->st_size);
+  }
+  return -1;
 }
 
 std::optional<std::string> LinuxFileSystem::HostPath(std::string_view dosName) {

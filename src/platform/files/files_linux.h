@@ -4,8 +4,10 @@
 // (F_OFD_SETLK), so other programs that lock the same files see them.
 //
 // Every method is virtual through FileSystem, and nothing is kept between
-// calls but the resolver, so a fault-injecting FileSystem can wrap this one
-// (and the Files it returns) and hand calls on.
+// calls but the resolver with its directory indexes, so a fault-injecting
+// FileSystem can wrap this one (and the Files it returns) and hand calls on.
+#include <functional>
+
 #include "platform/files/dos_names.h"
 #include "platform/files/files.h"
 #include "platform/system/environment.h"
@@ -25,6 +27,10 @@ class LinuxFileSystem : public FileSystem {
   std::optional<std::string> HostPath(std::string_view dosName) override;
   std::string CurrentDirectory() override;
   bool ChangeDirectory(const std::string& hostPath) override;
+
+  // Called at every entry of a directory scan; it may throw to end a long
+  // one (the door ends on a pending signal that way).
+  void SetScanCheck(std::function<void()> check);
 
  private:
   DosNameResolver resolver_;
