@@ -275,6 +275,10 @@ void LowerCaseRows(const Commands& commands, const std::string& scratch) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--door") return RunDoorTally(argv[2], argv[3], argv[4]);
+  if (argc == 7 && std::string(argv[1]) == "--home") {
+    WriteHome(argv[2], HomeShape{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), 0, argv[6][0] == 'l'});
+    return 0;
+  }
   std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
   Commands commands{self.string(), (self.parent_path() / "tally_floor").string()};
   std::string pattern = (std::filesystem::temp_directory_path() / "quillbrook-tally-XXXXXX").string();

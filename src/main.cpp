@@ -5,6 +5,7 @@
 #include "console/make_local_console.h"
 #include "door/door.h"
 #include "door/exit.h"
+#include "input/watchdogs.h"
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
 #include "platform/line/serial_line_layer_linux.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   LinuxSerialLineLayer lines(environment, clock);
   NoSysopConsole sysop;
   Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop});
+  // A scan of a huge directory ends on a pending signal like any long phase.
+  files.SetScanCheck([&door] { EndOnPendingSignal(door); });
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return RunDoor(door, arguments);
 }

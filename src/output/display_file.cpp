@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "input/watchdogs.h"
 #include "input/wait_key.h"
 #include "output/output_path.h"
 #include "output/shared_read.h"
@@ -45,7 +46,7 @@ void ShowDisplayFile(Door& door, std::string_view name, bool withMore) {
   if (!found) return;
   std::unique_ptr<File> file = OpenSharedRead(door, *found);
   if (!file) return;
-  TextFile text(*file, LineEnds::kCarriageReturn);
+  TextFile text(*file, LineEnds::kCarriageReturn, [&door] { EndOnPendingSignal(door); });
   uint16_t pageLength = door.drop.Word(drop_field::kPageLength);
   uint8_t pageCounter = 0;
   do {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "input/watchdogs.h"
 #include "input/key_waiting.h"
 #include "output/colour_codes.h"
 #include "output/formatting.h"
@@ -38,8 +39,8 @@ class MacrosOffWhileShown {
   bool were_;
 };
 
-std::optional<Prompt> ReadPrompt(File& file) {
-  TextFile text(file, LineEnds::kCarriageReturn);
+std::optional<Prompt> ReadPrompt(Door& door, File& file) {
+  TextFile text(file, LineEnds::kCarriageReturn, [&door] { EndOnPendingSignal(door); });
   std::optional<uint16_t> delay = PromptDelay(text.ReadLine());
   if (!delay) return std::nullopt;
   Prompt prompt{*delay, {}};
@@ -90,7 +91,7 @@ void ShowPromptFile(Door& door, std::string_view name) {
   MacrosOffWhileShown macrosOff(door);
   std::unique_ptr<File> file = OpenSharedRead(door, name);
   if (!file) return;
-  std::optional<Prompt> prompt = ReadPrompt(*file);
+  std::optional<Prompt> prompt = ReadPrompt(door, *file);
   file->Close();
   if (!prompt) return;
   Animate(door, *prompt);

@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "door/share_mode.h"
+#include "input/watchdogs.h"
 #include "platform/files/text_line_reader.h"
 #include "platform/system/program_end.h"
 
@@ -48,7 +49,7 @@ ReportSettings SettingsFromLines(const std::vector<std::string>& lines) {
 void ReadReportSettings(Door& door) {
   OpenResult opened = door.platform.files.Open("quillby.ini", open_mode::kRead);
   if (!opened.file) RaiseRunTimeError(opened.dosError);
-  TextFile text(*opened.file, LineEnds::kCarriageReturnOrLineFeed);
+  TextFile text(*opened.file, LineEnds::kCarriageReturnOrLineFeed, [&door] { EndOnPendingSignal(door); });
   std::vector<std::string> lines;
   while (lines.size() < kSettingsLines && !text.AtEnd()) lines.push_back(text.ReadLine());
   opened.file->Close();

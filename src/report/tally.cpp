@@ -78,9 +78,9 @@ TallyResult TallyUploadLog(Door& door) {
     int64_t wanted = std::min<int64_t>(remaining, block.size());
     size_t whole = static_cast<size_t>(wanted) / UploadLogRecord::kSize;
     size_t bytes = whole == 0 ? UploadLogRecord::kSize : whole * UploadLogRecord::kSize;
-    EndOnPendingSignal(door);  // a hang-up must not wait for a long log
     ReadExactly(*log, block.data(), bytes);  // a partial last record is error 100
     for (size_t i = 0; i < bytes / UploadLogRecord::kSize; ++i) {
+      EndOnPendingSignal(door);  // a hang-up must not wait for a long log
       std::copy_n(block.data() + i * UploadLogRecord::kSize, UploadLogRecord::kSize,
                   record.bytes.data());
       CountRecord(door, record);

@@ -125,6 +125,16 @@ const DirectoryIndex* DirectoryIndexCache::Lookup(const std::string& directory) 
   return &kept_.front().index;
 }
 
+bool DirectoryIndexCache::CaseDiffersIn(const std::string& directory) const {
+  auto known = byDirectory_.find(directory);
+  return known != byDirectory_.end() && known->second->caseDiffers;
+}
+
+void DirectoryIndexCache::NoteCaseDiffersIn(const std::string& directory) {
+  auto known = byDirectory_.find(directory);
+  if (known != byDirectory_.end()) known->second->caseDiffers = true;
+}
+
 std::optional<DirectoryIndex> DirectoryIndexCache::Scan(const std::string& directory) {
   std::unique_ptr<DIR, CloseDirectory> stream(opendir(ForSystemCalls(directory)));
   if (!stream) return std::nullopt;

@@ -67,6 +67,11 @@ class DirectoryIndexCache {
   // is not a directory. The pointer holds until the next call.
   const DirectoryIndex* Lookup(const std::string& directory);
 
+  // Whether names looked up in the directory were lately found only in
+  // another case there (forgotten with its index).
+  bool CaseDiffersIn(const std::string& directory) const;
+  void NoteCaseDiffersIn(const std::string& directory);
+
   // Called at every entry of a scan: it may throw to stop a long scan (the
   // door ends on a pending signal that way). The interrupted scan is kept
   // nowhere.
@@ -78,6 +83,7 @@ class DirectoryIndexCache {
     DirectoryStamp stamp;
     bool racy;
     DirectoryIndex index;
+    bool caseDiffers = false;
   };
   using KeptList = std::list<Kept>;  // most recently used first
 

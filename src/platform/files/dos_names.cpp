@@ -61,15 +61,24 @@ std::string DosNameResolver::ExactPath(const DosPath& path) const {
   return exact;
 }
 
+std::string DosNameResolver::ParentPath(const DosPath& path) const {
+  std::string directory = BaseDirectory(path);
+  for (size_t i = 0; i + 1 < path.components.size(); ++i) directory = JoinHostPath(directory, path.components[i]);
+  return directory;
+}
+
+bool DosNameResolver::ExpectsOtherCase(const DosPath& path) const {
+  return !path.components.empty() && indexes_.CaseDiffersIn(ParentPath(path));
+}
+
 std::optional<DosNameResolver::Directory> DosNameResolver::LocateParent(const DosPath& path) {
   if (path.components.empty()) return std::nullopt;
-  DosPath parent = path;
-  parent.components.pop_back();
   // Directories named as they are on disk are the usual case: one stat.
-  std::string directory = ExactPath(parent);
+  std::string directory = ParentPath(path);
   if (const DirectoryIndex* index = indexes_.Lookup(directory)) return Directory{directory, index};
   directory = BaseDirectory(path);
-  for (const std::string& component : parent.components) {
+  for (size_t i = 0; i + 1 < path.components.size(); ++i) {
+    const std::string& component = path.components[i];
     if (IsDotEntry(component)) {
       directory = JoinHostPath(directory, component);
       continue;
@@ -90,6 +99,7 @@ std::optional<std::string> DosNameResolver::ResolveInOtherCase(const DosPath& pa
   if (!directory) return std::nullopt;
   const std::string& last = path.components.back();
   const IndexedEntry* entry = IsDotEntry(last) ? nullptr : directory->index->Find(last);
+  if (entry && entry->name != last) NoteOtherCase(directory->hostPath);
   return JoinHostPath(directory->hostPath, entry ? entry->name : last);
 }
 
@@ -98,7 +108,7 @@ std::optional<std::string> DosNameResolver::Resolve(std::string_view dosName) {
   std::string exact = ExactPath(path);
   if (path.components.empty()) return exact.empty() ? std::string(".") : exact;
   // The name as written is by far the most common case: one stat.
-  if (EntryExists(exact)) return exact;
+  if (!ExpectsOtherCase(path) && EntryExists(exact)) return exact;
   return ResolveInOtherCase(path);
 }
 

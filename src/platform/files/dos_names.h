@@ -49,6 +49,13 @@ class DosNameResolver {
   // The host path made of the name's components as written.
   std::string ExactPath(const DosPath& path) const;
 
+  // True when names in the path's directory (named as written) were lately
+  // found there only in another case: asking its index first then costs one
+  // stat of the directory instead of a failed stat of the name as written.
+  bool ExpectsOtherCase(const DosPath& path) const;
+  // Remembers that a name was found only in another case in the directory.
+  void NoteOtherCase(const std::string& hostDirectory) { indexes_.NoteCaseDiffersIn(hostDirectory); }
+
   struct Directory {
     std::string hostPath;         // "" for the current directory
     const DirectoryIndex* index;  // holds until the next look-up
@@ -63,6 +70,8 @@ class DosNameResolver {
   void SetScanCheck(std::function<void()> check) { indexes_.SetScanCheck(std::move(check)); }
 
  private:
+  std::string ParentPath(const DosPath& path) const;
+
   const Environment& environment_;
   DirectoryIndexCache indexes_;
 };

@@ -70,22 +70,27 @@ std::optional<struct stat> StatOf(const std::string& hostPath) {
 // still find it.
 bool NotThere(int errnoValue) { return errnoValue == ENOENT || errnoValue == ENOTDIR; }
 
+int OpenErrorNumber(int errnoValue) {
+  return errnoValue == EISDIR ? dos_error::kAccessDenied : DosErrorFromErrno(errnoValue);
+}
+
 int OpenAsWrittenOrInOtherCase(DosNameResolver& resolver, std::string_view dosName, int flags, uint8_t& dosError) {
   DosPath path = SplitDosName(dosName);
-  std::string exact = resolver.ExactPath(path);
-  if (exact.empty()) exact = ".";
-  int fd = open(exact.c_str(), flags);
-  if (fd >= 0 || !NotThere(errno) || path.components.empty()) {
-    dosError = fd >= 0 ? 0 : errno == EISDIR ? dos_error::kAccessDenied : DosErrorFromErrno(errno);
-    return fd;
+  if (!resolver.ExpectsOtherCase(path)) {
+    std::string exact = resolver.ExactPath(path);
+    int fd = open(exact.empty() ? "." : exact.c_str(), flags);
+    if (fd >= 0 || !NotThere(errno) || path.components.empty()) {
+      dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
+      return fd;
+    }
   }
   std::optional<std::string> hostPath = resolver.ResolveInOtherCase(path);
   if (!hostPath) {
     dosError = dos_error::kPathNotFound;
     return -1;
   }
-  fd = open(hostPath->c_str(), flags);
-  if (fd < 0) dosError = errno == EISDIR ? dos_error::kAccessDenied : DosErrorFromErrno(errno);
+  int fd = open(hostPath->c_str(), flags);
+  dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
   return fd;
 }
 
@@ -97,6 +102,25 @@ bool IsUsableFile(int fd, int access) {
   if (access != O_RDONLY) return lseek(fd, 0, SEEK_CUR) >= 0;
   struct stat status;
   return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The entries a DOS search for the pattern finds, in the order it takes
+// them: matches of a wildcard in byte order; for a plain name the name as
+// written, then its other cases in byte order.
+std::vector<const IndexedEntry*> Candidates(const DirectoryIndex& index, const std::string& pattern) {
+  std::vector<const IndexedEntry*> found;
+  if (HasWildcard(pattern)) {
+    for (const IndexedEntry& entry : index.Entries()) {
+      if (DosWildcardMatch(pattern, entry.name)) found.push_back(&entry);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const IndexedEntry* a, const IndexedEntry* b) { return a->name < b->name; });
+    return found;
+  }
+  for (const IndexedEntry& entry : index.CaseVariants(pattern)) {
+    found.insert(entry.name == pattern ? found.begin() : found.end(), &entry);
+  }
+  return found;
 }
 
 }  // namespace
@@ -146,15 +170,10 @@ OpenResult LinuxFileSystem::Open(std::string_view dosName, uint8_t dosOpenMode) 
 bool LinuxFileSystem::FileExists(std::string_view dosName) {
   dosName = dosName.substr(0, kFileExistsNameLimit);
   if (HasWildcard(dosName)) return false;
-  DosPath path = SplitDosName(dosName);
-  std::string exact = resolver_.ExactPath(path);
-  struct stat status;
-  if (stat(exact.empty() ? "." : exact.c_str(), &status) == 0) return !S_ISDIR(status.st_mode);
-  if (!NotThere(errno) || path.components.empty()) return false;
-  std::optional<std::string> hostPath = resolver_.ResolveInOtherCase(path);
+  std::optional<std::string> hostPath = resolver_.Resolve(dosName);
   if (!hostPath) return false;
-  std::optional<struct stat> found = StatOf(*hostPath);
-  return found && !S_ISDIR(found->st_mode);
+  std::optional<struct stat> status = StatOf(*hostPath);
+  return status && !S_ISDIR(status->st_mode);
 }
 
 int32_t LinuxFileSystem::UploadFileSize(std::string_view dosName) {
@@ -163,28 +182,21 @@ int32_t LinuxFileSystem::UploadFileSize(std::string_view dosName) {
   const std::string& pattern = path.components.back();
   bool wildcard = HasWildcard(pattern);
   // The name as written: one stat gives both the answer and the size.
-  if (!wildcard) {
+  if (!wildcard && !resolver_.ExpectsOtherCase(path)) {
     std::optional<struct stat> status = StatOf(resolver_.ExactPath(path));
     if (status && !S_ISDIR(status->st_mode)) return SaturatedSize(status->st_size);
   }
   std::optional<DosNameResolver::Directory> directory = resolver_.LocateParent(path);
   if (!directory) return -1;
-  std::vector<const IndexedEntry*> candidates;
-  if (wildcard) {
-    for (const IndexedEntry& entry : directory->index->Entries()) {
-      if (DosWildcardMatch(pattern, entry.name)) candidates.push_back(&entry);
-    }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const IndexedEntry* a, const IndexedEntry* b) { return a->name < b->name; });
-  } else {
-    for (const IndexedEntry& entry : directory->index->CaseVariants(pattern)) candidates.push_back(&entry);
-  }
-  // The first in byte order that is no directory; an entry gone since the
-  // scan, or a dangling link, is passed over.
-  for (const IndexedEntry* entry : candidates) {
+  // The first in byte order that is no directory, the name as written
+  // before all; an entry gone since the scan, or a dangling link, is passed
+  // over.
+  for (const IndexedEntry* entry : Candidates(*directory->index, pattern)) {
     if (entry->type == DT_DIR) continue;
     std::optional<struct stat> status = StatOf(JoinHostPath(directory->hostPath, entry->name));
-    if (status && !S_ISDIR(status->st_mode)) return SaturatedSize(status->st_size);
+    if (!status || S_ISDIR(status->st_mode)) continue;
+    if (entry->name != pattern) resolver_.NoteOtherCase(directory->hostPath);
+    return SaturatedSize(status->st_size);
   }
   return -1;
 }

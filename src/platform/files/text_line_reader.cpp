@@ -38,11 +38,13 @@ std::string TextLineReader::TakeLine() {
   return line;
 }
 
-TextFile::TextFile(File& file, LineEnds lineEnds) : file_(file), reader_(lineEnds) {}
+TextFile::TextFile(File& file, LineEnds lineEnds, std::function<void()> beforeEachChunk)
+    : file_(file), reader_(lineEnds), beforeEachChunk_(std::move(beforeEachChunk)) {}
 
 bool TextFile::Fill() {
   if (chunkPosition_ < chunkLength_) return true;
   if (dataEnded_) return false;
+  if (beforeEachChunk_) beforeEachChunk_();
   long got = file_.Read(chunk_.data(), chunk_.size());
   if (got < 0) {
     uint8_t error = file_.LastError();

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/files/files.h"
@@ -50,7 +51,11 @@ class TextFile {
  public:
   static constexpr size_t kChunkSize = 4096;
 
-  explicit TextFile(File& file, LineEnds lineEnds = LineEnds::kCarriageReturn);
+  // beforeEachChunk runs before every read of the file; it may throw to end
+  // a long read (one line of gigabytes without a CR), as the door does on a
+  // pending signal.
+  explicit TextFile(File& file, LineEnds lineEnds = LineEnds::kCarriageReturn,
+                    std::function<void()> beforeEachChunk = {});
 
   // True when nothing more can be read: the end of the data, or a Ctrl-Z
   // next. So "a\r\n" gives one line and is then at its end.
@@ -65,6 +70,7 @@ class TextFile {
 
   File& file_;
   TextLineReader reader_;
+  std::function<void()> beforeEachChunk_;
   std::array<uint8_t, kChunkSize> chunk_{};
   size_t chunkLength_ = 0;
   size_t chunkPosition_ = 0;
