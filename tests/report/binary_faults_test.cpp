@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 #include <poll.h>
 
 #include "bbs_home/bbs_home.h"
@@ -276,6 +277,22 @@ TEST_F(BinaryFaultsTest, SignalsDuringTheTally) {
     EXPECT_EQ(writes.Writes(), 1);
     ExpectDropFile(true);
   }
+}
+
+// A header of gigabytes without a line end is one endless line to read: a
+// signal must end the door inside it, not after it.
+TEST_F(BinaryFaultsTest, SignalInsideAHugeHeaderLine) {
+  for (const char* header : {"DOOR/quillby.asc", "DOOR/quillby.ans"}) {
+    bbs_home::WriteSizedFile(home / header, size_t{20} << 30);  // sparse: NUL bytes, no CR
+  }
+  WriteCounter writes(DropPath());
+  testing::DoorProcess door(Start({"-N1", "-D"}));
+  ASSERT_TRUE(door.WaitForOutput("Counting..."));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the one record is long counted
+  door.Signal(SIGHUP);
+  EXPECT_EQ(door.Wait(5000), 99) << door.output;
+  EXPECT_EQ(writes.Writes(), 1);
+  ExpectDropFile(true);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
 #include "bbs_home/bbs_home.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
@@ -138,6 +143,56 @@ TEST_F(TallyTest, CountersSaturateInsteadOfWrapping) {
   EXPECT_EQ(t.todayCount[1], 32767);
   EXPECT_EQ(t.countedRecords, 32767);
   EXPECT_EQ(t.byteTotal[1], 2147483647);
+}
+
+// Hands every call on, and before each look-up of an uploaded file runs
+// what the test gives for it: the upload tool at work during the tally.
+class ChangingFileSystem : public FileSystem {
+ public:
+  ChangingFileSystem(FileSystem& inner, std::function<void(int lookUp)> before)
+      : inner_(inner), before_(std::move(before)) {}
+  OpenResult Open(std::string_view dosName, uint8_t mode) override { return inner_.Open(dosName, mode); }
+  bool FileExists(std::string_view dosName) override { return inner_.FileExists(dosName); }
+  int32_t UploadFileSize(std::string_view dosName) override {
+    before_(++lookUps_);
+    return inner_.UploadFileSize(dosName);
+  }
+  std::optional<std::string> HostPath(std::string_view dosName) override { return inner_.HostPath(dosName); }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  bool ChangeDirectory(const std::string& hostPath) override { return inner_.ChangeDirectory(hostPath); }
+
+ private:
+  FileSystem& inner_;
+  std::function<void(int)> before_;
+  int lookUps_ = 0;
+};
+
+// Files on disk in lower case, names in the log in capitals: every look-up
+// goes through the upload directory's index, which must follow each change.
+TEST_F(TallyTest, FilesCreatedRemovedOrRenamedDuringTheTallyAreSeenByTheNextRecord) {
+  File("UP1/keep.zip", 5);
+  File("UP1/old.zip", 7);
+  // Each change comes after the index was made from a directory whose times
+  // lie safely in the past, so that only its changed times can tell.
+  auto ageAndIndex = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    fx.files.UploadFileSize("C:\\UP1\\KEEP.ZIP");
+  };
+  ChangingFileSystem changing(fx.files, [&](int lookUp) {
+    if (lookUp == 2) ageAndIndex(), File("UP1/new.zip", 10);
+    if (lookUp == 3) ageAndIndex(), std::filesystem::remove(fx.Path("UP1/old.zip"));
+    if (lookUp == 4) ageAndIndex(), std::filesystem::rename(fx.Path("UP1/new.zip"), fx.Path("UP1/moved.zip"));
+  });
+  Door during(Platform{changing, fx.clock, fx.environment, fx.console, fx.keyboard, fx.launcher, fx.lines, fx.sysop});
+  during.todayText = kToday;
+  during.yesterdayText = kYesterday;
+  during.drop = door.drop;
+  Log({MakeUpload(kToday, 1, "KEEP.ZIP"), MakeUpload(kToday, 1, "NEW.ZIP"), MakeUpload(kToday, 1, "OLD.ZIP"),
+       MakeUpload(kToday, 1, "MOVED.ZIP"), MakeUpload(kToday, 1, "NEW.ZIP")});
+  ASSERT_EQ(TallyUploadLog(during), TallyResult::Counted);
+  EXPECT_EQ(during.tallies.todayCount[1], 3);   // keep, new once made, moved
+  EXPECT_EQ(during.tallies.goneCount[1], 2);    // old once removed, new once renamed
+  EXPECT_EQ(during.tallies.byteTotal[1], 25);
 }
 
 }  // namespace
