@@ -10,12 +10,16 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quillbrook tally_bench tally_floor console_bench wait_cpu_bench \
+cmake --build "$build" --target quillbrook tally_bench tally_floor signal_exit_bench console_bench wait_cpu_bench \
   colour_codes_bench dos_name_lookup >/dev/null
 bench="$build/bench"
 
 echo "== tally and DOS names: the door against its floor (a plain program making only the needed system calls)"
 "$bench/tally_bench"
+
+echo
+echo "== long phases: from the BBS's SIGHUP to the door's exit"
+"$bench/signal_exit_bench"
 
 echo
 echo "== console emulation against libvterm"

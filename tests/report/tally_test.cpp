@@ -187,6 +187,7 @@ TEST_F(TallyTest, FilesCreatedRemovedOrRenamedDuringTheTallyAreSeenByTheNextReco
   during.todayText = kToday;
   during.yesterdayText = kYesterday;
   during.drop = door.drop;
+  during.flags = door.flags;
   Log({MakeUpload(kToday, 1, "KEEP.ZIP"), MakeUpload(kToday, 1, "NEW.ZIP"), MakeUpload(kToday, 1, "OLD.ZIP"),
        MakeUpload(kToday, 1, "MOVED.ZIP"), MakeUpload(kToday, 1, "NEW.ZIP")});
   ASSERT_EQ(TallyUploadLog(during), TallyResult::Counted);
