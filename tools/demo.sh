@@ -3,10 +3,14 @@
 # yesterday) and runs the door on it for node 1 in local mode.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+echo "demo: configuring the build in build/"
 cmake -S "$top" -B "$top/build" -G Ninja >/dev/null
-cmake --build "$top/build" --target quillbrook make_bbs_home >/dev/null
+echo "demo: building quillbrook and make_bbs_home (the first build takes a minute)"
+cmake --build "$top/build" --target quillbrook make_bbs_home
 home="$top/demo-home"
+echo "demo: writing a sample BBS home in demo-home/"
 rm -rf "$home"
 "$top/build/make_bbs_home" "$home" 1
+echo "demo: running the door for node 1 in demo-home/DOOR"
 cd "$home/DOOR"
 QUILLBROOK_DRIVE_C="$home" PCEXPRESS='C:\BBS' "$top/build/quillbrook" -N1 "$@"

@@ -6,8 +6,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANITIZED_BUILD_DIR:-$top/build-asan}
-cmake -S "$top" -B "$build" -G Ninja -DQUILLBROOK_TESTS=ON -DQUILLBROOK_SANITIZE=ON >/dev/null
+cmake -S "$top" -B "$build" -G Ninja -DQUILLBROOK_TESTS=ON -DQUILLBROOK_SANITIZE=ON \
+  -DQUILLBROOK_WERROR="${QUILLBROOK_WERROR:-OFF}" >/dev/null
 cmake --build "$build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-cd "$build" && ctest --output-on-failure -j"$(nproc)"
+cd "$build" && ctest --output-on-failure --no-tests=error -j"$(nproc)"

@@ -87,7 +87,11 @@ void SetColour(Door& door, int foreground, int background) {
   if (!door.flags.ansiOn) return;
   bool pipeCodesWere = door.output.pipeCodesOn;
   door.output.pipeCodesOn = true;
-  PrintText(door, "|" + TwoDigitText(foreground) + "|" + TwoDigitText(40 + background));
+  std::string codes(1, '|');
+  codes += TwoDigitText(foreground);
+  codes += '|';
+  codes += TwoDigitText(40 + background);
+  PrintText(door, codes);
   door.output.pipeCodesOn = pipeCodesWere;
 }
 

@@ -22,8 +22,7 @@ std::string CellText(int32_t value, int width) {
 
 std::string ThreeDigitText(int number) {
   std::string text = NumberText(number, 0);
-  while (text.size() < 3) text.insert(0, "0");
-  return text;
+  return std::string(text.size() < 3 ? 3 - text.size() : 0, '0') + text;
 }
 
 void ShowHeader(Door& door) {

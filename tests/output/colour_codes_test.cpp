@@ -105,7 +105,7 @@ std::string Ats(std::string line, bool ansiOn) {
 TEST(PipeCodes, EveryValueFollowsTheTable) {
   const std::array<std::string, 4> theme = {"\x1b[0;36m", "\x1b[1;33;44m", "", "T4"};
   for (int n = 0; n <= 59; ++n) {
-    const std::string code = "|" + std::to_string(n / 10) + std::to_string(n % 10);
+    const std::string code = {'|', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
     std::string expected;
     if (n <= 7) expected = kEsc + "0;3" + AnsiColour(n) + "m";
     else if (n <= 15) expected = kEsc + "0;1;3" + AnsiColour(n - 8) + "m";

@@ -58,7 +58,7 @@ TEST_F(PromptFileTest, FramesShowTheirColoursButNoMacros) {
 
 TEST_F(PromptFileTest, AtMostSixtyFramesAreRead) {
   std::string contents = "1\r\n";
-  for (int frame = 1; frame <= 70; ++frame) contents += "f" + std::to_string(frame) + "\r\n";
+  for (int frame = 1; frame <= 70; ++frame) contents += 'f' + std::to_string(frame) + "\r\n";
   std::string shown = Shown(contents, 61);
   EXPECT_EQ(shown.find("f61"), std::string::npos);
   const std::string end = "f60\x1b[3Df1\x1b[2D\x1b[0K";

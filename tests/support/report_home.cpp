@@ -41,7 +41,11 @@ DropFileRecord ReportHome::DropFileOnDisk() const {
 }
 
 DoorStart ReportHome::Start(std::vector<std::string> arguments) const {
-  return DoorStart{std::move(arguments), environment, home / "DOOR"};
+  DoorStart start;
+  start.arguments = std::move(arguments);
+  start.environment = environment;
+  start.currentDirectory = home / "DOOR";
+  return start;
 }
 
 }  // namespace quillbrook::testing

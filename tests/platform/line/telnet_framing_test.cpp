@@ -16,6 +16,9 @@ struct FramingCase {
 
 using namespace std::string_literals;
 
+// A failing case is reported by its name, not as a dump of its bytes.
+void PrintTo(const FramingCase& c, std::ostream* out) { *out << c.name; }
+
 class TelnetInputTable : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(TelnetInputTable, TakesCommandsOutOfTheInput) {

@@ -21,6 +21,9 @@ struct FifoCase {
   std::vector<uint8_t> fifoControlWrites;
 };
 
+// A failing case is reported by its name, not as a dump of its bytes.
+void PrintTo(const FifoCase& c, std::ostream* out) { *out << c.name; }
+
 class ReceiveFifo : public ::testing::TestWithParam<FifoCase> {};
 
 TEST_P(ReceiveFifo, PreparedAsTheUartAllows) {
