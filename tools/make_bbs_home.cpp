@@ -1,29 +1,49 @@
-// make_bbs_home DIR [NODE]: writes a sample BBS home whose uploads are dated
-// today and yesterday. Run the door in DIR/DOOR with QUILLBROOK_DRIVE_C=DIR
-// and PCEXPRESS=C:\BBS.
+// make_bbs_home [OPTION...] DIR [NODE]: writes a sample BBS home whose
+// uploads are dated today and yesterday (--help lists the options).
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "bbs_home/bbs_home.h"
+#include "bbs_home/sample_call.h"
 
 #ifndef QUILLBROOK_SAMPLES_DIR
 #define QUILLBROOK_SAMPLES_DIR "samples"
 #endif
 
+namespace {
+
+// Installed, the samples lie in ../share/quillbrook beside bin; in the build
+// tree they are the source's samples.
+std::string SamplesDirectory() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::path installed = program.parent_path().parent_path() / "share" / "quillbrook";
+    if (std::filesystem::exists(installed / "QUILLBY.INI", error)) return installed.string();
+  }
+  return QUILLBROOK_SAMPLES_DIR;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: make_bbs_home DIR [NODE]\n");
+  using namespace quillbrook::bbs_home;
+  std::string error;
+  std::optional<HomeCommand> command = ParseHomeCommand(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!command) {
+    std::fprintf(stderr, "make_bbs_home: %s (make_bbs_home --help lists the options)\n", error.c_str());
     return 2;
   }
-  int node = argc == 3 ? std::atoi(argv[2]) : 1;
-  if (node < 0 || node > 9) {
-    std::fprintf(stderr, "make_bbs_home: the node is a digit 0 to 9\n");
-    return 2;
+  if (command->help) {
+    std::fputs(kHomeCommandHelp, stdout);
+    return 0;
   }
   try {
-    quillbrook::bbs_home::WriteSampleHome(argv[1], node, QUILLBROOK_SAMPLES_DIR);
+    WriteSampleHome(command->directory, command->call, SamplesDirectory());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_bbs_home: %s\n", e.what());
     return 1;

@@ -112,13 +112,31 @@ constexpr SampleUpload kUploads[] = {
 
 }  // namespace
 
+DropFileRecord SampleCallDropFile(const SampleCall& call) {
+  DropFileRecord drop = SampleDropFile();
+  drop.SetText(drop_field::kUserName, call.userName);
+  drop.SetByte(drop_field::kCallerNode, static_cast<uint8_t>(call.node));
+  drop.SetByte(drop_field::kLocalCall, call.remote ? 0 : 1);
+  drop.SetByte(drop_field::kComPort, static_cast<uint8_t>(call.comPort));
+  drop.SetInteger(drop_field::kMinutesLeft, static_cast<int16_t>(call.minutesLeft));
+  drop.SetWord(drop_field::kSecurityLevel, static_cast<uint16_t>(call.securityLevel));
+  drop.SetByte(drop_field::kAnsiCaller, call.ansi ? 1 : 0);
+  drop.SetByte(drop_field::kConferenceFlags + 4, 0);  // the caller may not see "Private"
+  return drop;
+}
+
 void WriteSampleHome(const std::string& root, int node, const std::string& samplesDirectory) {
+  SampleCall call;
+  call.node = node;
+  WriteSampleHome(root, call, samplesDirectory);
+}
+
+void WriteSampleHome(const std::string& root, const SampleCall& call, const std::string& samplesDirectory) {
   const std::string bbs = root + "/BBS";
   MakeDirectories(bbs);
   MakeDirectories(root + "/DOOR");
-  DropFileRecord drop = SampleDropFile();
-  drop.SetByte(drop_field::kCallerNode, static_cast<uint8_t>(node));
-  drop.SetByte(drop_field::kConferenceFlags + 4, 0);  // the caller may not see "Private"
+  const int node = call.node;
+  DropFileRecord drop = SampleCallDropFile(call);
   const std::string digit(1, static_cast<char>('0' + node));
   WriteRecords(bbs + "/PCEDOOR.DA" + digit, std::vector{drop});
   WriteRecords(bbs + "/EXPRESS.CF" + digit, std::vector{SampleSystemConfig()});

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bbs_home/sample_call.h"
 #include "door/conference.h"
 #include "door/records.h"
 #include "report/upload_log.h"
@@ -16,6 +17,7 @@ namespace quillbrook::bbs_home {
 
 DropFileRecord SampleDropFile();
 SystemConfigRecord SampleSystemConfig();
+DropFileRecord SampleCallDropFile(const SampleCall& call);
 
 // A conference whose uploads lie in `uploadDirectory` (a DOS path ending in
 // a backslash), entry 0 of its directories.
@@ -45,6 +47,8 @@ void WriteRecords(const std::string& hostPath, const std::vector<Record>& record
 // root/BBS (PCEXPRESS "C:\BBS" with drive C mapped to root), uploads dated
 // today and yesterday, and the door's settings and header screens in
 // root/DOOR, copied from `samplesDirectory`.
+// The drop file describes `call`; the node-only form is a local call.
+void WriteSampleHome(const std::string& root, const SampleCall& call, const std::string& samplesDirectory);
 void WriteSampleHome(const std::string& root, int node, const std::string& samplesDirectory);
 
 }  // namespace quillbrook::bbs_home

@@ -1,0 +1,55 @@
+// Which line the drop file selects (ComPort n and QUILLBROOK_COM<n>) and
+// whether the door's own port set-up can open it.
+#include <string>
+
+#include "door/door.h"
+#include "door/serial_setup.h"
+#include "home_check/home_check.h"
+#include "platform/line_name.h"
+#include "platform/program_end.h"
+
+namespace quillbrook::home_check {
+
+namespace {
+
+constexpr uint8_t kPortDriverFossil = 3;
+
+std::string SelectedLine(Door& door, int comPort, bool fossil) {
+  const std::string variable = LineVariable(comPort - 1);
+  const std::string value = door.platform.environment.Get(variable);
+  if (!value.empty()) return variable + "=" + value;
+  if (fossil) return variable + " unset (a FOSSIL line needs it)";
+  return variable + " unset, so " + DefaultUartDevice(comPort - 1);
+}
+
+}  // namespace
+
+void CheckCallersLine(Door& door, CheckReport& report) {
+  if (!door.flags.dropFileRead) return;
+  if (door.drop.Byte(drop_field::kLocalCall) != 0) {
+    report.Ok("line: the drop file says a local call (LocalCall set); no line is used");
+    return;
+  }
+  if (!door.flags.configRead) {
+    report.Fault("line: the drop file says a remote call, but without the system configuration it runs local");
+    return;
+  }
+  const int comPort = door.drop.Byte(drop_field::kComPort);
+  if (comPort < 1 || comPort > 8) {
+    report.Fault("line: ComPort " + std::to_string(comPort) + " is not 1 to 8; the door would end with exit code 206");
+    return;
+  }
+  const bool fossil = door.drop.Byte(drop_field::kPortDriverType) == kPortDriverFossil;
+  const std::string selected = "line: ComPort " + std::to_string(comPort) + (fossil ? " (FOSSIL)" : "") +
+                               ", " + SelectedLine(door, comPort, fossil);
+  try {
+    SetUpSerialPort(door);
+    door.port.reset();
+    report.Ok(selected + ": opens");
+  } catch (const ProgramEnd& end) {
+    report.Fault(selected + ": cannot be opened; the door would end with exit code " +
+                 std::to_string(end.exitCode));
+  }
+}
+
+}  // namespace quillbrook::home_check

@@ -1,0 +1,93 @@
+// CONFER.CFG: every conference's upload directory, whether it exists and
+// how many files it holds.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "door/conference.h"
+#include "door/door.h"
+#include "door/share_mode.h"
+#include "home_check/file_place.h"
+#include "home_check/home_check.h"
+
+namespace quillbrook::home_check {
+
+namespace {
+
+constexpr int kHighestConference = 200;  // the door reads no entry above it
+
+// The number of entries, or nothing when the file cannot be read.
+std::optional<int64_t> ConferenceFileSize(Door& door, const std::string& name, CheckReport& report) {
+  FileSystem& files = door.platform.files;
+  const std::string where = "conference list: " + Place(files, name);
+  if (!files.FileExists(name)) {
+    report.Note(where + ": not found" + DriveHint(door.platform.environment, name) +
+                "; conferences have no names and uploads are looked for in the door's directory");
+    return std::nullopt;
+  }
+  OpenResult opened = files.Open(name, ShareModeByte(true, false));
+  if (!opened.file) {
+    report.Fault(where + ": cannot be opened for reading and writing; conferences would have no names");
+    return std::nullopt;
+  }
+  int64_t size = opened.file->Size();
+  opened.file->Close();
+  int64_t entries = size / static_cast<int64_t>(ConferenceRecord::kSize);
+  report.Ok(where + ": " + std::to_string(entries) + " conferences");
+  if (size % static_cast<int64_t>(ConferenceRecord::kSize) != 0) {
+    report.Fault(where + ": the last entry is incomplete (" + std::to_string(size) +
+                 " bytes); an upload logged for it would stop the door with a run-time error");
+  }
+  return entries;
+}
+
+// Files (not directories) in a host directory.
+int CountFiles(const std::string& directory) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    if (!entry.is_directory(error)) ++count;
+  }
+  return count;
+}
+
+void CheckUploadDirectory(Door& door, int number, CheckReport& report) {
+  const ConferenceRecord& conference = door.currentConference;
+  const std::string label = "conference " + std::to_string(number) + " \"" +
+                            conference.Text(conference_field::kConfName) + "\"";
+  uint16_t index = conference.Word(conference_field::kUploadDirIndex);
+  if (index >= conference_field::kDirectoryCount) {
+    report.Fault(label + ": upload directory number " + std::to_string(index) + " is not 0 to 9");
+    return;
+  }
+  const std::string directory = conference.Text(conference_field::Directory(index));
+  if (directory.empty()) {
+    report.Note(label + ": no upload directory; its uploads are looked for in the door's directory");
+    return;
+  }
+  std::optional<std::string> host = door.platform.files.HostPath(directory);
+  std::error_code error;
+  if (!host || !std::filesystem::is_directory(*host, error)) {
+    report.Fault(label + ": upload directory " + directory + " -> " + (host ? *host : "(no such directory)") +
+                 " does not exist" + DriveHint(door.platform.environment, directory) +
+                 "; every upload logged there would count as gone");
+    return;
+  }
+  report.Ok(label + ": upload directory " + directory + " -> " + *host + ", " +
+            std::to_string(CountFiles(*host)) + " files");
+}
+
+}  // namespace
+
+void CheckConferences(Door& door, CheckReport& report) {
+  const std::string name = door.flags.homeDirectory + "CONFER.CFG";
+  std::optional<int64_t> entries = ConferenceFileSize(door, name, report);
+  if (!entries) return;
+  for (int number = 1; number <= *entries && number <= kHighestConference; ++number) {
+    ReadConference(door, static_cast<uint8_t>(number));
+    CheckUploadDirectory(door, number, report);
+  }
+}
+
+}  // namespace quillbrook::home_check

@@ -1,0 +1,30 @@
+#include "home_check/file_place.h"
+
+#include <optional>
+
+#include "platform/dos_names.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+
+namespace quillbrook::home_check {
+
+std::string Place(FileSystem& files, std::string_view dosName) {
+  std::optional<std::string> host = files.HostPath(dosName);
+  std::string place(dosName);
+  place += " -> ";
+  if (!host) return place + "(no such directory)";
+  // A name without a drive or a leading separator is the door's directory's.
+  if (!host->starts_with('/')) place += JoinHostPath(files.CurrentDirectory(), *host);
+  else place += *host;
+  return place;
+}
+
+std::string DriveHint(const Environment& environment, std::string_view dosName) {
+  DosPath path = SplitDosName(dosName);
+  if (path.drive == 0) return "";
+  std::string variable = std::string("QUILLBROOK_DRIVE_") + path.drive;
+  if (!environment.Get(variable).empty()) return "";
+  return " (" + variable + " is unset, so " + path.drive + ": is /)";
+}
+
+}  // namespace quillbrook::home_check

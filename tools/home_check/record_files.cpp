@@ -1,0 +1,69 @@
+// The drop file, the system configuration and the upload log: found, and
+// open the way the door opens them (for reading and writing, others may
+// read), and long enough for one record.
+#include <string>
+
+#include "door/bbs_records.h"
+#include "door/door.h"
+#include "door/share_mode.h"
+#include "home_check/file_place.h"
+#include "home_check/home_check.h"
+
+namespace quillbrook::home_check {
+
+namespace {
+
+struct RecordFile {
+  const char* what;
+  std::string dosName;
+  size_t recordSize;
+  const char* whenUnusable;  // what the door does without it
+};
+
+// True when the file can be used as the door uses it; reports either way.
+bool CheckRecordFile(Door& door, const RecordFile& file, CheckReport& report, bool faultWhenUnusable) {
+  FileSystem& files = door.platform.files;
+  const std::string where = std::string(file.what) + ": " + Place(files, file.dosName);
+  auto unusable = [&](const std::string& why) {
+    std::string text = where + ": " + why + "; " + file.whenUnusable;
+    faultWhenUnusable ? report.Fault(text) : report.Note(text);
+    return false;
+  };
+  if (!files.FileExists(file.dosName)) {
+    return unusable("not found" + DriveHint(door.platform.environment, file.dosName));
+  }
+  OpenResult opened = files.Open(file.dosName, ShareModeByte(true, false));
+  if (!opened.file) {
+    return unusable(opened.dosError == 5 ? "cannot be opened for reading and writing (read-only, or locked)"
+                                         : "cannot be opened (DOS error " + std::to_string(opened.dosError) + ")");
+  }
+  int64_t size = opened.file->Size();
+  opened.file->Close();
+  if (size < static_cast<int64_t>(file.recordSize)) {
+    return unusable("holds " + std::to_string(size) + " bytes, less than one record of " +
+                    std::to_string(file.recordSize));
+  }
+  report.Ok(where + ": opens for reading and writing, " + std::to_string(size) + " bytes");
+  return true;
+}
+
+}  // namespace
+
+void CheckRecordFiles(Door& door, CheckReport& report) {
+  const std::string& home = door.flags.homeDirectory;
+  if (CheckRecordFile(door, {"drop file", DropFileName(door), DropFileRecord::kSize,
+                             "the door would say \"No dropfile found!\""},
+                      report, true)) {
+    LoadDropFile(door);
+  }
+  const bool remote = door.flags.dropFileRead && door.drop.Byte(drop_field::kLocalCall) == 0;
+  if (CheckRecordFile(door, {"system configuration", SystemConfigName(door), SystemConfigRecord::kSize,
+                             "every call would be local"},
+                      report, remote)) {
+    LoadSystemConfig(door);
+  }
+  RecordFile log{"upload log", home + "bramblix.dat", 0, "the door would say \"BRAMBLIX.DAT not found!\""};
+  CheckRecordFile(door, log, report, true);
+}
+
+}  // namespace quillbrook::home_check
