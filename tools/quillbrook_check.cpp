@@ -9,14 +9,14 @@
 #include "door/door.h"
 #include "door/startup.h"
 #include "home_check/home_check.h"
-#include "platform/environment.h"
-#include "platform/linux_clock.h"
-#include "platform/linux_files.h"
-#include "platform/make_local_console.h"
-#include "platform/make_local_keyboard.h"
-#include "platform/program_launcher.h"
-#include "platform/serial_linux_layer.h"
-#include "platform/sysop_console.h"
+#include "platform/system/environment_linux.h"
+#include "platform/system/clock_linux.h"
+#include "platform/files/files_linux.h"
+#include "console/make_local_console.h"
+#include "platform/keyboard/make_local_keyboard.h"
+#include "platform/system/program_launcher_linux.h"
+#include "platform/line/serial_line_layer_linux.h"
+#include "platform/sysop/sysop_console.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "platform/screen/cp437.h"
+#include "support/caller_end.h"
 #include "support/pty_pair.h"
 #include "support/report_home.h"
 
@@ -23,6 +24,8 @@
 
 namespace quillbrook {
 namespace {
+
+using testing::CallerEnd;
 
 const std::string kFrame = "\x1b[0m\x1b[1;30m";
 const std::string kBar = kFrame + " | ";
@@ -37,37 +40,6 @@ const std::string kReportBytes =
     kBar + "\x1b[0m\x1b[1;33m    1" + kBar + "\x1b[0m\x1b[1;35m        1000" + kFrame + " |\r\n" +
     kFrame + " `-----^----------------------^-------^-------^-------^-------^--------------'" +
     "\x1b[0m\x1b[0;37m\r\n\r\nPress a key...";
-
-// Reads from the caller's end of the line.
-class CallerEnd {
- public:
-  explicit CallerEnd(int fd) : fd_(fd) {}
-  ~CallerEnd() { Close(); }
-  bool ReadUntil(const std::string& text, int timeoutMs = 10000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (received.find(text) == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) return false;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char buffer[4096];
-      ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) return false;
-      received.append(buffer, static_cast<size_t>(got));
-    }
-    return true;
-  }
-  void Send(const std::string& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
-  void Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  std::string received;
-
- private:
-  int fd_;
-};
 
 class CallerLineTest : public ::testing::Test, public testing::ReportHome {
  protected:

@@ -5,8 +5,8 @@
 #include "door/door.h"
 #include "door/serial_setup.h"
 #include "home_check/home_check.h"
-#include "platform/line_name.h"
-#include "platform/program_end.h"
+#include "platform/line/line_name.h"
+#include "platform/system/program_end.h"
 
 namespace quillbrook::home_check {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/dos_names.h"
-#include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/files/dos_names.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
 
 namespace quillbrook::home_check {
 

@@ -7,7 +7,7 @@
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
 #include "output/colour_codes.h"
-#include "platform/text_line_reader.h"
+#include "platform/files/text_line_reader.h"
 #include "report/settings.h"
 
 namespace quillbrook::home_check {

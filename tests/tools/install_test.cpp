@@ -1,0 +1,108 @@
+// cmake --install into a scratch prefix, then only the installed programs:
+// the builder makes a home with a remote call, the door runs it on a pty,
+// and the man page renders.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/files/file_test_support.h"
+#include "support/caller_end.h"
+#include "support/door_process.h"
+#include "support/pty_pair.h"
+
+namespace quillbrook {
+namespace {
+
+// Standard output and standard error of a shell command, and its exit code.
+struct CommandRun {
+  std::string output;
+  int exitCode = -1;
+};
+
+CommandRun RunCommand(const std::string& command) {
+  CommandRun run;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+bool HaveProgram(const std::string& name) { return RunCommand("command -v " + name).exitCode == 0; }
+
+class InstallTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prefix_ = new file_test::ScratchDirectory();
+    install_ = RunCommand("cmake --install '" + std::string(QUILLBROOK_BUILD_DIR) + "' --prefix '" +
+                          prefix_->path() + "'");
+  }
+  static void TearDownTestSuite() {
+    delete prefix_;
+    prefix_ = nullptr;
+  }
+  void SetUp() override { ASSERT_EQ(install_.exitCode, 0) << install_.output; }
+  static std::string Installed(const std::string& relative) { return *prefix_ / relative; }
+
+  static file_test::ScratchDirectory* prefix_;
+  static CommandRun install_;
+};
+
+file_test::ScratchDirectory* InstallTest::prefix_ = nullptr;
+CommandRun InstallTest::install_;
+
+TEST_F(InstallTest, ProgramsSamplesAndManPageLandInTheirPlaces) {
+  for (const char* file : {"bin/quillbrook", "bin/make_bbs_home", "bin/quillbrook-check",
+                           "share/quillbrook/QUILLBY.INI", "share/quillbrook/quillby.ans",
+                           "share/quillbrook/quillby.asc", "share/man/man1/quillbrook.1"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(Installed(file))) << file;
+  }
+}
+
+TEST_F(InstallTest, InstalledDoorRunsARemoteCallOnAPty) {
+  file_test::ScratchDirectory home;
+  CommandRun made = RunCommand("'" + Installed("bin/make_bbs_home") + "' --remote --com-port 2 --name 'ADA BYRON' " +
+                               "--minutes 30 --no-ansi '" + home.path() + "' 3");
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  testing::PtyPair pty = testing::OpenPtyPair();
+  testing::DoorStart start;
+  start.program = Installed("bin/quillbrook");
+  start.arguments = {"-N3"};
+  start.environment = {{"PCEXPRESS", "C:\\BBS"}, {"QUILLBROOK_DRIVE_C", home.path()},
+                       {"QUILLBROOK_COM2", pty.slaveName}};
+  start.currentDirectory = home / "DOOR";
+  testing::DoorProcess door(start);
+  testing::CallerEnd caller(pty.master);
+  // The sample settings end with a pause; no ANSI means no escape at all.
+  ASSERT_TRUE(caller.ReadUntil("Press any key to return to the board...")) << caller.received << door.output;
+  EXPECT_NE(caller.received.find("Welcome back, ADA BYRON..."), std::string::npos);
+  EXPECT_NE(caller.received.find("Main Board"), std::string::npos);
+  EXPECT_EQ(caller.received.find('\x1b'), std::string::npos);
+  caller.Send("x");
+  EXPECT_EQ(door.Wait(), 0) << door.output;
+}
+
+TEST_F(InstallTest, ManPageRendersWithoutWarnings) {
+  if (!HaveProgram("man") || !HaveProgram("groff")) GTEST_SKIP() << "man-db and groff-base are not installed";
+  const std::string page = Installed("share/man/man1/quillbrook.1");
+  CommandRun lint = RunCommand("groff -ww -z -man -Tutf8 '" + page + "'");
+  EXPECT_EQ(lint.exitCode, 0);
+  EXPECT_EQ(lint.output, "");
+  CommandRun shown = RunCommand("MANWIDTH=80 man -l '" + page + "'");
+  EXPECT_EQ(shown.exitCode, 0) << shown.output;
+  for (const char* section : {"SYNOPSIS", "OPTIONS", "ENVIRONMENT", "FILES", "EXIT STATUS", "SIGNALS", "EXAMPLES"}) {
+    EXPECT_NE(shown.output.find(section), std::string::npos) << section;
+  }
+  EXPECT_NE(shown.output.find("QUILLBROOK_COMn"), std::string::npos);
+  EXPECT_EQ(shown.output.find("warning:"), std::string::npos) << shown.output;
+}
+
+}  // namespace
+}  // namespace quillbrook
