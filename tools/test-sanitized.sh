@@ -6,8 +6,11 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANITIZED_BUILD_DIR:-$top/build-asan}
+# Warnings stay warnings here: with the sanitizers' instrumentation GCC
+# reports uninitialised values inside the standard library that are not
+# there; the plain build is the one that CI holds free of warnings.
 cmake -S "$top" -B "$build" -G Ninja -DQUILLBROOK_TESTS=ON -DQUILLBROOK_SANITIZE=ON \
-  -DQUILLBROOK_WERROR="${QUILLBROOK_WERROR:-OFF}" >/dev/null
+  -DQUILLBROOK_WERROR=OFF >/dev/null
 cmake --build "$build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
