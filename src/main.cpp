@@ -8,6 +8,7 @@
 #include "input/watchdogs.h"
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
+#include "platform/line/line_name.h"
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/sysop/sysop_console.h"
 #include "platform/system/clock_linux.h"
@@ -21,7 +22,9 @@ namespace {
 // input holds the caller's keys, not the sysop's.
 bool CallerOnStandardIo(const quillbrook::Environment& environment) {
   for (char port = '1'; port <= '8'; ++port) {
-    if (environment.Get(std::string("QUILLBROOK_COM") + port) == "stdio") return true;
+    std::optional<quillbrook::LineName> line =
+        quillbrook::ParseLineName(environment.Get(std::string("QUILLBROOK_COM") + port));
+    if (line && line->kind == quillbrook::LineKind::kStdio) return true;
   }
   return false;
 }

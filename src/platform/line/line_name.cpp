@@ -27,7 +27,9 @@ std::string LineVariable(int portIndex) {
 
 std::string DefaultUartDevice(int portIndex) { return "/dev/ttyS" + std::to_string(portIndex); }
 
-std::optional<LineName> ParseLineName(std::string_view value) {
+namespace {
+
+std::optional<LineName> ParseLineForm(std::string_view value) {
   if (value == "stdio") return LineName{LineKind::kStdio, {}, -1};
   if (value.starts_with("fd:")) return Inherited(LineKind::kDescriptor, value.substr(3));
   if (value.starts_with("telnet:")) return Inherited(LineKind::kTelnet, value.substr(7));
@@ -35,6 +37,18 @@ std::optional<LineName> ParseLineName(std::string_view value) {
   // in; a BBS names its devices in full.
   if (value.starts_with("/")) return LineName{LineKind::kDevice, std::string(value), -1};
   return std::nullopt;
+}
+
+constexpr std::string_view kUtf8Suffix = ",utf8";
+
+}  // namespace
+
+std::optional<LineName> ParseLineName(std::string_view value) {
+  bool utf8 = value.ends_with(kUtf8Suffix);
+  if (utf8) value.remove_suffix(kUtf8Suffix.size());
+  std::optional<LineName> name = ParseLineForm(value);
+  if (name) name->utf8 = utf8;
+  return name;
 }
 
 }  // namespace quillbrook

@@ -18,12 +18,13 @@ struct LineName {
   LineKind kind = LineKind::kDevice;
   std::string path;  // kDevice
   int fd = -1;       // kDescriptor, kTelnet
+  bool utf8 = false; // ",utf8" after the line: the caller's terminal speaks UTF-8
 };
 
 // The variable that names the line of port index 0..7 (COM1..COM8).
 std::string LineVariable(int portIndex);
 
-// Empty for a value that names no line (empty, a bad descriptor number,
+// A ",utf8" after any of the forms sets utf8. Empty for a value that names no line (empty, a bad descriptor number,
 // a relative path).
 std::optional<LineName> ParseLineName(std::string_view value);
 

@@ -4,6 +4,7 @@
 
 #include "platform/line/line_name.h"
 #include "platform/line/line_open.h"
+#include "platform/line/utf8_serial_line.h"
 #include "platform/line/null_serial_line.h"
 #include "platform/line/serial_line_linux.h"
 
@@ -51,6 +52,7 @@ std::unique_ptr<SerialLine> LinuxSerialLineLayer::OpenNamedLine(int portIndex,
   std::unique_ptr<SerialLine> line;
   if (fds) line = LinuxSerialLine::Open(*fds, inputSize, outputSize, fossil, clock_);
   if (!line) status_ = cannotOpen;
+  if (line && name->utf8) line = std::make_unique<Utf8SerialLine>(std::move(line));
   return line;
 }
 

@@ -42,6 +42,32 @@ TEST(LineName, ValuesOfTheComVariable) {
   }
 }
 
+TEST(LineName, Utf8AfterAnyFormMarksTheCallersCharacterSet) {
+  struct Case {
+    const char* value;
+    LineKind kind;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"stdio,utf8", LineKind::kStdio, true},
+      {"telnet:5,utf8", LineKind::kTelnet, true},
+      {"fd:4,utf8", LineKind::kDescriptor, true},
+      {"/dev/ttyUSB0,utf8", LineKind::kDevice, true},
+      {"/dev/ttyUSB0", LineKind::kDevice, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto name = ParseLineName(c.value);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->kind, c.kind);
+    EXPECT_EQ(name->utf8, c.utf8);
+  }
+  EXPECT_EQ(ParseLineName("/dev/ttyUSB0,utf8")->path, "/dev/ttyUSB0");
+  EXPECT_EQ(ParseLineName("telnet:5,utf8")->fd, 5);
+  EXPECT_FALSE(ParseLineName(",utf8"));
+  EXPECT_FALSE(ParseLineName("stdio,UTF8"));
+}
+
 TEST(LineName, VariablesAndDefaultDevicesByPortIndex) {
   EXPECT_EQ(LineVariable(0), "QUILLBROOK_COM1");
   EXPECT_EQ(LineVariable(7), "QUILLBROOK_COM8");
