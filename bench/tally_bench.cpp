@@ -31,6 +31,7 @@
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/program_launcher_linux.h"
+#include "report/report.h"
 #include "report/tally.h"
 
 namespace {
@@ -67,13 +68,14 @@ int RunDoorTally(const std::string& root, const std::string& today, const std::s
   NoSysopConsole sysop;
   Door door(Platform{files, clock, environment, *console, keyboard, launcher, lines, sysop});
   door.flags.homeDirectory = "C:\\";
-  door.todayText = today;
-  door.yesterdayText = yesterday;
+  Report report;
+  report.todayText = today;
+  report.yesterdayText = yesterday;
   door.drop = bbs_home::SampleDropFile();
   auto start = std::chrono::steady_clock::now();
-  if (TallyUploadLog(door) != TallyResult::Counted) return 1;
+  if (TallyUploadLog(door, report) != TallyResult::Counted) return 1;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("records: %.4f s, counted %d, peak memory %ld KiB\n", seconds, door.tallies.countedRecords,
+  std::printf("records: %.4f s, counted %d, peak memory %ld KiB\n", seconds, report.tallies.countedRecords,
               PeakKilobytes());
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "door/bbs_records.h"
 #include "fuzz_door.h"
 #include "platform/system/program_end.h"
+#include "report/report.h"
 #include "report/screens.h"
 #include "report/tally.h"
 
@@ -67,20 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.WriteFile(kUploadLogName, UploadLog(input));
   run.WriteFile("quillby.asc", input.ConsumeRandomLengthString(100));
 
-  door.todayText = kToday;
-  door.yesterdayText = kYesterday;
+  Report report;
+  report.todayText = kToday;
+  report.yesterdayText = kYesterday;
   try {
     LoadDropFile(door);
     LoadSystemConfig(door);
     door.flags.localMode = true;  // whatever the drop file says: no line here
     door.flags.timeLimitOn = false;
-    if (TallyUploadLog(door) == TallyResult::Counted) {
-      const Tallies& t = door.tallies;
+    if (TallyUploadLog(door, report) == TallyResult::Counted) {
+      const Tallies& t = report.tallies;
       for (int c = 1; c <= kConferenceCount; ++c) {
         FUZZ_CHECK(t.todayCount[c] >= 0 && t.yesterdayCount[c] >= 0 && t.goneCount[c] >= 0);
         FUZZ_CHECK(t.byteTotal[c] >= 0);
       }
-      ShowReport(door);
+      ShowReport(door, report);
     }
   } catch (const ProgramEnd&) {
   } catch (const RunTimeError&) {

@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzDoor run;
   run.WriteFile("quillby.ini", input.ConsumeRemainingBytesAsString());
   try {
-    ReadReportSettings(run.door);
-    CheckLengths(run.door.settings);
+    CheckLengths(ReadReportSettings(run.door));
   } catch (const RunTimeError&) {
   }
   return 0;

@@ -14,6 +14,7 @@
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment_linux.h"
 #include "platform/system/program_launcher_linux.h"
+#include "report/report_run.h"
 
 namespace {
 
@@ -48,5 +49,5 @@ int main(int argc, char** argv) {
   // A scan of a huge directory ends on a pending signal like any long phase.
   files.SetScanCheck([&door] { EndOnPendingSignal(door); });
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  return RunDoor(door, arguments);
+  return RunDoor(door, [&] { RunReport(door, arguments); });
 }

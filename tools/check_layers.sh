@@ -24,10 +24,6 @@ level() {
 # Includes that are known to point up, "file -> included folder/file", until
 # the code that removes them lands.
 known=(
-  "door/door.h -> report/settings.h"
-  "door/door.h -> report/tally.h"
-  "door/exit.cpp -> report/local_cursor.h"
-  "door/exit.cpp -> report/report_run.h"
 )
 
 status=0

@@ -17,8 +17,6 @@
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/system/program_launcher.h"
-#include "report/settings.h"
-#include "report/tally.h"
 
 namespace quillbrook {
 
@@ -50,10 +48,7 @@ struct Door {
   DropFileRecord drop;
   SystemConfigRecord config;
   ConferenceRecord currentConference;
-  ReportSettings settings;
-  Tallies tallies;
   OutputSwitches output;
-  std::string todayText, yesterdayText;
   uint8_t recordOpenMode = open_mode::kReadWrite;  // set by SetShareMode
   std::unique_ptr<SerialLine> port;                // PortHandle; empty in a local call
   std::unique_ptr<Modem> modem;                    // ModemHandle

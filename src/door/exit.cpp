@@ -5,11 +5,10 @@
 
 #include "door/bbs_records.h"
 #include "door/door.h"
+#include "door/local_cursor.h"
 #include "door/run_error_text.h"
 #include "output/output_path.h"
 #include "platform/system/signals.h"
-#include "report/local_cursor.h"
-#include "report/report_run.h"
 
 namespace quillbrook {
 
@@ -39,13 +38,13 @@ void RestoreTerminal(Door& door) {
 
 }  // namespace
 
-int RunDoor(Door& door, const std::vector<std::string>& arguments) {
+int RunDoor(Door& door, const std::function<void()>& body) {
   InstallEndSignalHandlers();
   int exitCode = 0;
   std::optional<RunTimeError> error;
   std::optional<RunTimeError> fault = RunTrappingFaults([&] {
     try {
-      RunReport(door, arguments);
+      body();
     } catch (const ProgramEnd& end) {
       exitCode = end.exitCode;
     } catch (const RunTimeError& trapped) {

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/system/program_end.h"
 
@@ -11,9 +11,9 @@ namespace quillbrook {
 
 struct Door;
 
-// Runs the door from start to end and returns its exit code. Every end,
-// chosen or trapped, comes here and runs the exit handling exactly once.
-int RunDoor(Door& door, const std::vector<std::string>& arguments);
+// Runs the body, the door's whole sequence, and returns the exit code. Every
+// end, chosen or trapped, comes here and runs the exit handling exactly once.
+int RunDoor(Door& door, const std::function<void()>& body);
 
 // The exit handling: write-back, the trapped-error report, the line closed,
 // the local screen restored. Returns the exit code the BBS sees.

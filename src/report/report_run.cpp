@@ -1,13 +1,14 @@
 #include "report/report_run.h"
 
 #include "door/door.h"
+#include "door/local_cursor.h"
 #include "door/share_mode.h"
 #include "door/startup.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "platform/system/program_end.h"
 #include "report/dates.h"
-#include "report/local_cursor.h"
+#include "report/report.h"
 #include "report/screens.h"
 
 namespace quillbrook {
@@ -50,13 +51,14 @@ void RunReport(Door& door, const std::vector<std::string>& arguments) {
   SetShareMode(door, true, false);
   LocalTime now = door.platform.clock.Now();
   ReportDates dates = BuildReportDates(now.year, now.month, now.day);
-  door.todayText = dates.today;
-  door.yesterdayText = dates.yesterday;
+  Report report;
+  report.todayText = dates.today;
+  report.yesterdayText = dates.yesterday;
   CheckInputs(door);
   Greet(door);
-  ReadReportSettings(door);
-  PrintLine(door, "@X07" + door.settings.introText);
-  if (TallyUploadLog(door) == TallyResult::Counted) ShowReport(door);
+  report.settings = ReadReportSettings(door);
+  PrintLine(door, "@X07" + report.settings.introText);
+  if (TallyUploadLog(door, report) == TallyResult::Counted) ShowReport(door, report);
   RestoreLocalCursor(door);
   throw ProgramEnd(0);
 }

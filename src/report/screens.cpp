@@ -8,6 +8,7 @@
 #include "output/display_file.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
+#include "report/report.h"
 
 namespace quillbrook {
 
@@ -30,9 +31,9 @@ void ShowHeader(Door& door) {
   ShowDisplayFile(door, door.flags.ansiOn ? "quillby.ans" : "quillby.asc", false);
 }
 
-void ShowRow(Door& door, int conference) {
-  const ReportSettings& s = door.settings;
-  const Tallies& t = door.tallies;
+void ShowRow(Door& door, const Report& report, int conference) {
+  const ReportSettings& s = report.settings;
+  const Tallies& t = report.tallies;
   ReadConference(door, static_cast<uint8_t>(conference));
   std::string name = LeftText(door.currentConference.Text(conference_field::kConfName), 16);
   int32_t total = std::min<int32_t>(
@@ -51,24 +52,23 @@ void ShowRow(Door& door, int conference) {
   PrintLine(door, line + s.frameColor + " |@X90");
 }
 
-void ShowTable(Door& door) {
-  const std::string& frame = door.settings.frameColor;
+void ShowTable(Door& door, const Report& report) {
+  const std::string& frame = report.settings.frameColor;
   PrintLine(door, frame +
                       " .-----.----------------------.-------.-------.-------.-------.--------------.@X90");
-  const Tallies& t = door.tallies;
+  const Tallies& t = report.tallies;
   for (int conference = 1; conference <= kConferenceCount; ++conference) {
     if (t.todayCount[conference] == 0 && t.yesterdayCount[conference] == 0 &&
         t.goneCount[conference] == 0) {
       continue;
     }
-    ShowRow(door, conference);
+    ShowRow(door, report, conference);
   }
   PrintLine(door, frame +
                       " `-----^----------------------^-------^-------^-------^-------^--------------'@X07");
 }
 
-void ShowNoUploadsBox(Door& door) {
-  const ReportSettings& s = door.settings;
+void ShowNoUploadsBox(Door& door, const ReportSettings& s) {
   const std::string rule(75, '-');
   const std::string blank(75, ' ');
   PrintLine(door, s.frameColor + " ." + rule + ".@X90");
@@ -78,9 +78,9 @@ void ShowNoUploadsBox(Door& door) {
   PrintLine(door, s.frameColor + " `" + rule + "'@X07");
 }
 
-void ClosingPause(Door& door) {
-  if (door.settings.pauseOption != "Y") return;
-  PrintText(door, door.settings.pausePrompt);
+void ClosingPause(Door& door, const ReportSettings& settings) {
+  if (settings.pauseOption != "Y") return;
+  PrintText(door, settings.pausePrompt);
   WaitKey(door);
 }
 
@@ -90,15 +90,15 @@ void WriteConsole(LocalConsole& console, std::string_view text) {
 
 }  // namespace
 
-void ShowReport(Door& door) {
+void ShowReport(Door& door, const Report& report) {
   ShowHeader(door);
-  if (door.tallies.countedRecords != 0) {
-    ShowTable(door);
+  if (report.tallies.countedRecords != 0) {
+    ShowTable(door, report);
   } else {
-    ShowNoUploadsBox(door);
+    ShowNoUploadsBox(door, report.settings);
   }
   PrintNewLine(door);
-  ClosingPause(door);
+  ClosingPause(door, report.settings);
 }
 
 void TitleBox(Door& door, std::string_view title, std::string_view secondText) {

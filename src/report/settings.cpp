@@ -46,14 +46,14 @@ ReportSettings SettingsFromLines(const std::vector<std::string>& lines) {
 }
 
 
-void ReadReportSettings(Door& door) {
+ReportSettings ReadReportSettings(Door& door) {
   OpenResult opened = door.platform.files.Open("quillby.ini", open_mode::kRead);
   if (!opened.file) RaiseRunTimeError(opened.dosError);
   TextFile text(*opened.file, LineEnds::kCarriageReturnOrLineFeed, [&door] { EndOnPendingSignal(door); });
   std::vector<std::string> lines;
   while (lines.size() < kSettingsLines && !text.AtEnd()) lines.push_back(text.ReadLine());
   opened.file->Close();
-  door.settings = SettingsFromLines(lines);
+  return SettingsFromLines(lines);
 }
 
 }  // namespace quillbrook

@@ -20,8 +20,8 @@ struct ReportSettings {
 // the sixteenth are never looked at.
 ReportSettings SettingsFromLines(const std::vector<std::string>& lines);
 
-// Fills the door's ReportSettings from quillby.ini in the current directory;
-// a file that cannot be opened or read is a run-time error.
-void ReadReportSettings(Door& door);
+// The settings from quillby.ini in the current directory; a file that cannot
+// be opened or read is a run-time error.
+ReportSettings ReadReportSettings(Door& door);
 
 }  // namespace quillbrook

@@ -7,6 +7,7 @@
 #include "door/share_mode.h"
 #include "input/watchdogs.h"
 #include "platform/system/program_end.h"
+#include "report/report.h"
 #include "report/upload_log.h"
 
 namespace quillbrook {
@@ -38,8 +39,7 @@ int32_t UploadedFileSize(Door& door, const std::string& fileName) {
   return door.platform.files.UploadFileSize(directory + fileName);
 }
 
-void CountUpload(Door& door, int conference, bool gone, int32_t size, bool today) {
-  Tallies& tallies = door.tallies;
+void CountUpload(Tallies& tallies, int conference, bool gone, int32_t size, bool today) {
   AddSaturating(tallies.countedRecords);
   if (size > 0) AddSaturating(tallies.byteTotal[conference], size);
   if (gone) {
@@ -49,7 +49,7 @@ void CountUpload(Door& door, int conference, bool gone, int32_t size, bool today
   }
 }
 
-void CountRecord(Door& door, const UploadLogRecord& record) {
+void CountRecord(Door& door, Report& report, const UploadLogRecord& record) {
   int conference = record.Integer(upload_field::kConference);
   // Numbers beyond one byte would load some other conference's entry.
   ReadConference(door, conference >= 0 && conference <= 255 ? conference : 255);
@@ -58,13 +58,13 @@ void CountRecord(Door& door, const UploadLogRecord& record) {
   if (conference < 1 || conference > kConferenceCount) return;
   if (door.drop.Byte(drop_field::kConferenceFlags + conference) == 0) return;
   std::string date = record.Text(upload_field::kDate);
-  if (date == door.todayText) CountUpload(door, conference, gone, size, true);
-  if (date == door.yesterdayText) CountUpload(door, conference, gone, size, false);
+  if (date == report.todayText) CountUpload(report.tallies, conference, gone, size, true);
+  if (date == report.yesterdayText) CountUpload(report.tallies, conference, gone, size, false);
 }
 
 }  // namespace
 
-TallyResult TallyUploadLog(Door& door) {
+TallyResult TallyUploadLog(Door& door, Report& report) {
   auto log = OpenWithAttempts(door.platform.files, door.flags.homeDirectory + kUploadLogName,
                               door.recordOpenMode, kUploadLogAttempts);
   if (!log) return TallyResult::CouldNotOpen;
@@ -83,7 +83,7 @@ TallyResult TallyUploadLog(Door& door) {
       EndOnPendingSignal(door);  // a hang-up must not wait for a long log
       std::copy_n(block.data() + i * UploadLogRecord::kSize, UploadLogRecord::kSize,
                   record.bytes.data());
-      CountRecord(door, record);
+      CountRecord(door, report, record);
     }
     remaining -= static_cast<int64_t>(bytes);
   }

@@ -5,6 +5,7 @@
 namespace quillbrook {
 
 struct Door;
+struct Report;
 
 constexpr int kConferenceCount = 200;
 
@@ -21,7 +22,8 @@ struct Tallies {
 
 enum class TallyResult { Counted, CouldNotOpen };
 
-// Reads the upload log once and counts every record (see tally.cpp).
-TallyResult TallyUploadLog(Door& door);
+// Reads the upload log once and counts every record into the report's
+// tallies (see tally.cpp).
+TallyResult TallyUploadLog(Door& door, Report& report);
 
 }  // namespace quillbrook

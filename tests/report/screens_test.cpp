@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bbs_home/bbs_home.h"
+#include "report/report.h"
 #include "support/door_fixture.h"
 
 namespace quillbrook {
@@ -12,7 +13,7 @@ class ShowReportTest : public ::testing::Test {
  protected:
   ShowReportTest() {
     door.flags.ansiOn = true;
-    ReportSettings& s = door.settings;
+    ReportSettings& s = report.settings;
     s.frameColor = "@X08";
     s.numberColor = "@X0B";
     s.nameColor = "@X0F";
@@ -30,18 +31,19 @@ class ShowReportTest : public ::testing::Test {
   }
   std::string Shown() {
     file_test::CurrentDirectoryGuard inHome(fx.home.path());
-    ShowReport(door);
+    ShowReport(door, report);
     return fx.console.written;
   }
 
   testing::DoorFixture fx;
   Door& door = fx.door;
+  Report report;
 };
 
 const std::string kFrame = "\x1b[0m\x1b[1;30m";  // @X08
 
 TEST_F(ShowReportTest, TableRowsShowDashesForEmptyCellsAndTheSettingsColours) {
-  Tallies& t = door.tallies;
+  Tallies& t = report.tallies;
   t.countedRecords = 3;
   t.goneCount[7] = 2;
   t.byteTotal[7] = 1;
@@ -65,7 +67,7 @@ TEST_F(ShowReportTest, TableRowsShowDashesForEmptyCellsAndTheSettingsColours) {
 }
 
 TEST_F(ShowReportTest, NoUploadsBoxWhenNothingWasCounted) {
-  door.tallies.goneCount[7] = 1;  // rows are never shown without counted records
+  report.tallies.goneCount[7] = 1;  // rows are never shown without counted records
   const std::string expected =
       "\r\n\r\n\r\n" + kFrame + " ." + std::string(75, '-') + ".\r\n" + kFrame + " |" +
       std::string(75, ' ') + "|\r\n" + kFrame + " | \x1b[0m\x1b[1;33mNothing." +
@@ -89,7 +91,7 @@ TEST_F(ShowReportTest, AnsiCallerGetsTheAnsiHeader) {
 }
 
 TEST_F(ShowReportTest, PauseWaitsForAKeyEvenWithAnEmptyPrompt) {
-  door.settings.pauseOption = "Y";
+  report.settings.pauseOption = "Y";
   fx.keyboard.keys = {'x', 'y'};
   Shown();
   EXPECT_EQ(fx.keyboard.keys.size(), 1u);

@@ -58,8 +58,7 @@ class ReadReportSettingsTest : public ::testing::Test {
   void Write(const std::string& text) { fx.home.Write("quillby.ini", text); }
   ReportSettings Read() {
     file_test::CurrentDirectoryGuard inHome(fx.home.path());
-    ReadReportSettings(fx.door);
-    return fx.door.settings;
+    return ReadReportSettings(fx.door);
   }
   testing::DoorFixture fx;
 };

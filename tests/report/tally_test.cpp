@@ -9,6 +9,7 @@
 
 #include "bbs_home/bbs_home.h"
 #include "platform/system/program_end.h"
+#include "report/report.h"
 #include "support/door_fixture.h"
 
 namespace quillbrook {
@@ -23,8 +24,8 @@ constexpr const char* kYesterday = "1996-12-20";
 class TallyTest : public ::testing::Test {
  protected:
   TallyTest() {
-    door.todayText = kToday;
-    door.yesterdayText = kYesterday;
+    report.todayText = kToday;
+    report.yesterdayText = kYesterday;
     door.drop = bbs_home::SampleDropFile();
     fx.home.MakeDirectory("UP1");
     fx.home.MakeDirectory("UP2");
@@ -41,7 +42,8 @@ class TallyTest : public ::testing::Test {
 
   testing::DoorFixture fx;
   Door& door = fx.door;
-  Tallies& t = fx.door.tallies;
+  Report report;
+  Tallies& t = report.tallies;
 };
 
 TEST_F(TallyTest, CountsTodayYesterdayGoneAndBytesPerConference) {
@@ -54,7 +56,7 @@ TEST_F(TallyTest, CountsTodayYesterdayGoneAndBytesPerConference) {
        MakeUpload(kYesterday, 1, "ZERO.TXT"), MakeUpload(kYesterday, 2, "B.ZIP"),
        MakeUpload("1996-12-19", 2, "B.ZIP"), MakeUpload("1996-12-1", 1, "A.ZIP"),
        MakeUpload("1996/12/21", 1, "A.ZIP")});
-  ASSERT_EQ(TallyUploadLog(door), TallyResult::Counted);
+  ASSERT_EQ(TallyUploadLog(door, report), TallyResult::Counted);
   EXPECT_EQ(t.todayCount[1], 2);       // the same file twice counts twice
   EXPECT_EQ(t.goneCount[1], 3);        // missing, 1 byte, 0 bytes
   EXPECT_EQ(t.yesterdayCount[1], 0);
@@ -70,7 +72,7 @@ TEST_F(TallyTest, UnflaggedAndOutOfRangeConferencesAreNotCounted) {
   Log({MakeUpload(kToday, 1, "A.ZIP"), MakeUpload(kToday, 0, "A.ZIP"),
        MakeUpload(kToday, -5, "A.ZIP"), MakeUpload(kToday, 201, "A.ZIP"),
        MakeUpload(kToday, 30000, "A.ZIP")});
-  ASSERT_EQ(TallyUploadLog(door), TallyResult::Counted);
+  ASSERT_EQ(TallyUploadLog(door, report), TallyResult::Counted);
   EXPECT_EQ(t.countedRecords, 0);
   EXPECT_EQ(t.todayCount[1], 0);
 }
@@ -79,7 +81,7 @@ TEST_F(TallyTest, NamesReachingOutsideTheUploadDirectoryCountAsGone) {
   File("SECRET.TXT", 500);  // beside the upload directory, not in it
   Log({MakeUpload(kToday, 1, "..\\SECRET.TXT"), MakeUpload(kToday, 1, "../SECRET.TXT"),
        MakeUpload(kToday, 1, "C:SECRET.TXT")});
-  ASSERT_EQ(TallyUploadLog(door), TallyResult::Counted);
+  ASSERT_EQ(TallyUploadLog(door, report), TallyResult::Counted);
   EXPECT_EQ(t.goneCount[1], 3);
   EXPECT_EQ(t.byteTotal[1], 0);
 }
@@ -88,7 +90,7 @@ TEST_F(TallyTest, WildcardNameCountsTheFirstMatchingFile) {
   File("UP1/PAK2.ZIP", 20);
   File("UP1/PAK1.ZIP", 10);
   Log({MakeUpload(kToday, 1, "PAK?.ZIP")});
-  ASSERT_EQ(TallyUploadLog(door), TallyResult::Counted);
+  ASSERT_EQ(TallyUploadLog(door, report), TallyResult::Counted);
   EXPECT_EQ(t.byteTotal[1], 10);
   EXPECT_EQ(t.todayCount[1], 1);
 }
@@ -98,13 +100,13 @@ TEST_F(TallyTest, WithoutConferenceFileUploadsAreLookedUpInTheCurrentDirectory) 
   File("HERE.ZIP", 50);
   file_test::CurrentDirectoryGuard inHome(fx.home.path());
   Log({MakeUpload(kToday, 1, "HERE.ZIP")});
-  ASSERT_EQ(TallyUploadLog(door), TallyResult::Counted);
+  ASSERT_EQ(TallyUploadLog(door, report), TallyResult::Counted);
   EXPECT_EQ(t.byteTotal[1], 50);
 }
 
 TEST_F(TallyTest, EmptyLogCountsNothing) {
   Log({});
-  ASSERT_EQ(TallyUploadLog(door), TallyResult::Counted);
+  ASSERT_EQ(TallyUploadLog(door, report), TallyResult::Counted);
   EXPECT_EQ(t.countedRecords, 0);
 }
 
@@ -113,7 +115,7 @@ TEST_F(TallyTest, PartialLastRecordIsReadPastEndAfterCountingTheOthers) {
   std::string bytes = bbs_home::Concatenated(std::vector{MakeUpload(kToday, 1, "A.ZIP")});
   bbs_home::WriteBytes(fx.Path("bramblix.dat"), bytes + bytes.substr(0, 10));
   try {
-    TallyUploadLog(door);
+    TallyUploadLog(door, report);
     FAIL() << "no run-time error";
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.number, 100);
@@ -123,7 +125,7 @@ TEST_F(TallyTest, PartialLastRecordIsReadPastEndAfterCountingTheOthers) {
 
 TEST_F(TallyTest, RecordOfAConferenceMissingFromTheFileIsARunTimeError) {
   Log({MakeUpload("1990-01-01", 3, "OLD.ZIP")});
-  EXPECT_THROW(TallyUploadLog(door), RunTimeError);
+  EXPECT_THROW(TallyUploadLog(door, report), RunTimeError);
 }
 
 TEST_F(TallyTest, LogHeldUnderAWriteLockCannotBeOpened) {
@@ -131,7 +133,7 @@ TEST_F(TallyTest, LogHeldUnderAWriteLockCannotBeOpened) {
   auto writer = fx.files.Open("C:\\bramblix.dat", open_mode::kReadWrite | open_mode::kDenyAll);
   ASSERT_TRUE(writer.file);
   door.recordOpenMode = open_mode::kReadWrite | open_mode::kDenyWrite;
-  EXPECT_EQ(TallyUploadLog(door), TallyResult::CouldNotOpen);
+  EXPECT_EQ(TallyUploadLog(door, report), TallyResult::CouldNotOpen);
 }
 
 TEST_F(TallyTest, CountersSaturateInsteadOfWrapping) {
@@ -139,7 +141,7 @@ TEST_F(TallyTest, CountersSaturateInsteadOfWrapping) {
   t.todayCount[1] = 32767;
   t.countedRecords = 32767;
   Log({MakeUpload(kToday, 1, "A.ZIP"), MakeUpload(kToday, 1, "A.ZIP")});
-  ASSERT_EQ(TallyUploadLog(door), TallyResult::Counted);
+  ASSERT_EQ(TallyUploadLog(door, report), TallyResult::Counted);
   EXPECT_EQ(t.todayCount[1], 32767);
   EXPECT_EQ(t.countedRecords, 32767);
   EXPECT_EQ(t.byteTotal[1], 2147483647);

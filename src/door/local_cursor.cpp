@@ -1,4 +1,4 @@
-#include "report/local_cursor.h"
+#include "door/local_cursor.h"
 
 #include "door/door.h"
 
