@@ -7,8 +7,7 @@
 #include <random>
 #include <string>
 
-#include "console/ansi_console_state.h"
-#include "console/console_write_char.h"
+#include "console/ansi_console.h"
 #include "platform/screen/speaker.h"
 #include "platform/screen/text_screen.h"
 

@@ -1,7 +1,7 @@
 // The local console's ANSI interpreter over the in-memory text screen:
 // whatever the bytes, the cursor stays inside the window and the window on
 // the screen.
-#include "console/console_write_char.h"
+#include "console/ansi_console.h"
 #include "fuzz_door.h"
 #include "platform/screen/speaker.h"
 #include "platform/screen/text_screen.h"

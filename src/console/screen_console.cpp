@@ -1,6 +1,6 @@
 #include "console/screen_console.h"
 
-#include "console/console_write_char.h"
+#include "console/ansi_console.h"
 
 namespace quillbrook {
 

@@ -3,7 +3,7 @@
 // screen, and a presenter showing that screen to the sysop.
 #include <memory>
 
-#include "console/ansi_console_state.h"
+#include "console/ansi_console.h"
 #include "platform/screen/local_console.h"
 #include "platform/screen/screen_presenter.h"
 #include "platform/screen/speaker.h"

@@ -1,12 +1,162 @@
 #include "input/wait_key.h"
 
+#include <poll.h>
+#include <string_view>
+
 #include "door/door.h"
-#include "input/key_waiting.h"
-#include "input/read_local_key.h"
-#include "input/time_slice.h"
-#include "input/watchdogs.h"
+#include "input/time_remaining.h"
+#include "output/display_file.h"
+#include "output/formatting.h"
+#include "output/output_path.h"
+#include "platform/system/program_end.h"
+#include "platform/system/signals.h"
 
 namespace quillbrook {
+
+// Local keys.
+
+uint8_t ExtendedKeyCode(uint8_t scan) {
+  const bool shiftTab = scan == 15;
+  const bool altLetter = (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
+                         (scan >= 44 && scan <= 50);
+  const bool functionKey = scan >= 59 && scan <= 68;
+  const bool cursorBlock = (scan >= 71 && scan <= 73) || scan == 75 || scan == 77 ||
+                           (scan >= 79 && scan <= 127);
+  if (shiftTab || altLetter || functionKey || cursorBlock) return static_cast<uint8_t>(scan + 128);
+  // Alt-9 to Alt-=, Ctrl-PgUp, F11, F12 and their forms move down to 134-146.
+  if (scan >= 128 && scan <= 140) return static_cast<uint8_t>(scan + 6);
+  return scan;
+}
+
+uint8_t ReadLocalKey(Keyboard& keyboard) {
+  const uint8_t character = keyboard.ReadKey();
+  if (character != 0) return character;
+  return ExtendedKeyCode(keyboard.ReadKey());
+}
+
+// What waits on both sides.
+
+namespace {
+bool LineInUse(const Door& door) { return !door.flags.localMode && door.port; }
+}  // namespace
+
+bool KeyOrByteWaiting(Door& door) {
+  if (door.platform.keyboard.KeyWaiting()) return true;
+  return LineInUse(door) && door.port->ByteWaiting();
+}
+
+void FlushAllInput(Door& door) {
+  door.platform.keyboard.Flush();
+  if (LineInUse(door)) door.port->FlushInput();
+}
+
+void FlushLineOutput(Door& door) {
+  if (LineInUse(door)) door.port->FlushOutput();
+}
+
+void FlushAllPending(Door& door) {
+  FlushLineOutput(door);
+  FlushAllInput(door);
+}
+
+// The pause of one pass.
+
+namespace {
+// The wait wakes at once for a key or a byte; the timeout only paces the
+// watches, so it can be long enough to cost next to no processor.
+constexpr int kTimeSliceMs = 50;
+
+// Blocks until fd is readable or timeoutMs have passed; true when readable.
+bool WaitReadable(int fd, int timeoutMs) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, timeoutMs) > 0;
+}
+
+}  // namespace
+
+// The screen is brought up to date before the door sleeps, then the door
+// blocks until the line or the keyboard has something, or the slice is over.
+void ReleaseTimeSlice(Door& door) {
+  door.platform.local.Flush();
+  int keyboardFd = door.platform.keyboard.PollDescriptor();
+  if (!door.flags.localMode && door.port) {
+    door.port->WaitForLine(kTimeSliceMs, keyboardFd);
+  } else if (keyboardFd >= 0) {
+    WaitReadable(keyboardFd, kTimeSliceMs);
+  } else {
+    door.platform.clock.SleepMs(kTimeSliceMs);
+  }
+}
+
+// The watches.
+
+namespace {
+
+// Overwrites the line above the cursor and puts the cursor back.
+void PrintWarning(Door& door, std::string_view message) {
+  PrintText(door, "\x1b[1A");
+  PrintText(door, "\a\a");
+  PrintText(door, std::string(message) + "\x1b[1B\x1b[" + NumberText(static_cast<int32_t>(message.size()), 0) + "D");
+}
+
+constexpr std::string_view kInactivityMessage = "Warning: Inactivity timeout in 60 sec.";
+constexpr std::string_view kTimeLimitMessage = "Warning: Less then 2 minutes remaining for this call.";
+static_assert(kInactivityMessage.size() == 38 && kTimeLimitMessage.size() == 53);
+
+}  // namespace
+
+int16_t TimeRemaining(Door& door) { return TimeRemaining(door.callTime, door.platform.clock.Now()); }
+
+void HangUpAndEnd(Door& door) {
+  if (!door.flags.localMode && door.modem) door.modem->HangUp();
+  throw ProgramEnd(0);
+}
+
+void EndOnPendingSignal(Door& door) {
+  switch (PendingSignalEnd()) {
+    case SignalEnd::kNone: return;
+    case SignalEnd::kLostCarrier: EndForLostCarrier(door);
+    case SignalEnd::kTerminate: HangUpAndEnd(door);
+  }
+}
+
+void CarrierWatchStep(Door& door) {
+  EndOnPendingSignal(door);
+  if (door.flags.carrierWatch && door.port && !door.port->CarrierPresent()) EndForLostCarrier(door);
+}
+
+void InactivityWarningStep(Door& door, const EventTimer& timer, bool& warned) {
+  if (warned || ElapsedSecs(timer, door.platform.clock) < kInactivityWarning) return;
+  warned = true;
+  PrintWarning(door, kInactivityMessage);
+}
+
+void TimeLimitStep(Door& door) {
+  if (!door.flags.timeLimitOn) return;
+  int16_t left = TimeRemaining(door);
+  if (left == 2 && !door.timeWarningShown) {
+    door.timeWarningShown = true;
+    PrintWarning(door, kTimeLimitMessage);
+  } else if (left <= 0) {
+    SetColour(door, 7, 0);
+    PrintNewLine(door);
+    PrintText(door, "Your time limit has expired, please call back tomorrow.");
+    HangUpAndEnd(door);
+  }
+}
+
+void InactivityTimeoutStep(Door& door, const EventTimer& timer) {
+  if (ElapsedSecs(timer, door.platform.clock) < kInactivityLimit) return;
+  ShowDisplayFile(door, door.config.Text(config_field::kDisplayFilePath) + "TIMEOUT", false);
+  PrintNewLine(door);
+  door.output.pipeCodesOn = true;
+  LocalTime now = door.platform.clock.Now();
+  PrintText(door, "|07PCEKiT: Inactivity occured at " + TimeText(now));
+  PrintText(door, " on " + DateText('L', now) + ".");
+  HangUpAndEnd(door);
+}
+
+// The wait.
 
 namespace {
 

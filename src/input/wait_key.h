@@ -1,9 +1,64 @@
 #pragma once
+// The wait for a key: the local keyboard and the caller's line, the pause
+// between passes, and the watches that run on every pass and may end the
+// door.
 #include <cstdint>
+
+#include "platform/keyboard/keyboard.h"
+#include "platform/system/event_timer.h"
 
 namespace quillbrook {
 
 struct Door;
+
+// Local keys.
+
+// Reads one local key (one must be waiting): a character is its own code,
+// an extended key gets its code from its scan code, mostly scan + 128.
+uint8_t ReadLocalKey(Keyboard& keyboard);
+
+// The key code of an extended key's scan code.
+uint8_t ExtendedKeyCode(uint8_t scan);
+
+// What waits on both sides.
+
+// Whether a local key or, in a remote call, a byte from the caller waits.
+bool KeyOrByteWaiting(Door& door);
+// Empties the local keyboard and, in a remote call, the line's input.
+void FlushAllInput(Door& door);
+// In a remote call, empties the line's output.
+void FlushLineOutput(Door& door);
+void FlushAllPending(Door& door);
+
+// The pause of one pass.
+
+// Gives the rest of the time slice away: a waiting door blocks briefly
+// instead of spinning.
+void ReleaseTimeSlice(Door& door);
+
+// The watches.
+
+constexpr int32_t kInactivityLimit = 180;    // seconds
+constexpr int32_t kInactivityWarning = 120;  // seconds
+
+// The minutes the caller has left at this moment.
+int16_t TimeRemaining(Door& door);
+
+// Hangs up (in a remote call) and ends the door with exit code 0.
+[[noreturn]] void HangUpAndEnd(Door& door);
+
+// A SIGHUP ends the door as a lost carrier, a SIGTERM or SIGINT as a
+// hang-up.
+void EndOnPendingSignal(Door& door);
+
+// The watches of one pass of the wait loop, in the loop's order. Each may
+// print or end the door.
+void CarrierWatchStep(Door& door);
+void InactivityWarningStep(Door& door, const EventTimer& timer, bool& warned);
+void TimeLimitStep(Door& door);
+void InactivityTimeoutStep(Door& door, const EventTimer& timer);
+
+// The wait.
 
 // One key from the local keyboard or the caller, with the caller's ANSI
 // cursor keys turned into the local keys' codes. The watches run while it

@@ -4,8 +4,7 @@
 #include <array>
 
 #include "door/door.h"
-#include "input/time_slice.h"
-#include "input/watchdogs.h"
+#include "input/wait_key.h"
 #include "output/colour_codes.h"
 #include "output/formatting.h"
 #include "output/macros.h"

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "door/door.h"
-#include "input/watchdogs.h"
-#include "input/key_waiting.h"
+#include "input/wait_key.h"
 #include "output/colour_codes.h"
 #include "output/formatting.h"
 #include "output/output_path.h"

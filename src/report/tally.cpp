@@ -5,7 +5,7 @@
 
 #include "door/door.h"
 #include "door/share_mode.h"
-#include "input/watchdogs.h"
+#include "input/wait_key.h"
 #include "platform/system/program_end.h"
 #include "report/report.h"
 #include "report/upload_log.h"

@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ansi_console_state.h"
-#include "console/console_write_char.h"
+#include "console/ansi_console.h"
 #include "platform/screen/text_screen.h"
 #include "support/fake_speaker.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "console/make_local_console.h"
-#include "input/read_local_key.h"
+#include "input/wait_key.h"
 #include "platform/keyboard/keyboard_linux.h"
 #include "support/tmux_pane.h"
 

@@ -57,9 +57,8 @@ class TextScreen {
   void ClearToEndOfRow();
   uint8_t Attribute() const { return attribute_; }
   void SetAttribute(uint8_t attribute) { attribute_ = attribute; }
-  void SoundOn(uint16_t hertz) { speaker_.SoundOn(hertz); }
-  void SoundOff() { speaker_.SoundOff(); }
-  void DelayMs(uint32_t ms) { speaker_.DelayMs(ms); }
+  // The speaker the screen beeps on, for the console's own two-tone bell.
+  Speaker& ScreenSpeaker() const { return speaker_; }
 
   // The cursor in screen positions and its shape as video BIOS scan lines
   // (a start line with bit 5 set hides it).

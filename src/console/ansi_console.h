@@ -1,8 +1,13 @@
 #pragma once
-// What the local console's ANSI interpreter keeps between bytes, so that a
-// sequence may arrive split over several writes. Fixed buffers only.
+// The local console's ANSI writer: every byte the door prints reaches the
+// local text screen through here, ANSI sequences interpreted. What the
+// interpreter keeps between bytes is in AnsiConsoleState, so that a sequence
+// may arrive split over several writes; fixed buffers only.
 #include <array>
 #include <cstdint>
+#include <string_view>
+
+#include "platform/screen/text_screen.h"
 
 namespace quillbrook {
 
@@ -39,5 +44,19 @@ struct AnsiConsoleState {
   int savedColumn = 1;
   int savedRow = 1;
 };
+
+// The PC colour of ANSI colour 0..7 (the two orders differ in red and blue,
+// yellow and cyan).
+constexpr uint8_t AnsiColourToPc(int ansiColour) {
+  constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kPcColour[ansiColour & 7];
+}
+
+// Back to plain text with no sequence begun; attribute switches and the
+// saved position stay.
+void ResetAnsiParser(AnsiConsoleState& state);
+
+void ConsoleWriteChar(AnsiConsoleState& state, TextScreen& screen, uint8_t byte);
+void ConsoleWriteText(AnsiConsoleState& state, TextScreen& screen, std::string_view text);
 
 }  // namespace quillbrook

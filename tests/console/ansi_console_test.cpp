@@ -1,10 +1,9 @@
-#include "console/console_write_char.h"
+#include "console/ansi_console.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "console/ansi_colour.h"
 #include "console_test_support.h"
 
 namespace quillbrook {

@@ -1,10 +1,9 @@
-#include "input/watchdogs.h"
+#include "input/wait_key.h"
 
 #include <gtest/gtest.h>
 
 #include "bbs_home/bbs_home.h"
 #include "input/time_remaining.h"
-#include "input/wait_key.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "input/read_local_key.h"
+#include "input/wait_key.h"
 
 #include <gtest/gtest.h>
 
