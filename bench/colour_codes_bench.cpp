@@ -5,7 +5,6 @@
 #include <string>
 
 #include "output/colour_codes.h"
-#include "output/work_line.h"
 
 int main() {
   using namespace quillbrook;

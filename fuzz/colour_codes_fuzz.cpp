@@ -3,7 +3,6 @@
 // passes only ever take characters out.
 #include "fuzz_door.h"
 #include "output/colour_codes.h"
-#include "output/work_line.h"
 
 using namespace quillbrook;
 

@@ -2,9 +2,9 @@
 // system configuration, conference list and prompt file come from the input.
 #include "bbs_home/bbs_home.h"
 #include "fuzz_door.h"
+#include "output/colour_codes.h"
 #include "output/macros.h"
 #include "output/output_path.h"
-#include "output/work_line.h"
 #include "platform/system/program_end.h"
 
 using namespace quillbrook;

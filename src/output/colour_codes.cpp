@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "output/work_line.h"
 
 namespace quillbrook {
 namespace {

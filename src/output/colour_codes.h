@@ -3,12 +3,23 @@
 // codes ("|07"). With ANSI on they become attribute sequences, with ANSI off
 // they vanish.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quillbrook {
+
+// The working text of one print: macros, pipe codes and "@X" codes are all
+// expanded in it, and it never grows past its limit.
+// A WorkLine holds at most 1024 characters.
+constexpr size_t kWorkLineLimit = 1024;
+
+// Whatever lies behind the limit is lost.
+inline void CutToWorkLine(std::string& line) {
+  if (line.size() > kWorkLineLimit) line.resize(kWorkLineLimit);
+}
 
 // The ANSI colour digit for each PC colour 0..7 (black, blue, green, cyan,
 // red, magenta, brown, light grey).

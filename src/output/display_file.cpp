@@ -4,10 +4,9 @@
 #include <string>
 
 #include "door/door.h"
-#include "input/watchdogs.h"
+#include "door/share_mode.h"
 #include "input/wait_key.h"
 #include "output/output_path.h"
-#include "output/shared_read.h"
 #include "platform/files/text_line_reader.h"
 #include "platform/system/program_end.h"
 
@@ -58,6 +57,12 @@ void ShowDisplayFile(Door& door, std::string_view name, bool withMore) {
     }
   } while (!text.AtEnd());
   if (!file->Close()) RaiseRunTimeError(file->LastError());
+}
+
+std::unique_ptr<File> OpenSharedRead(Door& door, std::string_view dosName) {
+  SetShareMode(door, true, false);
+  return OpenWithAttempts(door.platform.files, dosName, open_mode::kRead | open_mode::kDenyWrite,
+                          kRecordFileAttempts);
 }
 
 }  // namespace quillbrook

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "output/work_line.h"
+#include "output/colour_codes.h"
 
 namespace quillbrook {
 

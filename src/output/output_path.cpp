@@ -8,7 +8,6 @@
 #include "output/colour_codes.h"
 #include "output/formatting.h"
 #include "output/macros.h"
-#include "output/work_line.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {

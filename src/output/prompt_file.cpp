@@ -6,9 +6,9 @@
 #include "door/door.h"
 #include "input/wait_key.h"
 #include "output/colour_codes.h"
+#include "output/display_file.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
-#include "output/shared_read.h"
 #include "platform/files/text_line_reader.h"
 
 namespace quillbrook {

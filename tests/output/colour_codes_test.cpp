@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 
-#include "output/work_line.h"
 
 namespace quillbrook {
 namespace {

@@ -1,15 +1,35 @@
 #include "platform/screen/terminal_presenter.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/screen/cp437.h"
-#include "platform/screen/fd_output.h"
 #include "platform/screen/terminal_codes.h"
 
 namespace quillbrook {
+
+bool WriteAllToFd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, 100);
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
 
 TerminalSize TerminalPresenter::QuerySize() const {
   winsize size{};

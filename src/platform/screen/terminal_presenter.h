@@ -4,10 +4,16 @@
 // that differ from what the terminal shows are sent.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/screen/screen_presenter.h"
 
 namespace quillbrook {
+
+// Writes all of the bytes to the descriptor, waiting while it is full. False
+// when the descriptor fails (a closed terminal or pipe); the rest is dropped.
+// Both presenters write through it.
+bool WriteAllToFd(int fd, std::string_view bytes);
 
 struct TerminalSize {
   int columns = TextScreen::kColumns;

@@ -1,7 +1,7 @@
 #include "platform/screen/transcript_presenter.h"
 
 #include "platform/screen/cp437.h"
-#include "platform/screen/fd_output.h"
+#include "platform/screen/terminal_presenter.h"
 
 namespace quillbrook {
 namespace {
