@@ -21,28 +21,11 @@ bool LoadRecord(Door& door, const std::string& name, Record& record) {
   auto file = OpenWithAttempts(files, name, door.recordOpenMode, kRecordFileAttempts);
   if (!file) return false;
   Record loaded;
-  size_t done = 0;
-  while (done < Record::kSize) {
-    long got = file->Read(loaded.bytes.data() + done, Record::kSize - done);
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
-  }
+  size_t done = ReadUpTo(*file, loaded.bytes.data(), Record::kSize).bytes;
   file->Close();
   if (done < Record::kSize) return false;
   record = loaded;
   return true;
-}
-
-// As many bytes of the record as the file holds, up to a whole record.
-template <typename Record>
-size_t ReadUpToRecord(File& file, Record& record) {
-  size_t done = 0;
-  while (done < Record::kSize) {
-    long got = file.Read(record.bytes.data() + done, Record::kSize - done);
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
 }
 
 // A write that stops part way (a full disk) must not leave half a record,
@@ -54,7 +37,8 @@ void WriteRecord(Door& door, const std::string& name, const Record& record) {
                                kRecordFileAttempts);
   if (!file) return;
   Record before;
-  size_t held = ReadUpToRecord(*file, before);
+  // As many bytes of the record as the file holds, up to a whole record.
+  size_t held = ReadUpTo(*file, before.bytes.data(), Record::kSize).bytes;
   if (file->Seek(0) && file->Write(record.bytes.data(), Record::kSize) < 0 && held > 0 &&
       file->Seek(0)) {
     file->Write(before.bytes.data(), held);

@@ -59,4 +59,10 @@ struct Door {
   uint8_t savedVideoMode = 3;
 };
 
+// The caller's line while it is in use: a remote call with its line open.
+// None in a local call, where a line may be open but is never used.
+inline SerialLine* CallerLine(const Door& door) {
+  return door.flags.localMode ? nullptr : door.port.get();
+}
+
 }  // namespace quillbrook

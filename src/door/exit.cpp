@@ -19,10 +19,12 @@ constexpr uint8_t kHeapOverflow = 203;
 constexpr uint32_t kDrainTicks = 10;
 
 void CloseLine(Door& door) {
-  if (door.flags.localMode || !door.port) return;
-  SerialLine& port = *door.port;
+  SerialLine* line = CallerLine(door);
+  if (!line) return;
+  SerialLine& port = *line;
   if (port.CarrierPresent() && !port.TransmitterEmpty()) port.DrainOutput(kDrainTicks);
   port.FlushInput();
+  if (door.modem) door.modem->LineClosed();
   door.platform.lines.ClosePort(door.port);
   door.flags.carrierWatch = false;
   DisposeModem(door.modem);

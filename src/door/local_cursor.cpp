@@ -1,11 +1,12 @@
 #include "door/local_cursor.h"
 
 #include "door/door.h"
+#include "platform/system/ascii.h"
 
 namespace quillbrook {
 
 void SetLocalCursor(Door& door, char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = AsciiUpper(letter);
   LocalConsole& console = door.platform.local;
   switch (letter) {
     case 'B': console.SetCursorType(0, 7); break;

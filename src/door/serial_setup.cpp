@@ -53,7 +53,7 @@ void SetUpSerialPort(Door& door) {
   port.SetRts(true);
   port.EnableHardwareFlow(kFlowStopLevel, kFlowStartLevel,
                           flow_option::kRtsReceiveFlow | flow_option::kCtsHoldsSending);
-  door.modem = CreateModem(door.port, door.platform.clock);
+  door.modem = CreateModem(door.port.get(), door.platform.clock);
   if (port.PortOptionsSet(port_option::kDropLinesOnClose)) {
     port.ClearPortOptions(port_option::kDropLinesOnClose);
   }

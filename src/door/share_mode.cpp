@@ -25,14 +25,23 @@ std::unique_ptr<File> OpenWithAttempts(FileSystem& files, std::string_view dosNa
   return nullptr;
 }
 
-void ReadExactly(File& file, uint8_t* buffer, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    long got = file.Read(buffer + done, count - done);
-    if (got < 0) RaiseRunTimeError(file.LastError());
-    if (got == 0) RaiseRunTimeError(dos_error::kReadPastEnd);
-    done += static_cast<size_t>(got);
+ReadUpToResult ReadUpTo(File& file, uint8_t* buffer, size_t count) {
+  ReadUpToResult result;
+  while (result.bytes < count) {
+    long got = file.Read(buffer + result.bytes, count - result.bytes);
+    if (got <= 0) {
+      result.failed = got < 0;
+      break;
+    }
+    result.bytes += static_cast<size_t>(got);
   }
+  return result;
+}
+
+void ReadExactly(File& file, uint8_t* buffer, size_t count) {
+  ReadUpToResult read = ReadUpTo(file, buffer, count);
+  if (read.failed) RaiseRunTimeError(file.LastError());
+  if (read.bytes < count) RaiseRunTimeError(dos_error::kReadPastEnd);
 }
 
 }  // namespace quillbrook

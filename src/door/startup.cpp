@@ -5,6 +5,7 @@
 #include "door/serial_setup.h"
 #include "output/colour_codes.h"
 #include "output/output_path.h"
+#include "platform/system/ascii.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
@@ -19,7 +20,7 @@ constexpr size_t kHomeDirectoryLimit = 79;
 char SwitchLetter(std::string_view argument) {
   if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) return 0;
   char letter = argument[1];
-  return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  return AsciiUpper(letter);
 }
 
 void FirstPassSwitch(Door& door, char letter, std::string_view argument) {

@@ -8,6 +8,7 @@
 #include "output/display_file.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
+#include "platform/system/ascii.h"
 #include "platform/system/program_end.h"
 #include "platform/system/signals.h"
 
@@ -36,22 +37,19 @@ uint8_t ReadLocalKey(Keyboard& keyboard) {
 
 // What waits on both sides.
 
-namespace {
-bool LineInUse(const Door& door) { return !door.flags.localMode && door.port; }
-}  // namespace
-
 bool KeyOrByteWaiting(Door& door) {
   if (door.platform.keyboard.KeyWaiting()) return true;
-  return LineInUse(door) && door.port->ByteWaiting();
+  SerialLine* line = CallerLine(door);
+  return line && line->ByteWaiting();
 }
 
 void FlushAllInput(Door& door) {
   door.platform.keyboard.Flush();
-  if (LineInUse(door)) door.port->FlushInput();
+  if (SerialLine* line = CallerLine(door)) line->FlushInput();
 }
 
 void FlushLineOutput(Door& door) {
-  if (LineInUse(door)) door.port->FlushOutput();
+  if (SerialLine* line = CallerLine(door)) line->FlushOutput();
 }
 
 void FlushAllPending(Door& door) {
@@ -79,8 +77,8 @@ bool WaitReadable(int fd, int timeoutMs) {
 void ReleaseTimeSlice(Door& door) {
   door.platform.local.Flush();
   int keyboardFd = door.platform.keyboard.PollDescriptor();
-  if (!door.flags.localMode && door.port) {
-    door.port->WaitForLine(kTimeSliceMs, keyboardFd);
+  if (SerialLine* line = CallerLine(door)) {
+    line->WaitForLine(kTimeSliceMs, keyboardFd);
   } else if (keyboardFd >= 0) {
     WaitReadable(keyboardFd, kTimeSliceMs);
   } else {
@@ -163,8 +161,7 @@ namespace {
 constexpr uint8_t kEscape = 27;
 
 uint8_t CursorKeyCode(uint8_t final) {
-  if (final >= 'a' && final <= 'z') final = static_cast<uint8_t>(final - 'a' + 'A');
-  switch (final) {
+  switch (AsciiUpper(final)) {
     case 'A': return 200;  // up
     case 'B': return 208;  // down
     case 'C': return 205;  // right
@@ -184,7 +181,8 @@ uint8_t TakeKey(Door& door, bool& usedBySysop) {
     usedBySysop = door.platform.sysop.HandleHotKey(code);
     return usedBySysop ? 0 : code;
   }
-  if (!door.flags.localMode && door.port && door.port->ByteWaiting()) return ReceiveRemoteByte(door);
+  SerialLine* line = CallerLine(door);
+  if (line && line->ByteWaiting()) return ReceiveRemoteByte(door);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "input/wait_key.h"
 #include "output/output_path.h"
 #include "platform/files/text_line_reader.h"
+#include "platform/system/ascii.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
@@ -30,8 +31,7 @@ bool MorePrompt(Door& door) {
   PrintText(door, "More? [Y/n] ");
   uint8_t key;
   do {
-    key = WaitKey(door);
-    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+    key = AsciiUpper(WaitKey(door));
   } while (key != '\r' && key != 'N' && key != 'Y');
   PrintText(door, "\x1b[2K\x1b[13D");
   return key != 'N';

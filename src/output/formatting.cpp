@@ -57,14 +57,6 @@ std::string CharRun(char c, size_t n) {
   return std::string(std::min(n, kCountedStringLimit), c);
 }
 
-std::string UpperText(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 std::string TimeText(const LocalTime& now) {
   return std::to_string(now.hour) + ":" + TwoDigitText(static_cast<uint16_t>(now.minute)) + ":" +
          TwoDigitText(static_cast<uint16_t>(now.second));

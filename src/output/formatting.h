@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/ascii.h"
 #include "platform/system/clock.h"
 
 namespace quillbrook {
@@ -38,8 +39,6 @@ std::string LeftText(std::string_view text, size_t n);
 // n copies of c; n beyond 255 gives 255, the most a counted string holds.
 std::string CharRun(char c, size_t n);
 
-// "a".."z" to capitals; every other byte, accented letters included, stays.
-std::string UpperText(std::string_view text);
 
 // 24-hour "H:MM:SS", the hour without a leading zero: "9:05:03".
 std::string TimeText(const LocalTime& now);

@@ -24,13 +24,6 @@ std::array<std::string, 4> ThemeColours(const Door& door) {
           door.config.Text(config_field::kThemeColour4)};
 }
 
-void CheckCarrier(Door& door) {
-  EndOnPendingSignal(door);
-  if (door.flags.carrierWatch && door.port && !door.port->CarrierPresent()) {
-    EndForLostCarrier(door);
-  }
-}
-
 void ExpandCodes(Door& door, std::string& line) {
   const OutputSwitches& sw = door.output;
   if (sw.macrosOn && line.find('@') != std::string::npos) ExpandMacros(door, line);
@@ -44,7 +37,7 @@ void ExpandCodes(Door& door, std::string& line) {
 
 void Emit(Door& door, std::string& line) {
   WriteLocal(door, line);
-  if (door.flags.localMode || !door.port) return;
+  if (!CallerLine(door)) return;
   for (char c : line) SendRemoteByte(door, static_cast<uint8_t>(c));
 }
 
@@ -61,7 +54,7 @@ void PrintLine(Door& door, std::string_view text) {
     return;
   }
   std::string line(text.substr(0, kPrintTextLimit));
-  CheckCarrier(door);
+  CarrierWatchStep(door);
   ExpandCodes(door, line);
   line += "\r\n";
   CutToWorkLine(line);
@@ -71,7 +64,7 @@ void PrintLine(Door& door, std::string_view text) {
 void PrintText(Door& door, std::string_view text) {
   if (text.empty()) return;
   std::string line(text.substr(0, kPrintTextLimit));
-  CheckCarrier(door);
+  CarrierWatchStep(door);
   ExpandCodes(door, line);
   if (line.empty()) return;
   Emit(door, line);

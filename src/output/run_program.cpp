@@ -8,20 +8,20 @@ namespace quillbrook {
 
 namespace {
 
-bool LineInUse(const Door& door) { return !door.flags.localMode && door.port; }
-
 // The program may use the caller's line itself: the line is given back as it
 // was found and taken again afterwards.
 void SuspendLine(Door& door, PortState& state) {
-  if (!LineInUse(door)) return;
-  door.port->SavePortState(state);
-  door.port->SuspendPort(true);
+  SerialLine* line = CallerLine(door);
+  if (!line) return;
+  line->SavePortState(state);
+  line->SuspendPort(true);
 }
 
 void ResumeLine(Door& door, const PortState& state) {
-  if (!LineInUse(door)) return;
-  door.port->RestorePortState(state);
-  door.port->ResumePort(true);
+  SerialLine* line = CallerLine(door);
+  if (!line) return;
+  line->RestorePortState(state);
+  line->ResumePort(true);
 }
 
 template <typename Launch>

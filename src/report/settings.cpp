@@ -7,6 +7,7 @@
 #include "door/share_mode.h"
 #include "input/watchdogs.h"
 #include "platform/files/text_line_reader.h"
+#include "platform/system/ascii.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
@@ -38,9 +39,7 @@ ReportSettings SettingsFromLines(const std::vector<std::string>& lines) {
   s.noUploadsText = ValueOf(line[14], 73);
   s.noUploadsText.resize(73, ' ');
   s.pauseOption = ValueOf(line[15], 1);
-  for (char& c : s.pauseOption) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  s.pauseOption = UpperText(s.pauseOption);
   s.pausePrompt = ValueOf(line[16], 80);
   return s;
 }

@@ -36,7 +36,7 @@ int32_t UploadedFileSize(Door& door, const std::string& fileName) {
   uint16_t dirIndex = conference.Word(conference_field::kUploadDirIndex);
   if (dirIndex >= conference_field::kDirectoryCount) return -1;
   std::string directory = conference.Text(conference_field::Directory(dirIndex));
-  return door.platform.files.UploadFileSize(directory + fileName);
+  return door.platform.files.FirstMatchSize(directory + fileName);
 }
 
 void CountUpload(Tallies& tallies, int conference, bool gone, int32_t size, bool today) {

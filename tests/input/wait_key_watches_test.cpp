@@ -132,7 +132,7 @@ TEST_F(WatchdogTest, ExpiryInARemoteCallHangsUp) {
   auto fake = std::make_unique<testing::FakeSerialLine>();
   testing::FakeSerialLine* line = fake.get();
   door.port = std::move(fake);
-  door.modem = CreateModem(door.port, fx.clock);
+  door.modem = CreateModem(door.port.get(), fx.clock);
   door.flags.localMode = false;
   door.callTime = {0, fx.clock.now.hour, fx.clock.now.minute};
   EXPECT_EQ(EndOfWait(), 0);

@@ -7,16 +7,11 @@
 #include <memory>
 
 #include "platform/files/dos_wildcard.h"
+#include "platform/system/ascii.h"
 
 namespace quillbrook {
 
 namespace {
-
-std::string Capitals(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = DosUpper(c);
-  return upper;
-}
 
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
@@ -69,7 +64,7 @@ bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
 DirectoryIndex::DirectoryIndex(std::vector<IndexedEntry> entries) : entries_(std::move(entries)) {
   std::vector<std::pair<std::string, uint32_t>> keyed;
   keyed.reserve(entries_.size());
-  for (uint32_t i = 0; i < entries_.size(); ++i) keyed.emplace_back(Capitals(entries_[i].name), i);
+  for (uint32_t i = 0; i < entries_.size(); ++i) keyed.emplace_back(UpperText(entries_[i].name), i);
   std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : entries_[a.second].name < entries_[b.second].name;
   });
@@ -85,7 +80,7 @@ DirectoryIndex::DirectoryIndex(std::vector<IndexedEntry> entries) : entries_(std
 }
 
 std::span<const IndexedEntry> DirectoryIndex::CaseVariants(std::string_view component) const {
-  auto run = runs_.find(Capitals(component));
+  auto run = runs_.find(UpperText(component));
   if (run == runs_.end()) return {};
   return std::span<const IndexedEntry>(entries_).subspan(run->second.first, run->second.count);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/files/dos_wildcard.h"
+#include "platform/system/ascii.h"
 
 namespace quillbrook {
 
@@ -24,7 +25,7 @@ bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
 DosPath SplitDosName(std::string_view dosName) {
   DosPath path;
   if (dosName.size() >= 2 && dosName[1] == ':' && IsLetter(dosName[0])) {
-    path.drive = DosUpper(dosName[0]);
+    path.drive = AsciiUpper(dosName[0]);
     dosName.remove_prefix(2);
   }
   path.fromRoot = !dosName.empty() && IsSeparator(dosName[0]);

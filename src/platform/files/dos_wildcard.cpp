@@ -1,5 +1,7 @@
 #include "platform/files/dos_wildcard.h"
 
+#include "platform/system/ascii.h"
+
 namespace quillbrook {
 
 namespace {
@@ -25,19 +27,17 @@ bool HalfMatches(std::string_view pattern, std::string_view half) {
       if (p != '?') return false;
       continue;
     }
-    if (p != '?' && DosUpper(p) != DosUpper(half[i])) return false;
+    if (p != '?' && AsciiUpper(p) != AsciiUpper(half[i])) return false;
   }
   return i >= half.size();
 }
 
 }  // namespace
 
-char DosUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (DosUpper(a[i]) != DosUpper(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }

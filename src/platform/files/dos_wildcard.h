@@ -5,9 +5,6 @@
 
 namespace quillbrook {
 
-// 'a'..'z' become 'A'..'Z'; every other byte stays as it is.
-char DosUpper(char c);
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 bool HasWildcard(std::string_view name);

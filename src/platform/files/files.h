@@ -51,7 +51,7 @@ class FileSystem {
   virtual bool FileExists(std::string_view dosName) = 0;
   // Size of the first non-directory entry matching the name (the last
   // component may hold DOS wildcards), or -1.
-  virtual int32_t UploadFileSize(std::string_view dosName) = 0;
+  virtual int32_t FirstMatchSize(std::string_view dosName) = 0;
   // The host path a DOS name resolves to, when its directory exists.
   virtual std::optional<std::string> HostPath(std::string_view dosName) = 0;
   virtual std::string CurrentDirectory() = 0;

@@ -176,7 +176,7 @@ bool LinuxFileSystem::FileExists(std::string_view dosName) {
   return status && !S_ISDIR(status->st_mode);
 }
 
-int32_t LinuxFileSystem::UploadFileSize(std::string_view dosName) {
+int32_t LinuxFileSystem::FirstMatchSize(std::string_view dosName) {
   DosPath path = SplitDosName(dosName);
   if (path.components.empty()) return -1;
   const std::string& pattern = path.components.back();

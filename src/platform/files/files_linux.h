@@ -23,7 +23,7 @@ class LinuxFileSystem : public FileSystem {
 
   OpenResult Open(std::string_view dosName, uint8_t dosOpenMode) override;
   bool FileExists(std::string_view dosName) override;
-  int32_t UploadFileSize(std::string_view dosName) override;
+  int32_t FirstMatchSize(std::string_view dosName) override;
   std::optional<std::string> HostPath(std::string_view dosName) override;
   std::string CurrentDirectory() override;
   bool ChangeDirectory(const std::string& hostPath) override;

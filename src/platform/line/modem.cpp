@@ -5,15 +5,15 @@
 namespace quillbrook {
 
 void Modem::HangUp() {
-  if (!port_) return;
-  port_->SetDtr(false);
+  if (!line_) return;
+  line_->SetDtr(false);
   DelayTicks(clock_, kHangUpTicks);
-  port_->SetDtr(true);
+  line_->SetDtr(true);
 }
 
-std::unique_ptr<Modem> CreateModem(std::unique_ptr<SerialLine>& port, Clock& clock) {
-  if (!port) return nullptr;
-  return std::make_unique<Modem>(port, clock);
+std::unique_ptr<Modem> CreateModem(SerialLine* line, Clock& clock) {
+  if (!line) return nullptr;
+  return std::make_unique<Modem>(*line, clock);
 }
 
 void DisposeModem(std::unique_ptr<Modem>& modem) { modem.reset(); }

@@ -1,5 +1,5 @@
 #pragma once
-// The modem object bound to the door's port: it hangs the caller up.
+// The modem object on the caller's line: it hangs the caller up.
 #include <cstdint>
 #include <memory>
 
@@ -12,21 +12,21 @@ constexpr uint32_t kHangUpTicks = 8;  // about 0.44 seconds of DTR off
 
 class Modem {
  public:
-  // port is the door's PortHandle; it may be emptied later, and a hang-up
-  // then does nothing.
-  Modem(std::unique_ptr<SerialLine>& port, Clock& clock) : port_(port), clock_(clock) {}
+  Modem(SerialLine& line, Clock& clock) : line_(&line), clock_(clock) {}
 
   // DTR off for 8 ticks, then on again. Where a line has no DTR, dropping
   // it hangs up: a socket is shut down, standard input and output let go.
   void HangUp();
+  // The line is about to be closed: from now on a hang-up does nothing.
+  void LineClosed() { line_ = nullptr; }
 
  private:
-  std::unique_ptr<SerialLine>& port_;
+  SerialLine* line_;
   Clock& clock_;
 };
 
-// Empty when there is no port.
-std::unique_ptr<Modem> CreateModem(std::unique_ptr<SerialLine>& port, Clock& clock);
+// Empty when there is no line.
+std::unique_ptr<Modem> CreateModem(SerialLine* line, Clock& clock);
 // Frees the modem object; nothing happens when the handle is empty.
 void DisposeModem(std::unique_ptr<Modem>& modem);
 

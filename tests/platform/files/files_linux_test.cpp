@@ -48,29 +48,29 @@ TEST_F(LinuxFilesTest, FileExistsLooksAtTheFirst79CharactersOnly) {
   EXPECT_FALSE(files.FileExists(prefix + name.substr(1)));
 }
 
-TEST_F(LinuxFilesTest, UploadFileSizeTakesTheFirstFileInByteOrder) {
+TEST_F(LinuxFilesTest, FirstMatchSizeTakesTheFirstFileInByteOrder) {
   scratch.Write("up/b_second.zip", "22");
   scratch.Write("up/A_first.ZIP", "1");
   scratch.Write("up/c_third.zip", "333");
   scratch.MakeDirectory("up/0_directory.zip");
   scratch.Write("up/README", "4444");
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\*.ZIP"), 1);
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\?_*.zip"), 1);
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\C*.*"), 3);
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\*"), 4);
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\b_second.zip"), 2);
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\B_SECOND.ZIP"), 2);
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\*.ARJ"), -1);
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\0_directory.zip"), -1);
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\MISSING.ZIP"), -1);
-  EXPECT_EQ(files.UploadFileSize("C:\\NOWHERE\\*.*"), -1);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\*.ZIP"), 1);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\?_*.zip"), 1);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\C*.*"), 3);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\*"), 4);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\b_second.zip"), 2);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\B_SECOND.ZIP"), 2);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\*.ARJ"), -1);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\0_directory.zip"), -1);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\MISSING.ZIP"), -1);
+  EXPECT_EQ(files.FirstMatchSize("C:\\NOWHERE\\*.*"), -1);
 }
 
-TEST_F(LinuxFilesTest, UploadFileSizeSaturatesAbove2GiB) {
+TEST_F(LinuxFilesTest, FirstMatchSizeSaturatesAbove2GiB) {
   std::string big = scratch.Write("big.bin", "");
   ASSERT_EQ(truncate(big.c_str(), 3LL << 30), 0);  // sparse: no disk used
-  EXPECT_EQ(files.UploadFileSize("C:\\BIG.BIN"), 2147483647);
-  EXPECT_EQ(files.UploadFileSize("C:\\BIG.*"), 2147483647);
+  EXPECT_EQ(files.FirstMatchSize("C:\\BIG.BIN"), 2147483647);
+  EXPECT_EQ(files.FirstMatchSize("C:\\BIG.*"), 2147483647);
 }
 
 TEST_F(LinuxFilesTest, OpenReadsAndWritesThroughTheResolvedName) {

@@ -16,12 +16,13 @@ TEST(ModemObject, HangUpDropsDtrForEightTicks) {
   auto line = std::make_unique<FakeSerialLine>();
   FakeSerialLine& fake = *line;
   std::unique_ptr<SerialLine> port = std::move(line);
-  auto modem = CreateModem(port, clock);
+  auto modem = CreateModem(port.get(), clock);
   ASSERT_TRUE(modem);
   modem->HangUp();
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"SetDtr(0)", "SetDtr(1)"}));
   EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{439}));  // 8 ticks
   // After the port is closed the modem object has nothing to hang up.
+  modem->LineClosed();
   port.reset();
   modem->HangUp();
   EXPECT_EQ(clock.sleeps.size(), 1u);
@@ -32,7 +33,7 @@ TEST(ModemObject, HangUpDropsDtrForEightTicks) {
 TEST(ModemObject, NoPortNoModem) {
   FakeClock clock;
   std::unique_ptr<SerialLine> port;
-  auto modem = CreateModem(port, clock);
+  auto modem = CreateModem(port.get(), clock);
   EXPECT_FALSE(modem);
   DisposeModem(modem);  // nothing to free, nothing happens
 }

@@ -138,7 +138,7 @@ TEST_F(SocketLine, HangUpShutsTheSocketDownThoughTheBbsHoldsACopy) {
   int bbsCopy = dup(sockets.door);
   std::unique_ptr<SerialLine> port = Take();
   ASSERT_TRUE(port);
-  auto modem = CreateModem(port, clock);
+  auto modem = CreateModem(port.get(), clock);
   ASSERT_TRUE(modem);
   modem->HangUp();
   EXPECT_EQ(ReadFrom(sockets.caller, 1, 500), "");  // end of file, not a wait
@@ -187,7 +187,7 @@ TEST_F(StdioLine, InheritedDescriptorsGetTheirFlagsBack) {
 TEST_F(StdioLine, HangUpLetsGoOfTheDescriptorsButKeepsTheirNumbers) {
   std::unique_ptr<SerialLine> port = Open();
   ASSERT_TRUE(port);
-  auto modem = CreateModem(port, clock);
+  auto modem = CreateModem(port.get(), clock);
   modem->HangUp();
   EXPECT_EQ(ReadFrom(toCaller.readEnd, 1, 500), "");
   char byte;
