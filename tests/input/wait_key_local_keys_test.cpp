@@ -4,20 +4,12 @@
 
 #include <deque>
 
+#include "support/fake_keyboard.h"
+
 namespace quillbrook {
 namespace {
 
-class QueuedKeyboard : public Keyboard {
- public:
-  bool KeyWaiting() override { return !reads.empty(); }
-  uint8_t ReadKey() override {
-    uint8_t read = reads.front();
-    reads.pop_front();
-    return read;
-  }
-  void Flush() override { reads.clear(); }
-  std::deque<uint8_t> reads;
-};
+using testing::ScriptedKeyboard;
 
 TEST(ReadLocalKey, CharactersAndScanCodes) {
   struct Case {
@@ -37,10 +29,10 @@ TEST(ReadLocalKey, CharactersAndScanCodes) {
       {{0, 3}, 3},        {{0, 14}, 14},      {{0, 255}, 255},
   };
   for (const Case& c : cases) {
-    QueuedKeyboard keyboard;
-    keyboard.reads = c.reads;
+    ScriptedKeyboard keyboard;
+    keyboard.keys = c.reads;
     EXPECT_EQ(ReadLocalKey(keyboard), c.code) << "reads " << ::testing::PrintToString(c.reads);
-    EXPECT_TRUE(keyboard.reads.empty());
+    EXPECT_TRUE(keyboard.keys.empty());
   }
 }
 

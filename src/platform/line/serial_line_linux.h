@@ -74,14 +74,14 @@ class LinuxSerialLine : public SerialLine {
   LinuxSerialLine(const LineDescriptors& fds, size_t inputSize, size_t outputSize, bool fossil,
                   Clock& clock);
 
-  // Life cycle (serial_linux_line.cpp).
+  // Life cycle (serial_line_linux.cpp).
   void TakeLine();
   void GiveLineBack();
   void ApplyDoorSettings();
   void HangUpNow();
   void UpdateReceiveFlow();
 
-  // Moving bytes (serial_linux_line_io.cpp).
+  // Moving bytes (serial_line_linux_io.cpp).
   void ReadInput();
   void StoreInput(const uint8_t* bytes, size_t count);
   void WriteOutput();
