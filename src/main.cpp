@@ -5,7 +5,7 @@
 #include "console/make_local_console.h"
 #include "door/door.h"
 #include "door/exit.h"
-#include "input/watchdogs.h"
+#include "input/wait_key.h"
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
 #include "platform/line/line_name.h"

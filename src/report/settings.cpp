@@ -5,7 +5,7 @@
 
 #include "door/door.h"
 #include "door/share_mode.h"
-#include "input/watchdogs.h"
+#include "input/wait_key.h"
 #include "platform/files/text_line_reader.h"
 #include "platform/system/ascii.h"
 #include "platform/system/program_end.h"

@@ -155,9 +155,9 @@ class ChangingFileSystem : public FileSystem {
       : inner_(inner), before_(std::move(before)) {}
   OpenResult Open(std::string_view dosName, uint8_t mode) override { return inner_.Open(dosName, mode); }
   bool FileExists(std::string_view dosName) override { return inner_.FileExists(dosName); }
-  int32_t UploadFileSize(std::string_view dosName) override {
+  int32_t FirstMatchSize(std::string_view dosName) override {
     before_(++lookUps_);
-    return inner_.UploadFileSize(dosName);
+    return inner_.FirstMatchSize(dosName);
   }
   std::optional<std::string> HostPath(std::string_view dosName) override { return inner_.HostPath(dosName); }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
@@ -178,7 +178,7 @@ TEST_F(TallyTest, FilesCreatedRemovedOrRenamedDuringTheTallyAreSeenByTheNextReco
   // lie safely in the past, so that only its changed times can tell.
   auto ageAndIndex = [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    fx.files.UploadFileSize("C:\\UP1\\KEEP.ZIP");
+    fx.files.FirstMatchSize("C:\\UP1\\KEEP.ZIP");
   };
   ChangingFileSystem changing(fx.files, [&](int lookUp) {
     if (lookUp == 2) ageAndIndex(), File("UP1/new.zip", 10);
@@ -186,16 +186,14 @@ TEST_F(TallyTest, FilesCreatedRemovedOrRenamedDuringTheTallyAreSeenByTheNextReco
     if (lookUp == 4) ageAndIndex(), std::filesystem::rename(fx.Path("UP1/new.zip"), fx.Path("UP1/moved.zip"));
   });
   Door during(Platform{changing, fx.clock, fx.environment, fx.console, fx.keyboard, fx.launcher, fx.lines, fx.sysop});
-  during.todayText = kToday;
-  during.yesterdayText = kYesterday;
   during.drop = door.drop;
   during.flags = door.flags;
   Log({MakeUpload(kToday, 1, "KEEP.ZIP"), MakeUpload(kToday, 1, "NEW.ZIP"), MakeUpload(kToday, 1, "OLD.ZIP"),
        MakeUpload(kToday, 1, "MOVED.ZIP"), MakeUpload(kToday, 1, "NEW.ZIP")});
-  ASSERT_EQ(TallyUploadLog(during), TallyResult::Counted);
-  EXPECT_EQ(during.tallies.todayCount[1], 3);   // keep, new once made, moved
-  EXPECT_EQ(during.tallies.goneCount[1], 2);    // old once removed, new once renamed
-  EXPECT_EQ(during.tallies.byteTotal[1], 25);
+  ASSERT_EQ(TallyUploadLog(during, report), TallyResult::Counted);
+  EXPECT_EQ(report.tallies.todayCount[1], 3);   // keep, new once made, moved
+  EXPECT_EQ(report.tallies.goneCount[1], 2);    // old once removed, new once renamed
+  EXPECT_EQ(report.tallies.byteTotal[1], 25);
 }
 
 }  // namespace

@@ -46,11 +46,11 @@ class DirectoryIndexTest : public ::testing::Test {
 
 TEST_F(DirectoryIndexTest, AnUnchangedDirectoryIsScannedOnceForAllItsNames) {
   LetTheDirectoryAge();
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\KEEP.ZIP"), 2);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
   int afterFirst = scannedEntries;
   EXPECT_GT(afterFirst, 0);
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\OLD.ZIP"), 3);
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\MISSING.ZIP"), -1);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\OLD.ZIP"), 3);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\MISSING.ZIP"), -1);
   EXPECT_TRUE(files.FileExists("C:\\UP\\KEEP.ZIP"));
   EXPECT_EQ(scannedEntries, afterFirst);
 }
@@ -84,9 +84,9 @@ TEST_F(DirectoryIndexTest, CreationRemovalAndRenameAreSeenByTheNextLookUp) {
     for (const Change& change : changes) {
       SCOPED_TRACE(change.what);
       if (aged) LetTheDirectoryAge();
-      files.UploadFileSize("C:\\UP\\KEEP.ZIP");  // the index as it was
+      files.FirstMatchSize("C:\\UP\\KEEP.ZIP");  // the index as it was
       change.make(*this);
-      EXPECT_EQ(files.UploadFileSize(change.dosName), change.size);
+      EXPECT_EQ(files.FirstMatchSize(change.dosName), change.size);
     }
     std::filesystem::remove_all(scratch.path() + ".gone");
     std::filesystem::remove_all(scratch / "up");
@@ -99,9 +99,9 @@ TEST_F(DirectoryIndexTest, AScanStoppedPartWayIsKeptNowhere) {
   for (int i = 0; i < 50; ++i) scratch.Write("up/f" + std::to_string(i), "x");
   LetTheDirectoryAge();
   files.SetScanCheck([] { throw std::runtime_error("stop"); });
-  EXPECT_THROW(files.UploadFileSize("C:\\UP\\KEEP.ZIP"), std::runtime_error);
+  EXPECT_THROW(files.FirstMatchSize("C:\\UP\\KEEP.ZIP"), std::runtime_error);
   files.SetScanCheck([this] { ++scannedEntries; });
-  EXPECT_EQ(files.UploadFileSize("C:\\UP\\KEEP.ZIP"), 2);
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
   EXPECT_GT(scannedEntries, 50);
 }
 
