@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace quillbrook {
 
@@ -91,6 +92,21 @@ class SerialLine {
   // take output that is waiting, or extraFd (the local keyboard; -1 for
   // none) is readable. True when something is ready.
   virtual bool WaitForLine(int timeoutMs, int extraFd) = 0;
+
+  // Bulk moves for a relay (a file transfer): as many bytes as the output
+  // buffer takes now, respectively as many as are waiting, up to the
+  // span's size. Each gives the count moved; a line may do it in one write
+  // or read.
+  virtual size_t SendBytes(std::span<const uint8_t> bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size() && CanSend()) SendByte(bytes[sent++]);
+    return sent;
+  }
+  virtual size_t ReceiveBytes(std::span<uint8_t> into) {
+    size_t got = 0;
+    while (got < into.size() && ByteWaiting()) into[got++] = ReceiveByte();
+    return got;
+  }
 };
 
 }  // namespace quillbrook

@@ -65,6 +65,8 @@ class LinuxSerialLine : public SerialLine {
   void RestorePortState(const PortState& state) override;
   void ResumePort(bool takeAgain) override;
   bool WaitForLine(int timeoutMs, int extraFd) override;
+  size_t SendBytes(std::span<const uint8_t> bytes) override;
+  size_t ReceiveBytes(std::span<uint8_t> into) override;
 
   size_t InputHeld() const { return input_.Size(); }
   size_t OutputHeld() const { return output_.Size(); }

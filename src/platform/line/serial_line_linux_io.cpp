@@ -142,6 +142,37 @@ void LinuxSerialLine::SendByte(uint8_t byte) {
   WriteOutput();
 }
 
+// As SendByte for each byte, with one write for all that fit; a line whose
+// caller is gone takes everything and drops it, as CanSend promises.
+size_t LinuxSerialLine::SendBytes(std::span<const uint8_t> bytes) {
+  size_t taken = 0;
+  while (taken < bytes.size() && !broken_) {
+    std::array<uint8_t, 2> encoded{bytes[taken], 0};
+    int count = telnet_ ? TelnetEncode(bytes[taken], encoded) : 1;
+    if (output_.Free() < static_cast<size_t>(count)) {
+      size_t before = output_.Size();
+      WriteOutput();
+      if (output_.Size() == before) break;  // the descriptor takes no more now
+      continue;
+    }
+    for (int i = 0; i < count; ++i) output_.Push(encoded[i]);
+    ++taken;
+  }
+  if (broken_) taken = bytes.size();
+  WriteOutput();
+  status_ = port_status::kOk;
+  return taken;
+}
+
+size_t LinuxSerialLine::ReceiveBytes(std::span<uint8_t> into) {
+  WriteOutput();
+  if (input_.Empty()) ReadInput();
+  size_t got = 0;
+  while (got < into.size() && !input_.Empty()) into[got++] = input_.Pop();
+  if (got > 0) UpdateReceiveFlow();
+  return got;
+}
+
 void LinuxSerialLine::FlushInput() {
   status_ = port_status::kOk;
   input_.Clear();

@@ -1,0 +1,84 @@
+#include "input/send_files.h"
+
+#include "door/door.h"
+#include "input/watchdogs.h"
+#include "output/output_path.h"
+#include "platform/signals.h"
+
+namespace quillbrook {
+
+namespace {
+
+enum class TransferEnding { kNone, kLostCarrier, kTimeUp, kSignal };
+
+class DoorTransferWatch : public TransferWatch {
+ public:
+  DoorTransferWatch(Door& door, const TransferShown& show) : door_(door), show_(show) {}
+
+  int WakeDescriptor() override { return door_.platform.keyboard.PollDescriptor(); }
+
+  TransferStop Check(const TransferProgress& progress) override {
+    if (show_) show_(progress);
+    switch (PendingSignalEnd()) {
+      case SignalEnd::kNone: break;
+      case SignalEnd::kLostCarrier: return End(TransferEnding::kSignal, TransferStop::kQuit);
+      case SignalEnd::kTerminate: return End(TransferEnding::kSignal, TransferStop::kCancel);
+    }
+    if (door_.flags.carrierWatch && !door_.port->CarrierPresent()) {
+      return End(TransferEnding::kLostCarrier, TransferStop::kQuit);
+    }
+    if (door_.flags.timeLimitOn && TimeRemaining(door_) <= 0) {
+      return End(TransferEnding::kTimeUp, TransferStop::kCancel);
+    }
+    return EscapeTyped() ? TransferStop::kCancel : TransferStop::kNone;
+  }
+
+  TransferEnding Ending() const { return ending_; }
+
+ private:
+  TransferStop End(TransferEnding ending, TransferStop stop) {
+    ending_ = ending;
+    return stop;
+  }
+
+  // Local keys other than Esc mean nothing during a transfer; an extended
+  // key is read whole so that its scan code is not taken for a key.
+  bool EscapeTyped() {
+    Keyboard& keyboard = door_.platform.keyboard;
+    bool escape = false;
+    while (keyboard.KeyWaiting()) {
+      uint8_t key = keyboard.ReadKey();
+      if (key == 0 && keyboard.KeyWaiting()) {
+        keyboard.ReadKey();
+      } else if (key == kEscapeKey) {
+        escape = true;
+      }
+    }
+    return escape;
+  }
+
+  Door& door_;
+  const TransferShown& show_;
+  TransferEnding ending_ = TransferEnding::kNone;
+};
+
+}  // namespace
+
+TransferResult SendFilesToCaller(Door& door, FileTransfer& transfer,
+                                 const std::vector<std::string>& hostPaths,
+                                 const TransferShown& show) {
+  if (door.flags.localMode || !door.port) {
+    return {TransferOutcome::kFailed, "", "no caller on the line"};
+  }
+  DoorTransferWatch watch(door, show);
+  TransferResult result = transfer.Send(*door.port, hostPaths, watch);
+  switch (watch.Ending()) {
+    case TransferEnding::kNone: return result;
+    case TransferEnding::kLostCarrier: EndForLostCarrier(door);
+    case TransferEnding::kTimeUp: TimeLimitStep(door); break;
+    case TransferEnding::kSignal: EndOnPendingSignal(door); break;
+  }
+  HangUpAndEnd(door);  // not reached: each ending above leaves the door
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,161 @@
+#include "platform/transfer/transfer_relay.h"
+
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace quillbrook {
+
+namespace {
+
+constexpr size_t kToLineBuffer = 16384;
+constexpr size_t kToSenderBuffer = 4096;
+constexpr size_t kReportPiece = 1024;
+// The watch runs at least this often even when nothing moves.
+constexpr int kWaitMs = 100;
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+}  // namespace
+
+TransferRelay::TransferRelay(SerialLine& line, SenderProcess& sender, TransferWatch& watch,
+                             Clock& clock, const std::vector<SendFile>& files)
+    : line_(line),
+      sender_(sender),
+      watch_(watch),
+      clock_(clock),
+      files_(files),
+      toLine_(kToLineBuffer),
+      toSender_(kToSenderBuffer) {
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  int wake = watch_.WakeDescriptor();
+  if (wake >= 0 && epoll_ >= 0) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wake;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, wake, &event);
+  }
+}
+
+TransferRelay::~TransferRelay() {
+  if (epoll_ >= 0) close(epoll_);
+}
+
+TransferStop TransferRelay::Run() {
+  uint32_t lastCheck = clock_.Ticks() - 1;
+  for (;;) {
+    bool moved = ToLine();
+    moved = ToSender() || moved;
+    moved = ReadReport() || moved;
+    if (outputEnded_ && errorEnded_ && lineAt_ == lineEnd_) return TransferStop::kNone;
+    // While bytes flow the watch is asked once a tick, not on every piece.
+    uint32_t now = clock_.Ticks();
+    if (!moved || now != lastCheck) {
+      lastCheck = now;
+      TransferStop stop = watch_.Check(Progress());
+      if (stop != TransferStop::kNone) return stop;
+    }
+    if (!moved) Wait();
+  }
+}
+
+TransferProgress TransferRelay::Progress() const {
+  const SenderReport& report = report_.Report();
+  TransferProgress progress;
+  progress.bytesRelayed = relayed_;
+  int number = report.filesStarted;
+  if (number > static_cast<int>(files_.size())) number = static_cast<int>(files_.size());
+  progress.fileNumber = number;
+  if (number == 0) return progress;
+  const SendFile& file = files_[static_cast<size_t>(number - 1)];
+  progress.file = file.path;
+  progress.bytesSent = report.bytesSent;
+  progress.fileSize = report.fileSize != 0 ? report.fileSize : file.size;
+  return progress;
+}
+
+bool TransferRelay::ToLine() {
+  bool moved = false;
+  if (lineAt_ == lineEnd_ && !outputEnded_) {
+    ssize_t got = read(sender_.OutputFd(), toLine_.data(), toLine_.size());
+    if (got > 0) {
+      lineAt_ = 0;
+      lineEnd_ = static_cast<size_t>(got);
+      moved = true;
+    } else if (got == 0 || !WouldBlock(errno)) {
+      outputEnded_ = true;
+      moved = true;
+    }
+  }
+  if (lineAt_ < lineEnd_) {
+    size_t sent = line_.SendBytes({toLine_.data() + lineAt_, lineEnd_ - lineAt_});
+    lineAt_ += sent;
+    relayed_ += sent;
+    moved = moved || sent > 0;
+  }
+  return moved;
+}
+
+// What the caller sends after the program has closed its input is dropped:
+// there is no one left to read it.
+bool TransferRelay::ToSender() {
+  bool moved = false;
+  if (senderAt_ == senderEnd_) senderAt_ = senderEnd_ = 0;
+  if (senderEnd_ < toSender_.size()) {
+    size_t got = line_.ReceiveBytes({toSender_.data() + senderEnd_, toSender_.size() - senderEnd_});
+    senderEnd_ += got;
+    moved = got > 0;
+  }
+  if (senderAt_ == senderEnd_) return moved;
+  if (sender_.InputFd() < 0) {
+    senderAt_ = senderEnd_;
+    return moved;
+  }
+  ssize_t written = write(sender_.InputFd(), toSender_.data() + senderAt_, senderEnd_ - senderAt_);
+  if (written > 0) {
+    senderAt_ += static_cast<size_t>(written);
+    moved = true;
+  } else if (written < 0 && !WouldBlock(errno)) {
+    sender_.CloseInput();  // EPIPE: the program has gone
+    inputWatched_ = false;  // closing took it out of the set
+    senderAt_ = senderEnd_;
+    moved = true;
+  }
+  return moved;
+}
+
+bool TransferRelay::ReadReport() {
+  if (errorEnded_) return false;
+  uint8_t piece[kReportPiece];
+  ssize_t got = read(sender_.ErrorFd(), piece, sizeof piece);
+  if (got > 0) {
+    for (ssize_t i = 0; i < got; ++i) report_.Feed(piece[i]);
+    return true;
+  }
+  if (got == 0 || !WouldBlock(errno)) {
+    errorEnded_ = true;
+    return true;
+  }
+  return false;
+}
+
+// A pipe is in the set only while its readiness means work: a closed pipe
+// would report its hang-up for ever and turn the wait into a spin.
+void TransferRelay::Watch(int fd, bool wanted, uint32_t events, bool& watched) {
+  if (epoll_ < 0 || fd < 0 || wanted == watched) return;
+  epoll_event event{};
+  event.events = events;
+  event.data.fd = fd;
+  epoll_ctl(epoll_, wanted ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, fd, &event);
+  watched = wanted;
+}
+
+void TransferRelay::Wait() {
+  Watch(sender_.OutputFd(), !outputEnded_ && lineAt_ == lineEnd_, EPOLLIN, outputWatched_);
+  Watch(sender_.InputFd(), senderAt_ < senderEnd_, EPOLLOUT, inputWatched_);
+  Watch(sender_.ErrorFd(), !errorEnded_, EPOLLIN, errorWatched_);
+  line_.WaitForLine(kWaitMs, epoll_);
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,214 @@
+// Z-Modem sending with the real sz, received by the real rz on the caller's
+// side of a pty and of a telnet socket.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/file_test_support.h"
+#include "platform/line_test_support.h"
+#include "platform/linux_clock.h"
+#include "platform/serial_linux_line.h"
+#include "platform/transfer/file_transfer_linux.h"
+#include "platform/transfer/sender_process.h"
+#include "platform/transfer/zmodem_caller.h"
+#include "support/fake_clock.h"
+#include "support/fake_serial_line.h"
+
+namespace quillbrook {
+namespace {
+
+using line_test::LineEnvironment;
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string RandomBytes(size_t count) {
+  std::mt19937 random(13);
+  std::string bytes(count, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// The bytes Z-Modem must escape or that a line may take for its own: ZDLE,
+// XON, XOFF and CR, with their high-bit forms, and FFh between them.
+std::string ControlDense(size_t count) {
+  const std::string pattern = "\x18\x11\x13\x0d\x91\x93\x8d\xff\x18\x18\x0d\x0a\x10\x90";
+  std::string bytes;
+  while (bytes.size() < count) bytes += pattern;
+  bytes.resize(count);
+  return bytes;
+}
+
+// Records what it is shown and stops the transfer when told to.
+class RecordingWatch : public TransferWatch {
+ public:
+  TransferStop Check(const TransferProgress& progress) override {
+    if (progress.fileNumber > 0) seen.push_back(progress);
+    if (onCheck) onCheck(progress);
+    return stop;
+  }
+  std::vector<TransferProgress> seen;
+  TransferStop stop = TransferStop::kNone;
+  std::function<void(const TransferProgress&)> onCheck;
+};
+
+struct LineKind {
+  const char* name;
+  bool telnet;
+};
+
+class TransferToRzTest : public ::testing::TestWithParam<LineKind> {
+ protected:
+  file_test::ScratchDirectory outbox, inbox;
+  LineEnvironment environment;
+  LinuxClock clock;
+  LinuxFileTransfer transfer{environment, clock};
+};
+
+// Every file of a batch arrives byte for byte, on a tty and with telnet
+// framing, and the line is left as it was found.
+TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
+  environment.values["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"random.bin", RandomBytes(1 << 20)},
+      {"ff.bin", std::string(100000, '\xff')},
+      {"control.bin", ControlDense(70000)},
+      {"empty.bin", ""},
+  };
+  std::vector<std::string> paths;
+  for (const auto& [name, contents] : files) paths.push_back(outbox.Write(name, contents));
+
+  line_test::PtyPair pty;
+  line_test::SocketPair sockets;
+  LineDescriptors fds;
+  int callerFd = -1;
+  if (GetParam().telnet) {
+    fds = {sockets.door, sockets.door, false, false, true};
+    sockets.door = -1;  // the line owns it now
+    callerFd = sockets.caller;
+    sockets.caller = -1;
+  } else {
+    int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+    fds = {slave, slave, true, false, false};
+    callerFd = pty.master;
+    pty.master = -1;
+  }
+  std::unique_ptr<LinuxSerialLine> line = LinuxSerialLine::Open(fds, 5000, 5000, false, clock);
+  ASSERT_TRUE(line);
+  termios before = pty.Settings();
+  int flagsBefore = fcntl(pty.observer, F_GETFL);
+
+  testing::ZmodemCaller caller(callerFd, GetParam().telnet, inbox.path());
+  RecordingWatch watch;
+  TransferResult result = transfer.Send(*line, paths, watch);
+  EXPECT_EQ(TransferResultText(result), "sent");
+  EXPECT_EQ(caller.Finish(), 0);
+  for (const auto& [name, contents] : files) {
+    EXPECT_TRUE(Contents(inbox / name) == contents) << name;
+  }
+  // sz's own count of the big file shows on the way.
+  bool partWay = false;
+  for (const TransferProgress& p : watch.seen) {
+    if (p.fileNumber == 1 && p.fileSize == (1u << 20) && p.bytesSent > 0 && p.bytesSent < p.fileSize) {
+      partWay = true;
+    }
+  }
+  EXPECT_TRUE(partWay);
+  EXPECT_EQ(testing::ChildrenNamed("sz"), 0);
+  if (!GetParam().telnet) {
+    termios after = pty.Settings();
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(fcntl(pty.observer, F_GETFL), flagsBefore);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TransferToRzTest,
+                         ::testing::Values(LineKind{"Pty", false}, LineKind{"Telnet", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Refused before any sender starts: nothing reaches the caller.
+TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
+  file_test::ScratchDirectory dir;
+  std::string fifo = dir / "fifo";
+  mkfifo(fifo.c_str(), 0600);
+  std::string plain = dir.Write("plain.txt", "hello");
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string sender;  // QUILLBROOK_SZ
+    TransferOutcome outcome;
+    std::string text;
+  } cases[] = {
+      {"directory", dir.path(), "", TransferOutcome::kNotAFile, dir.path() + " is not a plain file"},
+      {"fifo", fifo, "", TransferOutcome::kNotAFile, fifo + " is not a plain file"},
+      {"device", "/dev/null", "", TransferOutcome::kNotAFile, "/dev/null is not a plain file"},
+      {"missing", dir / "gone", "", TransferOutcome::kUnreadable,
+       "cannot read " + dir / "gone" + ": No such file or directory"},
+      {"no sz at the path", plain, dir / "sz", TransferOutcome::kSenderMissing,
+       "Z-Modem sender not found (install lrzsz)"},
+      {"no sz on PATH", plain, "lrzsz-not-here", TransferOutcome::kSenderMissing,
+       "Z-Modem sender not found (install lrzsz)"},
+  };
+  for (const Case& c : cases) {
+    LineEnvironment environment;
+    environment.values["QUILLBROOK_SZ"] = c.sender;
+    LinuxClock clock;
+    LinuxFileTransfer transfer(environment, clock);
+    testing::FakeSerialLine line;
+    RecordingWatch watch;
+    TransferResult result = transfer.Send(line, {c.path}, watch);
+    EXPECT_EQ(result.outcome, c.outcome) << c.what;
+    EXPECT_EQ(TransferResultText(result), c.text) << c.what;
+    EXPECT_EQ(line.sent, "") << c.what;
+    EXPECT_EQ(watch.seen.size(), 0u) << c.what;
+  }
+}
+
+// A sender that ignores SIGTERM is killed after the grace time (on the
+// fake clock), with everything in its process group.
+TEST(FileTransferStopTest, ASenderThatIgnoresTermIsKilledWithItsGroup) {
+  file_test::ScratchDirectory dir;
+  std::string script = dir.Write("stubborn", "#!/bin/sh\ntrap '' TERM\nsleep 30 &\nsleep 30\n");
+  chmod(script.c_str(), 0755);
+  std::string file = dir.Write("file.txt", "data");
+  LineEnvironment environment;
+  environment.values["QUILLBROOK_SZ"] = script;
+  testing::FakeClock clock;
+  LinuxFileTransfer transfer(environment, clock);
+  testing::FakeSerialLine line;
+  RecordingWatch watch;
+  pid_t group = -1;
+  watch.onCheck = [&](const TransferProgress&) {
+    // Let the script start its second sleep before the stop.
+    if (group < 0) usleep(100000);
+    watch.stop = TransferStop::kQuit;
+    group = 0;
+  };
+  auto start = std::chrono::steady_clock::now();
+  TransferResult result = transfer.Send(line, {file}, watch);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(result.outcome, TransferOutcome::kStopped);
+  EXPECT_GE(clock.TotalSleptMs(), kSenderGraceMs);
+  EXPECT_EQ(testing::ChildrenNamed("stubborn"), 0);
+  usleep(50000);
+  EXPECT_EQ(testing::ChildrenNamed("sleep"), 0);
+  EXPECT_EQ(line.sent, "");  // a caller who is gone gets no cancel
+}
+
+}  // namespace
+}  // namespace quillbrook
