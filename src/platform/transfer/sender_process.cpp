@@ -63,6 +63,9 @@ bool Spawn(pid_t& pid, const std::string& program, char* const argv[],
   posix_spawn_file_actions_adddup2(&actions, pipes[0].read, 0);
   posix_spawn_file_actions_adddup2(&actions, pipes[1].write, 1);
   posix_spawn_file_actions_adddup2(&actions, pipes[2].write, 2);
+  // Nothing else of the door's: a caller's line that the program held would
+  // stay open after the door hung it up.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_init(&attributes);
   sigset_t defaults, none;
   sigemptyset(&defaults);

@@ -55,6 +55,7 @@ ZmodemCaller::ZmodemCaller(int lineFd, bool telnet, const std::string& directory
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   char rz[] = "rz", binary[] = "-b";
   char* argv[] = {rz, binary, nullptr};
   pid_t pid = -1;

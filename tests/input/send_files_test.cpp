@@ -1,0 +1,133 @@
+// Sending files while the door's watches run: the real sz, the door on a
+// pty or a recording line.
+#include "input/send_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "platform/line_test_support.h"
+#include "platform/program_end.h"
+#include "platform/linux_clock.h"
+#include "platform/serial_linux_line.h"
+#include "platform/transfer/file_transfer_linux.h"
+#include "platform/transfer/zmodem_caller.h"
+#include "support/door_fixture.h"
+
+namespace quillbrook {
+namespace {
+
+class SendFilesTest : public ::testing::Test {
+ protected:
+  SendFilesTest() {
+    environment.values["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+    door.flags.localMode = false;
+    door.flags.carrierWatch = true;
+    door.flags.timeLimitOn = true;
+    auto line = std::make_unique<testing::FakeSerialLine>();
+    fakeLine = line.get();
+    door.port = std::move(line);
+    file = fixture.home.Write("outbox/file.bin", std::string(200000, 'x'));
+  }
+
+  // The code of the end that left the door, or -1 when it stayed.
+  int EndCode(const std::vector<std::string>& files, TransferResult& result,
+              const TransferShown& show = {}) {
+    try {
+      result = SendFilesToCaller(door, transfer, files, show);
+    } catch (const ProgramEnd& end) {
+      return end.exitCode;
+    }
+    return -1;
+  }
+
+  testing::DoorFixture fixture;
+  Door& door = fixture.door;
+  line_test::LineEnvironment environment;
+  LinuxClock clock;
+  LinuxFileTransfer transfer{environment, clock};
+  testing::FakeSerialLine* fakeLine = nullptr;
+  std::string file;
+};
+
+// The caller hangs up part way: sz is ended and reaped, the door ends with
+// 99 and the lost-carrier line.
+TEST_F(SendFilesTest, ACallerWhoHangsUpMidTransferEndsTheDoorWith99) {
+  file = fixture.home.Write("outbox/big.bin", std::string(4 << 20, 'y'));
+  line_test::PtyPair pty;
+  int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+  door.port = LinuxSerialLine::Open({slave, slave, true, false, false}, 5000, 5000, false, clock);
+  int master = pty.master;
+  pty.master = -1;
+  file_test::ScratchDirectory inbox;
+  testing::ZmodemCaller caller(master, false, inbox.path());
+  bool hungUp = false;
+  TransferResult result;
+  int code = EndCode({file}, result, [&](const TransferProgress& progress) {
+    if (!hungUp && progress.bytesSent > 100000) {
+      caller.HangUp();
+      hungUp = true;
+    }
+  });
+  EXPECT_TRUE(hungUp);
+  EXPECT_EQ(code, 99);
+  EXPECT_NE(fixture.console.plain.find("No carrier..., Exiting with error level 99."),
+            std::string::npos);
+  EXPECT_EQ(testing::ChildrenNamed("sz"), 0);
+}
+
+// The time limit running out aborts the transfer with the Z-Modem cancel,
+// tells the caller and ends the door with 0; Esc on the local keyboard
+// aborts the transfer alone, and the door goes on.
+TEST_F(SendFilesTest, TimeUpAndEscapeCancelTheTransferForTheCaller) {
+  struct Case {
+    const char* what;
+    bool timeUp;
+    int code;
+    bool expiryText;
+  } cases[] = {{"time up", true, 0, true}, {"escape", false, -1, false}};
+  for (const Case& c : cases) {
+    fakeLine->sent.clear();
+    fakeLine->calls.clear();
+    if (c.timeUp) {
+      door.callTime = {1, fixture.clock.now.hour, fixture.clock.now.minute};
+      fixture.clock.now.minute += 2;
+    } else {
+      fixture.keyboard.keys = {'a', 0, 59, kEscapeKey};
+    }
+    TransferResult result;
+    int code = -2;
+    bool showed = false;
+    code = EndCode({file}, result, [&](const TransferProgress&) { showed = true; });
+    EXPECT_EQ(code, c.code) << c.what << ": " << TransferResultText(result);
+    EXPECT_TRUE(showed) << c.what;
+    // The cancel is the last of the transfer; after it only the door speaks.
+    std::string cancel = kZmodemCancel;
+    size_t at = fakeLine->sent.rfind(cancel);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    std::string after = fakeLine->sent.substr(at + cancel.size());
+    EXPECT_EQ(after.find("Your time limit has expired, please call back tomorrow.") !=
+                  std::string::npos,
+              c.expiryText)
+        << c.what;
+    EXPECT_EQ(after.find('\x18'), std::string::npos) << c.what;
+    if (code == -1) EXPECT_EQ(TransferResultText(result), "aborted");
+    EXPECT_EQ(fixture.keyboard.keys.size(), 0u) << c.what;
+    EXPECT_EQ(testing::ChildrenNamed("sz"), 0) << c.what;
+    fixture.clock.now = testing::FakeClock().now;
+    door.callTime = {60, fixture.clock.now.hour, fixture.clock.now.minute};
+  }
+}
+
+TEST_F(SendFilesTest, ALocalCallSendsNothing) {
+  door.flags.localMode = true;
+  TransferResult result;
+  EXPECT_EQ(EndCode({file}, result), -1);
+  EXPECT_EQ(result.outcome, TransferOutcome::kFailed);
+  EXPECT_EQ(fakeLine->sent, "");
+}
+
+}  // namespace
+}  // namespace quillbrook
