@@ -11,7 +11,7 @@ namespace {
 
 constexpr size_t kToLineBuffer = 16384;
 constexpr size_t kToSenderBuffer = 4096;
-constexpr size_t kReportPiece = 1024;
+constexpr size_t kReportPiece = 4096;
 // The watch runs at least this often even when nothing moves.
 constexpr int kWaitMs = 100;
 
