@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment.h"
-#include "platform/linux_clock.h"
-#include "platform/serial_linux_line.h"
+#include "platform/system/environment.h"
+#include "platform/system/clock_linux.h"
+#include "platform/line/serial_line_linux.h"
 #include "platform/transfer/file_transfer_linux.h"
 
 extern char** environ;

@@ -3,7 +3,7 @@
 #include "door/door.h"
 #include "input/watchdogs.h"
 #include "output/output_path.h"
-#include "platform/signals.h"
+#include "platform/system/signals.h"
 
 namespace quillbrook {
 

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "door/door.h"
-#include "platform/line_test_support.h"
-#include "platform/program_end.h"
-#include "platform/linux_clock.h"
-#include "platform/serial_linux_line.h"
+#include "platform/line/line_test_support.h"
+#include "platform/system/program_end.h"
+#include "platform/system/clock_linux.h"
+#include "platform/line/serial_line_linux.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "platform/transfer/zmodem_caller.h"
 #include "support/door_fixture.h"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/environment.h"
+#include "platform/system/clock.h"
+#include "platform/system/environment.h"
 #include "platform/transfer/file_transfer.h"
 
 namespace quillbrook {

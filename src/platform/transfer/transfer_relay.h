@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "platform/transfer/file_transfer.h"
 #include "platform/transfer/sender_process.h"
 #include "platform/transfer/sender_report.h"

@@ -13,10 +13,10 @@
 #include <random>
 #include <sstream>
 
-#include "platform/file_test_support.h"
-#include "platform/line_test_support.h"
-#include "platform/linux_clock.h"
-#include "platform/serial_linux_line.h"
+#include "platform/files/file_test_support.h"
+#include "platform/line/line_test_support.h"
+#include "platform/system/clock_linux.h"
+#include "platform/line/serial_line_linux.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "platform/transfer/sender_process.h"
 #include "platform/transfer/zmodem_caller.h"
