@@ -120,4 +120,22 @@ bool Utf8SerialLine::WaitForLine(int timeoutMs, int extraFd) {
   return line_->WaitForLine(timeoutMs, extraFd);
 }
 
+// What a character left half sent goes first; what was decoded before the
+// transfer is handed out before the raw bytes behind it.
+size_t Utf8SerialLine::SendBytes(std::span<const uint8_t> bytes) {
+  SendPending();
+  if (!pendingOut_.empty()) return 0;
+  return line_->SendBytes(bytes);
+}
+
+size_t Utf8SerialLine::ReceiveBytes(std::span<uint8_t> into) {
+  size_t got = 0;
+  while (got < into.size() && !readyIn_.empty()) {
+    into[got++] = readyIn_.front();
+    readyIn_.pop_front();
+  }
+  if (got > 0) return got;
+  return line_->ReceiveBytes(into);
+}
+
 }  // namespace quillbrook

@@ -57,6 +57,9 @@ class Utf8SerialLine : public SerialLine {
   void RestorePortState(const PortState& state) override { line_->RestorePortState(state); }
   void ResumePort(bool takeAgain) override { line_->ResumePort(takeAgain); }
   bool WaitForLine(int timeoutMs, int extraFd) override;
+  // A file transfer's bytes are no text: they pass untranslated.
+  size_t SendBytes(std::span<const uint8_t> bytes) override;
+  size_t ReceiveBytes(std::span<uint8_t> into) override;
 
  private:
   // Hands the wrapped line what it has room for of a character's bytes.

@@ -17,6 +17,7 @@
 #include "platform/line/line_test_support.h"
 #include "platform/system/clock_linux.h"
 #include "platform/line/serial_line_linux.h"
+#include "platform/line/utf8_serial_line.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "platform/transfer/sender_process.h"
 #include "platform/transfer/zmodem_caller.h"
@@ -68,6 +69,7 @@ class RecordingWatch : public TransferWatch {
 struct LineKind {
   const char* name;
   bool telnet;
+  bool utf8;  // the line translates the caller's text to UTF-8
 };
 
 class TransferToRzTest : public ::testing::TestWithParam<LineKind> {
@@ -106,8 +108,9 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
     callerFd = pty.master;
     pty.master = -1;
   }
-  std::unique_ptr<LinuxSerialLine> line = LinuxSerialLine::Open(fds, 5000, 5000, false, clock);
+  std::unique_ptr<SerialLine> line = LinuxSerialLine::Open(fds, 5000, 5000, false, clock);
   ASSERT_TRUE(line);
+  if (GetParam().utf8) line = std::make_unique<Utf8SerialLine>(std::move(line));
   termios before = pty.Settings();
   int flagsBefore = fcntl(pty.observer, F_GETFL);
 
@@ -138,7 +141,8 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TransferToRzTest,
-                         ::testing::Values(LineKind{"Pty", false}, LineKind{"Telnet", true}),
+                         ::testing::Values(LineKind{"Pty", false, false}, LineKind{"Telnet", true, false},
+                                           LineKind{"TelnetUtf8", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Refused before any sender starts: nothing reaches the caller.
