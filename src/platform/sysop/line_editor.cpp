@@ -1,0 +1,22 @@
+#include "platform/sysop/line_editor.h"
+
+#include "platform/sysop/hot_keys.h"
+
+namespace quillbrook {
+
+EditState LineEditor::Feed(uint8_t key) {
+  switch (key) {
+    case key_code::kEnter: return EditState::kTaken;
+    case key_code::kEscape: return EditState::kCancelled;
+    case key_code::kBackspace:
+    case key_code::kDelete:
+      if (!text_.empty()) text_.pop_back();
+      return EditState::kEditing;
+    default:
+      // Codes from 128 are the local keyboard's extended keys, not letters.
+      if (key >= 32 && key < 127 && text_.size() < width_) text_ += static_cast<char>(key);
+      return EditState::kEditing;
+  }
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,173 @@
+#include "platform/sysop/status_bar.h"
+
+namespace quillbrook {
+
+namespace {
+
+constexpr size_t kNameColumns = 30;
+constexpr int32_t kBytesPerMegabyte = 1000000;
+
+// Fills one row left to right; whatever passes column 80 is cut.
+class RowWriter {
+ public:
+  RowWriter(BarRow& row, const BarColours& colours, std::string_view separator)
+      : row_(row),
+        text_(BarAttribute(colours.text, colours.background)),
+        highlight_(BarAttribute(colours.highlight, colours.background)),
+        separator_(separator) {
+    for (BarCell& cell : row_) cell = BarCell{' ', text_};
+  }
+
+  void Put(std::string_view text, bool highlighted) {
+    for (char c : text) {
+      if (column_ >= kBarWidth) return;
+      auto byte = static_cast<uint8_t>(c);
+      // Control bytes would move the screen's cursor, not show.
+      row_[column_++] = BarCell{byte < 32 ? uint8_t{' '} : byte, highlighted ? highlight_ : text_};
+    }
+  }
+  // A label and its value.
+  void Item(std::string_view label, std::string_view value) {
+    Separate();
+    Put(label, false);
+    Put(" ", false);
+    Put(value, true);
+  }
+  // A hot key and what it does.
+  void Key(std::string_view key, std::string_view action) {
+    Separate();
+    Put(key, true);
+    Put(" ", false);
+    Put(action, false);
+  }
+
+ private:
+  void Separate() { Put(column_ == 0 ? " " : separator_, false); }
+
+  BarRow& row_;
+  uint8_t text_, highlight_;
+  std::string_view separator_;
+  int column_ = 0;
+};
+
+std::string Fit(std::string_view text, size_t columns) {
+  std::string fitted(text.substr(0, columns));
+  fitted.resize(columns, ' ');
+  return fitted;
+}
+
+std::string Mark(bool on) { return on ? "Yes" : "No"; }
+
+std::string CountAndMegabytes(uint16_t count, int32_t bytes) {
+  return std::to_string(count) + "/" + std::to_string(bytes / kBytesPerMegabyte);
+}
+
+using std::to_string;
+
+void CallerPage(BarRows& rows, const CallerFacts& f, const BarColours& c) {
+  RowWriter first(rows[0], c, "  ");
+  first.Put(" ", false);
+  first.Put(Fit(f.userName, kNameColumns), true);
+  first.Put("  ", false);
+  first.Put(Fit(f.userLocation, kNameColumns), true);
+  first.Item("Node", to_string(f.node));
+  RowWriter second(rows[1], c, "  ");
+  second.Item("Baud rate", to_string(f.baudRate));
+  second.Item("LvL", to_string(f.securityLevel));
+  second.Item("Time left", to_string(f.minutesLeft));
+  second.Item("Chat", Mark(f.chat));
+  second.Item("Vip", Mark(f.vip));
+  second.Item("Kill User", Mark(f.killUser));
+}
+
+void HistoryPage(BarRows& rows, const CallerFacts& f, const BarColours& c) {
+  RowWriter first(rows[0], c, "  ");
+  first.Item("Calls", to_string(f.calls));
+  first.Item("Posted", to_string(f.posted));
+  first.Item("Recived", to_string(f.received));
+  first.Item("Lasttime", f.lastTime);
+  first.Item("Lastdate", f.lastDate);
+  RowWriter second(rows[1], c, "  ");
+  second.Item("First date", f.firstDate);
+  second.Item("Birthdate", f.birthDate);
+  second.Item("Comment", f.comment);
+}
+
+// Eleven figures share two rows here, so the items stand one space apart.
+void TransfersPage(BarRows& rows, const CallerFacts& f, const BarColours& c) {
+  RowWriter up(rows[0], c, " ");
+  up.Item("UL(#/Mb)", CountAndMegabytes(f.uploadCount, f.uploadBytes));
+  up.Item("UL Week", to_string(f.uploadWeek));
+  up.Item("UL Month", to_string(f.uploadMonth));
+  up.Item("Top UL CPS", to_string(f.topUploadCps));
+  up.Item("Byte Cred", to_string(f.byteCredit));
+  RowWriter down(rows[1], c, " ");
+  down.Item("DL(#/Mb)", CountAndMegabytes(f.downloadCount, f.downloadBytes));
+  down.Item("DL Week", to_string(f.downloadWeek));
+  down.Item("DL Month", to_string(f.downloadMonth));
+  down.Item("Top DL CPS", to_string(f.topDownloadCps));
+  down.Item("File Cred", to_string(f.fileCredit));
+  down.Item("Lock rate", to_string(f.lockRate));
+}
+
+void KeysPage(BarRows& rows, const BarColours& c) {
+  RowWriter first(rows[0], c, " ");
+  first.Key("Up/Dn", "Time\xF1" "1");
+  first.Key("PgUp/PgDn", "Time\xF1" "5");
+  first.Key("Alt-=/-", "LvL\xF1" "5");
+  first.Key("Alt-K", "Kill User");
+  first.Key("Alt-V", "Vip");
+  first.Key("F10", "Bar");
+  RowWriter second(rows[1], c, " ");
+  second.Key("Alt-C", "Chat");
+  second.Key("Alt-H", "Hangup");
+  second.Key("Alt-D", "Drop");
+  second.Key("Alt-L", "Lock");
+  second.Key("Alt-J", "Shell");
+  second.Key("Alt-T", "Type");
+  second.Key("Alt-S", "Send");
+}
+
+}  // namespace
+
+uint8_t BarAttribute(uint8_t colour, uint8_t background) {
+  return static_cast<uint8_t>(((background & 0x07) << 4) | (colour & 0x0F));
+}
+
+BarRows RenderStatusPage(BarPage page, const CallerFacts& facts, const BarColours& colours) {
+  BarRows rows;
+  switch (page) {
+    case BarPage::kCaller: CallerPage(rows, facts, colours); break;
+    case BarPage::kHistory: HistoryPage(rows, facts, colours); break;
+    case BarPage::kTransfers: TransfersPage(rows, facts, colours); break;
+    case BarPage::kKeys: KeysPage(rows, colours); break;
+  }
+  return rows;
+}
+
+BarRows RenderPrompt(std::string_view prompt, std::string_view answer, const BarColours& colours) {
+  BarRows rows;
+  RowWriter question(rows[0], colours, " ");
+  question.Put(" ", false);
+  question.Put(prompt, false);
+  RowWriter typed(rows[1], colours, " ");
+  typed.Put(" ", false);
+  typed.Put(answer, true);
+  typed.Put("_", true);
+  return rows;
+}
+
+BarRows RenderNotice(BarRows rows, std::string_view notice, const BarColours& colours) {
+  RowWriter line(rows[1], colours, " ");
+  line.Put(" ", false);
+  line.Put(notice, true);
+  return rows;
+}
+
+std::string RowText(const BarRow& row) {
+  std::string text;
+  for (const BarCell& cell : row) text += static_cast<char>(cell.character);
+  return text;
+}
+
+}  // namespace quillbrook

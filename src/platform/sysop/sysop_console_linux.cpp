@@ -1,0 +1,188 @@
+#include "platform/sysop/sysop_console_linux.h"
+
+#include <algorithm>
+
+#include "platform/sysop/chat_line.h"
+#include "platform/sysop/line_editor.h"
+
+namespace quillbrook {
+
+namespace {
+
+constexpr int kMostMinutes = 999;
+constexpr int kMostLevel = 255;
+constexpr int kLevelStep = 5;
+constexpr int kExitThrownOut = 1;
+
+// A step that stays within the range, and never moves a value that is
+// already outside it further out.
+int Stepped(int value, int step, int most) {
+  if (step > 0) return value >= most ? value : std::min(value + step, most);
+  return value <= 0 ? value : std::max(value + step, 0);
+}
+
+// Clears a flag when the scope ends, however it ends.
+class BusyMark {
+ public:
+  explicit BusyMark(bool& mark) : mark_(mark) { mark_ = true; }
+  ~BusyMark() { mark_ = false; }
+  BusyMark(const BusyMark&) = delete;
+  BusyMark& operator=(const BusyMark&) = delete;
+
+ private:
+  bool& mark_;
+};
+
+}  // namespace
+
+bool LinuxSysopConsole::HandleHotKey(uint8_t& key) {
+  if (door_ == nullptr || busy_) return false;
+  HotKey hotKey = HotKeyFor(key);
+  if (hotKey == HotKey::kNone) return false;
+  notice_.clear();
+  {
+    BusyMark busy(busy_);
+    Act(hotKey);
+  }
+  Refresh();
+  return true;
+}
+
+void LinuxSysopConsole::Refresh() {
+  if (door_ == nullptr) return;
+  if (barOn_) {
+    bar_.Show(Rows());
+  } else {
+    bar_.Hide();
+  }
+}
+
+BarRows LinuxSysopConsole::Rows() {
+  BarColours colours = door_->Colours();
+  if (prompt_) return RenderPrompt(*prompt_, answer_, colours);
+  BarRows rows = RenderStatusPage(page_, door_->Facts(), colours);
+  return notice_.empty() ? rows : RenderNotice(rows, notice_, colours);
+}
+
+bool LinuxSysopConsole::ActOnBar(HotKey key) {
+  switch (key) {
+    case HotKey::kCallerPage: page_ = BarPage::kCaller; break;
+    case HotKey::kHistoryPage: page_ = BarPage::kHistory; break;
+    case HotKey::kTransfersPage: page_ = BarPage::kTransfers; break;
+    case HotKey::kKeysPage: page_ = BarPage::kKeys; break;
+    case HotKey::kBarOnOff: barOn_ = !barOn_; break;
+    default: return false;
+  }
+  return true;
+}
+
+void LinuxSysopConsole::Act(HotKey key) {
+  if (ActOnBar(key)) return;
+  CallerFacts facts = door_->Facts();
+  switch (key) {
+    case HotKey::kMinuteMore: ChangeTime(1); break;
+    case HotKey::kMinuteLess: ChangeTime(-1); break;
+    case HotKey::kFiveMore: ChangeTime(5); break;
+    case HotKey::kFiveLess: ChangeTime(-5); break;
+    case HotKey::kLevelUp: ChangeLevel(kLevelStep); break;
+    case HotKey::kLevelDown: ChangeLevel(-kLevelStep); break;
+    case HotKey::kKillUser: door_->SetKillUser(!facts.killUser); break;
+    case HotKey::kVip: door_->SetVipFlag(!facts.vip); break;
+    case HotKey::kChat: Chat(); break;
+    case HotKey::kShell: Shell(); break;
+    case HotKey::kTypeFile: TypeFile(); break;
+    case HotKey::kSendFile: SendFile(); break;
+    case HotKey::kHangUp:
+    case HotKey::kThrowOut:
+    case HotKey::kLockout: EndCall(key); break;
+    default: break;
+  }
+}
+
+void LinuxSysopConsole::EndCall(HotKey key) {
+  if (key == HotKey::kThrowOut) {
+    door_->Print("\r\nStandby as control returns to " + door_->Board().boardName + "\r\n");
+    door_->EndDoor(kExitThrownOut);
+  }
+  if (key == HotKey::kLockout) {
+    door_->SetSecurityLevel(0);
+    door_->ShowDisplayFile(door_->Board().displayFilePath + "LOCKOUT", false);
+  }
+  door_->HangUpAndEnd();
+}
+
+void LinuxSysopConsole::ChangeTime(int step) {
+  int minutes = door_->Facts().timeAllowed;
+  door_->SetTimeAllowed(static_cast<int16_t>(Stepped(minutes, step, kMostMinutes)));
+}
+
+void LinuxSysopConsole::ChangeLevel(int step) {
+  int level = door_->Facts().securityLevel;
+  door_->SetSecurityLevel(static_cast<uint16_t>(Stepped(level, step, kMostLevel)));
+}
+
+// Every key from either side shows on both, in its side's colour; only the
+// sysop ends it. The bar's own keys still work while it runs.
+void LinuxSysopConsole::Chat() {
+  BoardTexts board = door_->Board();
+  door_->ShowDisplayFile(board.displayFilePath + "CHATSTART", false);
+  for (;;) {
+    Refresh();
+    uint8_t key = door_->WaitKey();
+    bool remote = door_->KeyFromRemote();
+    if (!remote) {
+      if (key == key_code::kEscape || key == key_code::kAltC) break;
+      if (ActOnBar(HotKeyFor(key))) continue;
+      if (key >= 128) continue;  // the local keyboard's extended keys
+    }
+    std::string shown = ChatEcho(key, screen_.CursorColumn(), screen_.WindowWidth());
+    if (shown.empty()) continue;
+    door_->Print((remote ? board.chatCallerColour : board.chatSysopColour) + shown);
+  }
+  door_->ShowDisplayFile(board.displayFilePath + "CHATEND", false);
+}
+
+void LinuxSysopConsole::Shell() {
+  door_->Print("\r\nThe sysop has stepped out to the system for a moment, please wait...\r\n");
+  door_->RunShell();
+  door_->Print("\r\nWelcome back, thank you for waiting.\r\n");
+  door_->FlushAllPending();
+  // The program had the terminal: the whole screen is drawn again.
+  if (barOn_) bar_.Redraw(Rows());
+}
+
+std::optional<std::string> LinuxSysopConsole::AskName(std::string_view prompt) {
+  LineEditor editor(kNameField);
+  prompt_ = std::string(prompt);
+  answer_.clear();
+  std::optional<std::string> name;
+  for (;;) {
+    Refresh();
+    uint8_t key = door_->WaitKey();
+    if (door_->KeyFromRemote()) continue;  // the caller has no say in it
+    EditState state = editor.Feed(key);
+    answer_ = editor.Text();
+    if (state == EditState::kEditing) continue;
+    if (state == EditState::kTaken && !editor.Text().empty()) name = editor.Text();
+    break;
+  }
+  prompt_.reset();
+  return name;
+}
+
+void LinuxSysopConsole::TypeFile() {
+  std::optional<std::string> name = AskName("File to type to the caller (Enter: show, Esc: cancel):");
+  if (!name) return;
+  if (!door_->ShowDisplayFile(*name, true)) notice_ = "No file to show: " + *name;
+}
+
+void LinuxSysopConsole::SendFile() {
+  if (!sendFile_) {
+    notice_ = "Sending a file is not available here.";
+    return;
+  }
+  std::optional<std::string> name = AskName("File to send to the caller (Enter: send, Esc: cancel):");
+  if (name) notice_ = sendFile_(*name);
+}
+
+}  // namespace quillbrook

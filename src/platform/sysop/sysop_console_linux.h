@@ -1,0 +1,65 @@
+#pragma once
+// The sysop's console on the local screen: the status bar and the hot keys
+// that act on the call. It reaches the door only through SysopDoor.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/sysop/bar_screen.h"
+#include "platform/sysop/hot_keys.h"
+#include "platform/sysop/status_bar.h"
+#include "platform/sysop/sysop_door.h"
+
+namespace quillbrook {
+
+// Sends a file to the caller (Alt-S); answers with a notice for the bar.
+using FileSender = std::function<std::string(std::string_view name)>;
+
+class LinuxSysopConsole {
+ public:
+  static constexpr size_t kNameField = 78;  // a name's room on the bar's second row
+
+  explicit LinuxSysopConsole(TextScreen& screen) : bar_(screen), screen_(screen) {}
+
+  // The door is made after its platform; until it is attached no key is used.
+  void Attach(SysopDoor& door) { door_ = &door; }
+  void SetFileSender(FileSender sender) { sendFile_ = std::move(sender); }
+
+  // Offered every local key by the wait loop; true when the key was used.
+  // While a hot key runs (chat, shell, a name being typed), every key is
+  // left to it.
+  bool HandleHotKey(uint8_t& key);
+  // Brings the bar up to date (the minutes left change as the clock turns).
+  void Refresh();
+
+  BarPage Page() const { return page_; }
+  bool BarOn() const { return barOn_; }
+
+ private:
+  void Act(HotKey key);
+  bool ActOnBar(HotKey key);
+  void EndCall(HotKey key);  // never returns
+  void ChangeTime(int step);
+  void ChangeLevel(int step);
+  void Chat();
+  void Shell();
+  void TypeFile();
+  void SendFile();
+  std::optional<std::string> AskName(std::string_view prompt);
+  BarRows Rows();
+
+  BarScreen bar_;
+  const TextScreen& screen_;
+  SysopDoor* door_ = nullptr;
+  FileSender sendFile_;
+  BarPage page_ = BarPage::kCaller;
+  bool barOn_ = true;
+  bool busy_ = false;
+  std::string notice_;                 // shown until the next hot key
+  std::optional<std::string> prompt_;  // a name being typed: the question
+  std::string answer_;
+};
+
+}  // namespace quillbrook

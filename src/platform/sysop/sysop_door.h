@@ -1,0 +1,80 @@
+#pragma once
+// What the sysop console asks of the door it watches: the caller's facts to
+// show, the few fields it may change, and the door's own ways to print, wait
+// for a key, show a file, run the shell and end.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillbrook {
+
+// The caller as the status bar shows it, read fresh from the door's records.
+struct CallerFacts {
+  std::string userName, userLocation;
+  int node = 0;
+  int32_t baudRate = 0;
+  uint16_t securityLevel = 0;
+  int16_t timeAllowed = 0;  // the minutes the call was given; Up and Down change it
+  int16_t minutesLeft = 0;
+  bool chat = false, vip = false, killUser = false;
+
+  uint16_t calls = 0, posted = 0, received = 0;
+  std::string lastTime, lastDate, firstDate, birthDate, comment;
+
+  uint16_t uploadCount = 0, downloadCount = 0;
+  int32_t uploadBytes = 0, downloadBytes = 0;
+  int32_t uploadWeek = 0, downloadWeek = 0, uploadMonth = 0, downloadMonth = 0;
+  uint16_t topUploadCps = 0, topDownloadCps = 0;
+  int32_t byteCredit = 0;
+  uint16_t fileCredit = 0;
+  int32_t lockRate = 0;
+};
+
+// The status-bar colours: PC colour numbers of the labels, the values and
+// the bar's background.
+struct BarColours {
+  uint8_t text = 0;
+  uint8_t highlight = 4;
+  uint8_t background = 15;
+};
+
+// The board's texts the console's screens use. The chat colours are colour
+// sequences put before each key; empty when the caller has no colour.
+struct BoardTexts {
+  std::string boardName;
+  std::string displayFilePath;
+  std::string chatSysopColour;
+  std::string chatCallerColour;
+};
+
+class SysopDoor {
+ public:
+  virtual ~SysopDoor() = default;
+
+  virtual CallerFacts Facts() = 0;
+  virtual BarColours Colours() = 0;
+  virtual BoardTexts Board() = 0;
+  virtual void SetTimeAllowed(int16_t minutes) = 0;
+  virtual void SetSecurityLevel(uint16_t level) = 0;
+  virtual void SetKillUser(bool on) = 0;
+  virtual void SetVipFlag(bool on) = 0;
+
+  // To both sides, through the door's output path.
+  virtual void Print(std::string_view text) = 0;
+  // A display file to both sides; false when no file of that name (or with
+  // one of the display-file extensions) is a plain file, and nothing shown.
+  virtual bool ShowDisplayFile(std::string_view name, bool withMore) = 0;
+  // The door's key wait, with its watches; whether the key came from the
+  // caller's line.
+  virtual uint8_t WaitKey() = 0;
+  virtual bool KeyFromRemote() = 0;
+
+  // The sysop's shell on the sysop's terminal, the line handed over to it.
+  virtual void RunShell() = 0;
+  virtual void FlushAllPending() = 0;
+
+  [[noreturn]] virtual void HangUpAndEnd() = 0;
+  [[noreturn]] virtual void EndDoor(int exitCode) = 0;
+};
+
+}  // namespace quillbrook

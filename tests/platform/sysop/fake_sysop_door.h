@@ -1,0 +1,100 @@
+#pragma once
+// A door for the sysop console's tests: facts to change, a script of keys
+// from either side, and a record of what was printed, shown and run. Prints
+// land on a text screen as the door's console would put them there.
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/program_end.h"
+#include "platform/sysop/sysop_door.h"
+#include "platform/text_screen.h"
+
+namespace quillbrook::testing {
+
+struct ScriptedKey {
+  uint8_t code;
+  bool remote;
+};
+inline ScriptedKey Local(uint8_t code) { return {code, false}; }
+inline ScriptedKey Remote(uint8_t code) { return {code, true}; }
+
+class FakeSysopDoor : public SysopDoor {
+ public:
+  explicit FakeSysopDoor(TextScreen& screen) : screen_(screen) {
+    board.boardName = "Brambly Hedge BBS";
+    board.displayFilePath = "C:\\PCB\\GEN\\";
+    board.chatSysopColour = "\x1b[1;33m";
+    board.chatCallerColour = "\x1b[1;36m";
+  }
+
+  CallerFacts Facts() override { return facts; }
+  BarColours Colours() override { return colours; }
+  BoardTexts Board() override { return board; }
+  void SetTimeAllowed(int16_t minutes) override { facts.timeAllowed = minutes; }
+  void SetSecurityLevel(uint16_t level) override { facts.securityLevel = level; }
+  void SetKillUser(bool on) override { facts.killUser = on; }
+  void SetVipFlag(bool on) override { facts.vip = on; }
+
+  void Print(std::string_view text) override {
+    printed += text;
+    events.push_back("print");
+    ShowOnScreen(text);
+  }
+  bool ShowDisplayFile(std::string_view name, bool withMore) override {
+    std::string entry = std::string(name) + (withMore ? " (more)" : "");
+    events.push_back("show " + entry);
+    return files.count(std::string(name)) != 0;
+  }
+  uint8_t WaitKey() override {
+    if (onWaitKey) onWaitKey();
+    if (keys.empty()) throw ProgramEnd(-1);  // the script ran out: a test fault
+    ScriptedKey key = keys.front();
+    keys.pop_front();
+    remote_ = key.remote;
+    return key.code;
+  }
+  bool KeyFromRemote() override { return remote_; }
+  void RunShell() override { events.push_back("shell"); }
+  void FlushAllPending() override { events.push_back("flush"); }
+  [[noreturn]] void HangUpAndEnd() override {
+    events.push_back("hang up");
+    throw ProgramEnd(0);
+  }
+  [[noreturn]] void EndDoor(int exitCode) override {
+    events.push_back("end " + std::to_string(exitCode));
+    throw ProgramEnd(exitCode);
+  }
+
+  CallerFacts facts;
+  BarColours colours;
+  BoardTexts board;
+  std::deque<ScriptedKey> keys;
+  std::set<std::string> files;  // names ShowDisplayFile finds
+  std::string printed;
+  std::vector<std::string> events;
+  std::function<void()> onWaitKey;  // runs as each wait begins
+
+ private:
+  // Colour sequences set colours, they take no cells.
+  void ShowOnScreen(std::string_view text) {
+    bool inSequence = false;
+    for (char c : text) {
+      if (c == '\x1b') {
+        inSequence = true;
+      } else if (inSequence) {
+        inSequence = !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+      } else {
+        screen_.WriteByte(static_cast<uint8_t>(c));
+      }
+    }
+  }
+
+  TextScreen& screen_;
+  bool remote_ = false;
+};
+
+}  // namespace quillbrook::testing

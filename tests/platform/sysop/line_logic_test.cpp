@@ -1,0 +1,50 @@
+// The chat's and the name editor's handling of single keys.
+#include <gtest/gtest.h>
+
+#include "platform/sysop/chat_line.h"
+#include "platform/sysop/line_editor.h"
+
+namespace quillbrook {
+namespace {
+
+TEST(ChatEcho, KeysAndWhatBothSidesSee) {
+  struct Case {
+    uint8_t key;
+    int column;
+    const char* shown;
+  } cases[] = {
+      {'a', 1, "a"},          {'a', 79, "a"},       {'a', 80, "\r\na"},  // the window's edge
+      {13, 40, "\r\n"},       {8, 5, "\b \b"},      {127, 5, "\b \b"},
+      {8, 1, ""},             {10, 5, ""},          {7, 5, ""},
+      {27, 5, ""},            {0x82, 5, "\x82"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChatEcho(c.key, c.column, 80), c.shown) << int(c.key) << " at " << c.column;
+  }
+  EXPECT_EQ(ChatEcho('x', 40, 40), "\r\nx");
+}
+
+TEST(LineEditor, TypesRubsOutAndEnds) {
+  struct Case {
+    std::string keys;
+    EditState state;
+    std::string text;
+  } cases[] = {
+      {"NEWS\r", EditState::kTaken, "NEWS"},
+      {"NEWX\bS\r", EditState::kTaken, "NEWS"},
+      {"\b\bA\x7f" "B\r", EditState::kTaken, "B"},
+      {"NEWS\x1b", EditState::kCancelled, "NEWS"},
+      {"abcdefgh", EditState::kEditing, "abcdef"},  // cut at the field
+      {"a\x01\xc8" "b", EditState::kEditing, "ab"},  // control and extended keys
+  };
+  for (const Case& c : cases) {
+    LineEditor editor(6);
+    EditState state = EditState::kEditing;
+    for (char key : c.keys) state = editor.Feed(static_cast<uint8_t>(key));
+    EXPECT_EQ(state, c.state) << c.keys;
+    EXPECT_EQ(editor.Text(), c.text) << c.keys;
+  }
+}
+
+}  // namespace
+}  // namespace quillbrook
