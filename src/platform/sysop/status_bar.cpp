@@ -93,19 +93,28 @@ void HistoryPage(BarRows& rows, const CallerFacts& f, const BarColours& c) {
   second.Item("Comment", f.comment);
 }
 
+struct TransferFigures {
+  std::string direction;  // "UL" or "DL"
+  uint16_t count;
+  int32_t bytes, week, month;
+  uint16_t topCps;
+};
+
+void TransferItems(RowWriter& row, const TransferFigures& t) {
+  row.Item(t.direction + "(#/Mb)", CountAndMegabytes(t.count, t.bytes));
+  row.Item(t.direction + " Week", to_string(t.week));
+  row.Item(t.direction + " Month", to_string(t.month));
+  row.Item("Top " + t.direction + " CPS", to_string(t.topCps));
+}
+
 // Eleven figures share two rows here, so the items stand one space apart.
 void TransfersPage(BarRows& rows, const CallerFacts& f, const BarColours& c) {
   RowWriter up(rows[0], c, " ");
-  up.Item("UL(#/Mb)", CountAndMegabytes(f.uploadCount, f.uploadBytes));
-  up.Item("UL Week", to_string(f.uploadWeek));
-  up.Item("UL Month", to_string(f.uploadMonth));
-  up.Item("Top UL CPS", to_string(f.topUploadCps));
+  TransferItems(up, {"UL", f.uploadCount, f.uploadBytes, f.uploadWeek, f.uploadMonth, f.topUploadCps});
   up.Item("Byte Cred", to_string(f.byteCredit));
   RowWriter down(rows[1], c, " ");
-  down.Item("DL(#/Mb)", CountAndMegabytes(f.downloadCount, f.downloadBytes));
-  down.Item("DL Week", to_string(f.downloadWeek));
-  down.Item("DL Month", to_string(f.downloadMonth));
-  down.Item("Top DL CPS", to_string(f.topDownloadCps));
+  TransferItems(down, {"DL", f.downloadCount, f.downloadBytes, f.downloadWeek, f.downloadMonth,
+                       f.topDownloadCps});
   down.Item("File Cred", to_string(f.fileCredit));
   down.Item("Lock rate", to_string(f.lockRate));
 }
