@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/sysop/status_bar.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace quillbrook {
 

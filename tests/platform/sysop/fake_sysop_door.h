@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/program_end.h"
+#include "platform/system/program_end.h"
 #include "platform/sysop/sysop_door.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace quillbrook::testing {
 

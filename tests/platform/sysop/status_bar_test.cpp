@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/speaker.h"
+#include "platform/screen/speaker.h"
 #include "platform/sysop/bar_screen.h"
 
 namespace quillbrook {
