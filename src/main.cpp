@@ -1,4 +1,5 @@
 // Quillbrook: today's and yesterday's uploads, conference by conference.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -6,11 +7,13 @@
 #include "door/door.h"
 #include "door/exit.h"
 #include "input/wait_key.h"
+#include "main/door_for_sysop.h"
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
 #include "platform/line/line_name.h"
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/sysop/sysop_console.h"
+#include "platform/sysop/sysop_console_linux.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment_linux.h"
 #include "platform/system/program_launcher_linux.h"
@@ -38,16 +41,23 @@ int main(int argc, char** argv) {
   bool callerOnStandardIo = CallerOnStandardIo(environment);
   LinuxFileSystem files(environment);
   LinuxClock clock;
-  std::unique_ptr<LocalConsole> console =
-      MakeLocalConsole(callerOnStandardIo ? LocalScreenTarget::kNone : PickLocalScreenTarget());
+  LocalScreenTarget target = callerOnStandardIo ? LocalScreenTarget::kNone : PickLocalScreenTarget();
+  std::unique_ptr<ScreenConsole> console = MakeLocalConsole(target);
+  // The sysop's keys and status bar need the sysop's terminal.
+  bool sysopAtTerminal = target == LocalScreenTarget::kTerminal;
   std::unique_ptr<Keyboard> keyboard =
-      callerOnStandardIo ? std::make_unique<NoLocalKeyboard>() : MakeLocalKeyboard();
+      sysopAtTerminal ? MakeLocalKeyboard() : std::make_unique<NoLocalKeyboard>();
   LinuxProgramLauncher launcher;
   LinuxSerialLineLayer lines(environment, clock);
-  NoSysopConsole sysop;
+  NoSysopConsole noSysopConsole;
+  std::optional<LinuxSysopConsole> sysopConsole;
+  if (sysopAtTerminal) sysopConsole.emplace(console->Screen());
+  SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
   Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop});
   // A scan of a huge directory ends on a pending signal like any long phase.
   files.SetScanCheck([&door] { EndOnPendingSignal(door); });
+  DoorForSysop doorForSysop(door);
+  if (sysopConsole) sysopConsole->Attach(doorForSysop);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return RunDoor(door, [&] { RunReport(door, arguments); });
 }

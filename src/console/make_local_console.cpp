@@ -18,7 +18,7 @@ LocalScreenTarget PickLocalScreenTarget() {
   return LocalScreenTarget::kTerminal;
 }
 
-std::unique_ptr<LocalConsole> MakeLocalConsole(LocalScreenTarget target, int fd) {
+std::unique_ptr<ScreenConsole> MakeLocalConsole(LocalScreenTarget target, int fd) {
   std::unique_ptr<ScreenPresenter> presenter;
   switch (target) {
     case LocalScreenTarget::kTerminal: presenter = std::make_unique<TerminalPresenter>(fd); break;

@@ -2,7 +2,7 @@
 // Builds the sysop's local screen for where standard output leads.
 #include <memory>
 
-#include "platform/screen/local_console.h"
+#include "console/screen_console.h"
 
 namespace quillbrook {
 
@@ -17,6 +17,6 @@ enum class LocalScreenTarget {
 LocalScreenTarget PickLocalScreenTarget();
 
 // Draws on, or writes the transcript to, the given descriptor.
-std::unique_ptr<LocalConsole> MakeLocalConsole(LocalScreenTarget target, int fd = 1);
+std::unique_ptr<ScreenConsole> MakeLocalConsole(LocalScreenTarget target, int fd = 1);
 
 }  // namespace quillbrook

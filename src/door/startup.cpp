@@ -104,6 +104,7 @@ void DoorInit(Door& door, const std::vector<std::string>& arguments) {
     SetUpSerialPort(door);
   }
   if (!flags.configRead) DefaultColours(door);
+  door.platform.sysop.Refresh();  // the status bar shows the call from here on
 }
 
 void ShowSwitches(Door& door) {

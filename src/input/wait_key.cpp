@@ -204,6 +204,7 @@ uint8_t KeyWaitLoop(Door& door) {
     // A hot key the sysop console takes starts the whole wait again.
     while (!usedBySysop) {
       CarrierWatchStep(door);
+      door.platform.sysop.Refresh();
       uint8_t code = TakeKey(door, usedBySysop);
       ReleaseTimeSlice(door);
       InactivityWarningStep(door, inactivity, warned);

@@ -39,12 +39,12 @@ bool MorePrompt(Door& door) {
 
 }  // namespace
 
-void ShowDisplayFile(Door& door, std::string_view name, bool withMore) {
+bool ShowDisplayFile(Door& door, std::string_view name, bool withMore) {
   FileSystem& files = door.platform.files;
   std::optional<std::string> found = FindDisplayFile(files, name);
-  if (!found) return;
+  if (!found) return false;
   std::unique_ptr<File> file = OpenSharedRead(door, *found);
-  if (!file) return;
+  if (!file) return false;
   TextFile text(*file, LineEnds::kCarriageReturn, [&door] { EndOnPendingSignal(door); });
   uint16_t pageLength = door.drop.Word(drop_field::kPageLength);
   uint8_t pageCounter = 0;
@@ -52,11 +52,12 @@ void ShowDisplayFile(Door& door, std::string_view name, bool withMore) {
     PrintLine(door, text.ReadLine());
     ++pageCounter;
     if (withMore && pageCounter == static_cast<uint16_t>(pageLength - 1) && !text.AtEnd()) {
-      if (!MorePrompt(door)) return;
+      if (!MorePrompt(door)) return true;
       pageCounter = 0;
     }
   } while (!text.AtEnd());
   if (!file->Close()) RaiseRunTimeError(file->LastError());
+  return true;
 }
 
 std::unique_ptr<File> OpenSharedRead(Door& door, std::string_view dosName) {

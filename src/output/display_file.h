@@ -15,7 +15,8 @@ std::unique_ptr<File> OpenSharedRead(Door& door, std::string_view dosName);
 
 // Shows a display file line by line through the output path, found by its
 // name or with ".ANS", ".ASC" or ".PCB" added; with withMore, pauses with
-// "More? [Y/n] " after every PageLength - 1 lines.
-void ShowDisplayFile(Door& door, std::string_view name, bool withMore);
+// "More? [Y/n] " after every PageLength - 1 lines. False when no such file
+// could be opened (nothing was shown).
+bool ShowDisplayFile(Door& door, std::string_view name, bool withMore);
 
 }  // namespace quillbrook

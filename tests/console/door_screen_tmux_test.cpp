@@ -1,6 +1,6 @@
 // The door binary on a real terminal: with an empty BBS home it draws the
-// title box and its error on the sysop's screen, then leaves the terminal in
-// its normal modes for the shell.
+// title box and its error on the sysop's screen below the status bar, then
+// leaves the terminal in its normal modes for the shell.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -33,8 +33,11 @@ TEST(DoorScreenInPane, TitleBoxAndErrorThenTheTerminalIsNormal) {
   ASSERT_TRUE(pane.WaitForFile("done"));
   EXPECT_EQ(pane.ReadFile("rc"), "0\n");
 
-  const std::vector<PaneRow> rows = pane.Cells();
-  ASSERT_GE(rows.size(), 5u);
+  const std::vector<PaneRow> all = pane.Cells();
+  ASSERT_GE(all.size(), 7u);
+  // The sysop's status bar takes the top two rows; the door's window is below.
+  EXPECT_EQ(TmuxPane::RowText(all[1]).substr(0, 10), " Baud rate");
+  const std::vector<PaneRow> rows(all.begin() + 2, all.end());
   EXPECT_EQ(TmuxPane::RowText(rows[0]), std::string(37, ' ') + "______");
   EXPECT_EQ(At(rows[0], 38).foreground, 97);  // bright white on black
   EXPECT_EQ(At(rows[0], 38).background, 40);

@@ -114,6 +114,44 @@ std::string TmuxPane::ReadFile(const std::string& name) const {
 
 std::string TmuxPane::Capture() const { return Tmux({"capture-pane", "-p", "-e"}); }
 
+void TmuxPane::SendKeys(const std::vector<std::string>& keys, bool literal) const {
+  std::vector<std::string> arguments = {"send-keys"};
+  if (literal) arguments.push_back("-l");
+  arguments.insert(arguments.end(), keys.begin(), keys.end());
+  Tmux(arguments);
+}
+
+template <typename Shown>
+bool TmuxPane::WaitForRows(Shown shown, int timeoutMs) const {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (shown(Cells())) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool TmuxPane::WaitForRowWith(size_t row, const std::string& text, int timeoutMs) const {
+  return WaitForRows([&](const std::vector<PaneRow>& rows) {
+    return row < rows.size() && RowText(rows[row]).find(text) != std::string::npos;
+  }, timeoutMs);
+}
+
+bool TmuxPane::WaitForRowToRead(size_t row, const std::string& text, int timeoutMs) const {
+  return WaitForRows([&](const std::vector<PaneRow>& rows) {
+    return row < rows.size() && RowText(rows[row]) == text;
+  }, timeoutMs);
+}
+
+bool TmuxPane::WaitForText(const std::string& text, int timeoutMs) const {
+  return WaitForRows([&](const std::vector<PaneRow>& rows) {
+    for (const PaneRow& row : rows) {
+      if (RowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }, timeoutMs);
+}
+
 std::string TmuxPane::Display(const std::string& format) const {
   return Tmux({"display-message", "-p", format});
 }

@@ -36,6 +36,14 @@ class TmuxPane {
   std::string Capture() const;
   std::vector<PaneRow> Cells() const;
   std::string Display(const std::string& format) const;
+  // Types into the pane: tmux key names ("F1", "Up", "M-h") or, with
+  // literal, the characters as they are.
+  void SendKeys(const std::vector<std::string>& keys, bool literal = false) const;
+  // Waits until a row of the pane (0 the top) holds the text, reads exactly
+  // as the text (trailing blanks cut), or until any row holds it.
+  bool WaitForRowWith(size_t row, const std::string& text, int timeoutMs = 5000) const;
+  bool WaitForRowToRead(size_t row, const std::string& text, int timeoutMs = 5000) const;
+  bool WaitForText(const std::string& text, int timeoutMs = 5000) const;
   // The characters of a row, trailing blanks cut.
   static std::string RowText(const PaneRow& row);
 
@@ -43,6 +51,8 @@ class TmuxPane {
 
  private:
   std::string Tmux(const std::vector<std::string>& arguments) const;
+  template <typename Shown>
+  bool WaitForRows(Shown shown, int timeoutMs) const;
 
   std::string directory_;
   std::string socket_;

@@ -10,6 +10,9 @@ class SysopConsole {
  public:
   virtual ~SysopConsole() = default;
   virtual bool HandleHotKey(uint8_t& key) = 0;
+  // Brings what the console shows up to date; every pass of the wait loop
+  // and the end of the start-up call it.
+  virtual void Refresh() {}
 };
 
 // No hot keys: every local key goes on to the caller of the wait.

@@ -125,6 +125,7 @@ void LinuxSysopConsole::ChangeLevel(int step) {
 // sysop ends it. The bar's own keys still work while it runs.
 void LinuxSysopConsole::Chat() {
   BoardTexts board = door_->Board();
+  door_->Print("\r\n");
   door_->ShowDisplayFile(board.displayFilePath + "CHATSTART", false);
   for (;;) {
     Refresh();
@@ -145,8 +146,9 @@ void LinuxSysopConsole::Chat() {
 void LinuxSysopConsole::Shell() {
   door_->Print("\r\nThe sysop has stepped out to the system for a moment, please wait...\r\n");
   door_->RunShell();
-  door_->Print("\r\nWelcome back, thank you for waiting.\r\n");
+  // What piled up meanwhile goes, before the welcome is sent, not after.
   door_->FlushAllPending();
+  door_->Print("\r\nWelcome back, thank you for waiting.\r\n");
   // The program had the terminal: the whole screen is drawn again.
   if (barOn_) bar_.Redraw(Rows());
 }

@@ -10,6 +10,7 @@
 #include "platform/sysop/bar_screen.h"
 #include "platform/sysop/hot_keys.h"
 #include "platform/sysop/status_bar.h"
+#include "platform/sysop/sysop_console.h"
 #include "platform/sysop/sysop_door.h"
 
 namespace quillbrook {
@@ -17,7 +18,7 @@ namespace quillbrook {
 // Sends a file to the caller (Alt-S); answers with a notice for the bar.
 using FileSender = std::function<std::string(std::string_view name)>;
 
-class LinuxSysopConsole {
+class LinuxSysopConsole : public SysopConsole {
  public:
   static constexpr size_t kNameField = 78;  // a name's room on the bar's second row
 
@@ -30,9 +31,9 @@ class LinuxSysopConsole {
   // Offered every local key by the wait loop; true when the key was used.
   // While a hot key runs (chat, shell, a name being typed), every key is
   // left to it.
-  bool HandleHotKey(uint8_t& key);
+  bool HandleHotKey(uint8_t& key) override;
   // Brings the bar up to date (the minutes left change as the clock turns).
-  void Refresh();
+  void Refresh() override;
 
   BarPage Page() const { return page_; }
   bool BarOn() const { return barOn_; }

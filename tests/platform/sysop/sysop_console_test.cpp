@@ -165,17 +165,17 @@ TEST(SysopConsole, ChatEchoesBothSidesInTheirColoursUntilTheSysopEndsIt) {
                    Local(kAltC)};
   EXPECT_TRUE(rig.Press(kAltC));
   const std::string sysop = "\x1b[1;33m", caller = "\x1b[1;36m";
-  EXPECT_EQ(rig.door.printed, sysop + "H" + caller + "i" + caller + "\xAE" + sysop + "\r\n" + caller + "o" +
+  EXPECT_EQ(rig.door.printed, "\r\n" + sysop + "H" + caller + "i" + caller + "\xAE" + sysop + "\r\n" + caller + "o" +
                                   caller + "k" + caller + "\b \b");
-  EXPECT_EQ(rig.door.events.front(), "show C:\\PCB\\GEN\\CHATSTART");
+  EXPECT_EQ(rig.door.events.at(1), "show C:\\PCB\\GEN\\CHATSTART");
   EXPECT_EQ(rig.door.events.back(), "show C:\\PCB\\GEN\\CHATEND");
   // A hot key pressed in the chat is the chat's: the bar's keys work, the
   // others do nothing.
   EXPECT_EQ(rig.door.facts.timeAllowed, 30);
   EXPECT_EQ(rig.console.Page(), BarPage::kHistory);
-  EXPECT_EQ(rig.screen.At(1, 3).character, 'H');
-  EXPECT_EQ(rig.screen.At(1, 4).character, 'o');
-  EXPECT_EQ(rig.screen.At(2, 4).character, ' ');
+  EXPECT_EQ(rig.screen.At(1, 4).character, 'H');  // the chat begins on a line of its own
+  EXPECT_EQ(rig.screen.At(1, 5).character, 'o');
+  EXPECT_EQ(rig.screen.At(2, 5).character, ' ');
 }
 
 TEST(SysopConsole, ChatLinesWrapAtTheWindowsEdge) {
@@ -183,16 +183,16 @@ TEST(SysopConsole, ChatLinesWrapAtTheWindowsEdge) {
   for (int i = 0; i < 85; ++i) rig.door.keys.push_back(Remote('x'));
   rig.door.keys.push_back(Local(27));
   rig.Press(kAltC);
-  EXPECT_EQ(rig.screen.At(79, 3).character, 'x');
-  EXPECT_EQ(rig.screen.At(80, 3).character, ' ');
-  EXPECT_EQ(rig.screen.At(6, 4).character, 'x');
-  EXPECT_EQ(rig.door.printed.find("\r\n"), rig.door.printed.rfind("\r\n"));
+  EXPECT_EQ(rig.screen.At(79, 4).character, 'x');
+  EXPECT_EQ(rig.screen.At(80, 4).character, ' ');
+  EXPECT_EQ(rig.screen.At(6, 5).character, 'x');
+  EXPECT_EQ(rig.screen.At(7, 5).character, ' ');
 }
 
-TEST(SysopConsole, ShellTellsTheCallerRunsThenFlushes) {
+TEST(SysopConsole, ShellTellsTheCallerRunsAndFlushesBeforeTheWelcome) {
   ConsoleRig rig;
   EXPECT_TRUE(rig.Press(kAltJ));
-  EXPECT_EQ(rig.door.events, (std::vector<std::string>{"print", "shell", "print", "flush"}));
+  EXPECT_EQ(rig.door.events, (std::vector<std::string>{"print", "shell", "flush", "print"}));
   EXPECT_NE(rig.door.printed.find("please wait"), std::string::npos);
   EXPECT_NE(rig.door.printed.find("Welcome back"), std::string::npos);
 }

@@ -1,0 +1,216 @@
+// The door binary with tmux as the sysop's terminal and a pty as the
+// caller's line: the status bar as the sysop sees it, and the hot keys
+// pressed at the closing pause.
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "support/pty_pair.h"
+#include "support/report_home.h"
+#include "support/tmux_pane.h"
+
+namespace quillbrook {
+namespace {
+
+using tmux_test::TmuxPane;
+
+const std::string kSysopColour = "\x1b[1;33m";
+const std::string kCallerColour = "\x1b[1;36m";
+
+class SysopKeysBinaryTest : public ::testing::Test, public testing::ReportHome {
+ protected:
+  SysopKeysBinaryTest() : line_(testing::OpenPtyPair()) {
+    home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
+    drop.SetByte(drop_field::kLocalCall, 0);
+    drop.SetByte(drop_field::kComPort, 1);
+    WriteDropFile();
+    SystemConfigRecord config = bbs_home::SampleSystemConfig();
+    config.SetText(config_field::kChatSysopColour, kSysopColour);
+    config.SetText(config_field::kChatCallerColour, kCallerColour);
+    bbs_home::WriteRecords(home / "BBS/EXPRESS.CF1", std::vector{config});
+    home.MakeDirectory("BBS/DISPLAY");
+    environment["QUILLBROOK_COM1"] = line_.slaveName;
+  }
+  ~SysopKeysBinaryTest() override {
+    if (line_.master >= 0) close(line_.master);
+  }
+
+  // The door in the pane, up to its closing pause.
+  void StartDoorAtThePause() {
+    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+    std::string command = "cd '" + home / "DOOR" + "' && env";
+    for (const auto& [name, value] : environment) command += " " + name + "='" + value + "'";
+    command += " '" QUILLBROOK_BINARY "' -N1; echo $? >'" + pane_.Directory() + "/rc'; exec sleep 60";
+    ASSERT_TRUE(pane_.Start(command));
+    ASSERT_TRUE(CallerReads("Press a key...")) << received_;
+    ASSERT_TRUE(pane_.WaitForRowWith(0, "SAMPLE CALLER")) << pane_.Capture();
+  }
+  void Keys(const std::vector<std::string>& keys) { pane_.SendKeys(keys); }
+  void Type(const std::string& text) { pane_.SendKeys({text}, true); }
+  bool BarRowHas(size_t row, const std::string& text) { return pane_.WaitForRowWith(row, text); }
+
+  bool CallerReads(const std::string& text, int timeoutMs = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (received_.find(text) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{line_.master, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[4096];
+      ssize_t got = read(line_.master, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      received_.append(buffer, static_cast<size_t>(got));
+    }
+    return true;
+  }
+  void CallerSends(const std::string& bytes) {
+    ASSERT_EQ(write(line_.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  int ExitCode() {
+    if (!pane_.WaitForFile("rc")) return -1;
+    return std::stoi(pane_.ReadFile("rc"));
+  }
+
+  TmuxPane pane_;
+  testing::PtyPair line_;
+  std::string received_;
+};
+
+TEST_F(SysopKeysBinaryTest, BarPagesThenAMinuteMoreAndAHangUp) {
+  StartDoorAtThePause();
+  EXPECT_TRUE(BarRowHas(1, " Baud rate 28800  LvL 10  Time left 4")) << pane_.Capture();
+  struct Page {
+    const char* key;
+    const char* first;
+    const char* second;
+  } pages[] = {
+      {"F2", " Calls ", " First date "},
+      {"F3", " UL(#/Mb) ", " DL(#/Mb) "},
+      {"F9", " Up/Dn ", " Alt-C Chat Alt-H Hangup"},
+      {"F1", "SAMPLE CALLER", " Baud rate "},
+  };
+  for (const Page& page : pages) {
+    Keys({page.key});
+    EXPECT_TRUE(BarRowHas(0, page.first)) << page.key << "\n" << pane_.Capture();
+    EXPECT_TRUE(BarRowHas(1, page.second)) << page.key << "\n" << pane_.Capture();
+  }
+  // The bar's background and its label and value colours.
+  std::vector<tmux_test::PaneRow> rows = pane_.Cells();
+  EXPECT_EQ(rows[1][1].background, 47);
+  EXPECT_EQ(rows[1][1].foreground, 30);   // "Baud rate": black
+  EXPECT_EQ(rows[1][11].foreground, 31);  // 28800: red
+
+  Keys({"F10"});
+  EXPECT_TRUE(pane_.WaitForRowToRead(0, "")) << pane_.Capture();  // the window is the whole screen
+  Keys({"F10"});
+  EXPECT_TRUE(BarRowHas(0, "SAMPLE CALLER"));
+
+  Keys({"Up"});
+  Keys({"M-h"});
+  EXPECT_EQ(ExitCode(), 0);
+  int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
+  EXPECT_TRUE(left == 46 || left == 45) << left;  // 45 given, one more, maybe a minute used
+  EXPECT_EQ(received_.find("Baud rate"), std::string::npos);
+  EXPECT_EQ(received_.find("LvL"), std::string::npos);
+}
+
+TEST_F(SysopKeysBinaryTest, LevelAndFlagsReachTheDropFileWhenTheCallerIsThrownOut) {
+  StartDoorAtThePause();
+  Keys({"M-="});
+  EXPECT_TRUE(BarRowHas(1, "LvL 15"));
+  Keys({"M-k"});
+  Keys({"M-v"});
+  EXPECT_TRUE(BarRowHas(1, "Vip Yes  Kill User Yes")) << pane_.Capture();
+  Keys({"M-d"});
+  EXPECT_EQ(ExitCode(), 1);
+  EXPECT_TRUE(CallerReads("\r\nStandby as control returns to Quillbrook Sample BBS\r\n")) << received_;
+  DropFileRecord written = DropFileOnDisk();
+  EXPECT_EQ(written.Word(drop_field::kSecurityLevel), 15);
+  EXPECT_EQ(written.Byte(drop_field::kKillUser), 1);
+  EXPECT_EQ(written.Byte(drop_field::kVipFlag), 1);
+}
+
+TEST_F(SysopKeysBinaryTest, ChangesReachTheDropFileWhenTheCarrierDrops) {
+  StartDoorAtThePause();
+  Keys({"M--"});
+  Keys({"PgDn"});
+  EXPECT_TRUE(BarRowHas(1, "LvL 5  Time left 40") || BarRowHas(1, "LvL 5  Time left 39")) << pane_.Capture();
+  close(line_.master);  // the caller hangs up
+  line_.master = -1;
+  EXPECT_EQ(ExitCode(), 99);
+  DropFileRecord written = DropFileOnDisk();
+  EXPECT_EQ(written.Word(drop_field::kSecurityLevel), 5);
+  int16_t left = written.Integer(drop_field::kMinutesLeft);
+  EXPECT_TRUE(left == 40 || left == 39) << left;
+}
+
+TEST_F(SysopKeysBinaryTest, LockoutShowsItsFileAndHangsUpWithLevelZero) {
+  home.Write("BBS/DISPLAY/LOCKOUT", "You are locked out.\r\n");
+  StartDoorAtThePause();
+  Keys({"M-l"});
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_TRUE(CallerReads("You are locked out.")) << received_;
+  EXPECT_EQ(DropFileOnDisk().Word(drop_field::kSecurityLevel), 0);
+}
+
+TEST_F(SysopKeysBinaryTest, ChatBetweenBothSidesUntilTheSysopEndsIt) {
+  home.Write("BBS/DISPLAY/CHATSTART", "Chat with the sysop\r\n");
+  home.Write("BBS/DISPLAY/CHATEND", "Back to the door\r\n");
+  StartDoorAtThePause();
+  Keys({"M-c"});
+  ASSERT_TRUE(CallerReads("Chat with the sysop\r\n"));
+  CallerSends("hi");
+  ASSERT_TRUE(CallerReads(kCallerColour + "h" + kCallerColour + "i")) << received_;
+  Type("yo");
+  ASSERT_TRUE(CallerReads(kSysopColour + "y" + kSysopColour + "o")) << received_;
+  CallerSends("\x1b");  // the caller's Esc does not end it
+  usleep(100 * 1000);
+  CallerSends("!");
+  ASSERT_TRUE(CallerReads(kCallerColour + "!")) << received_;
+  EXPECT_TRUE(pane_.WaitForText("hiyo!")) << pane_.Capture();
+  Keys({"M-c"});
+  ASSERT_TRUE(CallerReads("Back to the door\r\n"));
+  CallerSends("x");  // the pause goes on after the chat
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+TEST_F(SysopKeysBinaryTest, ShellOnTheSysopsTerminalWhileTheCallerWaits) {
+  std::string marker = home / "shell-ran";
+  std::string shell = home.Write("shell.sh", "#!/bin/sh\ntouch '" + marker + "'\n");
+  chmod(shell.c_str(), 0755);
+  environment["SHELL"] = shell;
+  StartDoorAtThePause();
+  Keys({"M-j"});
+  ASSERT_TRUE(CallerReads("Welcome back, thank you for waiting.")) << received_ << pane_.Capture();
+  EXPECT_NE(received_.find("please wait"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_TRUE(BarRowHas(0, "SAMPLE CALLER")) << pane_.Capture();
+  CallerSends("x");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+TEST_F(SysopKeysBinaryTest, TypeAFileToTheCaller) {
+  home.Write("DOOR/NEWS.ASC", "Fresh news today\r\n");
+  StartDoorAtThePause();
+  Keys({"M-t"});
+  EXPECT_TRUE(BarRowHas(0, "File to type"));
+  Type("../UP");  // a directory
+  Keys({"Enter"});
+  EXPECT_TRUE(BarRowHas(1, "No file to show: ../UP")) << pane_.Capture();
+  Keys({"M-t"});
+  Type("NEWS");
+  EXPECT_TRUE(BarRowHas(1, "NEWS_"));
+  Keys({"Enter"});
+  EXPECT_TRUE(CallerReads("Fresh news today")) << received_;
+  CallerSends("x");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+}  // namespace
+}  // namespace quillbrook
