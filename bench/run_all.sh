@@ -4,7 +4,8 @@
 #   the tally against its floor, a plain program making only the system
 #   calls the job needs (time, peak memory, system calls per record), and
 #   lower-case names on disk against exact case; the console emulation
-#   against libvterm, the processor used while the door waits at its pause against one core,
+#   against libvterm, the processor used while the door waits at its pause against one core
+#   (with and without the sysop's terminal and its status bar),
 #   and a Z-Modem send relayed by the door against sz straight on the socket.
 # BENCH_BUILD_DIR picks the build directory (default build-bench).
 set -euo pipefail
