@@ -61,6 +61,15 @@ TEST_F(WaitKeyTest, HotKeyIsSwallowedAndTheNextKeyDelivered) {
   EXPECT_EQ(WaitKey(door), 'k');
 }
 
+TEST_F(WaitKeyTest, EveryPassBringsTheSysopsBarUpToDate) {
+  int passes = 0;
+  fx.keyboard.onKeyWaiting = [&] {
+    if (++passes == 3) fx.keyboard.keys = {'k'};
+  };
+  EXPECT_EQ(WaitKey(door), 'k');
+  EXPECT_EQ(fx.sysop.refreshes, 3);
+}
+
 TEST_F(WaitKeyTest, LineErrorEmptiesTheLineButDeliversTheByte) {
   Remote();
   line->QueueIncoming("ab");

@@ -14,8 +14,10 @@ class RecordingSysopConsole : public SysopConsole {
     offered.push_back(key);
     return hotKeys.count(key) != 0;
   }
+  void Refresh() override { ++refreshes; }
   std::set<uint8_t> hotKeys;
   std::vector<uint8_t> offered;
+  int refreshes = 0;
 };
 
 }  // namespace quillbrook::testing
