@@ -113,7 +113,9 @@ TEST_F(SendFilesTest, TimeUpAndEscapeCancelTheTransferForTheCaller) {
               c.expiryText)
         << c.what;
     EXPECT_EQ(after.find('\x18'), std::string::npos) << c.what;
-    if (code == -1) EXPECT_EQ(TransferResultText(result), "aborted");
+    if (code == -1) {
+      EXPECT_EQ(TransferResultText(result), "aborted");
+    }
     EXPECT_EQ(fixture.keyboard.keys.size(), 0u) << c.what;
     EXPECT_EQ(testing::ChildrenNamed("sz"), 0) << c.what;
     fixture.clock.now = testing::FakeClock().now;
