@@ -17,6 +17,7 @@
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment_linux.h"
 #include "platform/system/program_launcher_linux.h"
+#include "platform/transfer/file_transfer_linux.h"
 #include "report/report_run.h"
 
 namespace {
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
   Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop});
   // A scan of a huge directory ends on a pending signal like any long phase.
   files.SetScanCheck([&door] { EndOnPendingSignal(door); });
-  DoorForSysop doorForSysop(door);
+  LinuxFileTransfer transfer(environment, clock);
+  DoorForSysop doorForSysop(door, transfer);
   if (sysopConsole) sysopConsole->Attach(doorForSysop);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return RunDoor(door, [&] { RunReport(door, arguments); });

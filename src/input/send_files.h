@@ -3,7 +3,6 @@
 // carrier ends the door with 99, the end of the time limit aborts the
 // transfer and hangs up, a signal ends it as everywhere, Esc on the local
 // keyboard aborts the transfer alone.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,6 @@
 namespace quillbrook {
 
 struct Door;
-
-using TransferShown = std::function<void(const TransferProgress&)>;
 
 // The files are host paths. Gives the result of a transfer that the door
 // survives (sent, refused, failed, aborted with Esc); the other endings

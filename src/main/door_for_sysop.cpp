@@ -1,5 +1,6 @@
 #include "main/door_for_sysop.h"
 
+#include "input/send_files.h"
 #include "input/wait_key.h"
 #include "output/display_file.h"
 #include "output/output_path.h"
@@ -90,6 +91,16 @@ bool DoorForSysop::ShowDisplayFile(std::string_view name, bool withMore) {
 }
 
 uint8_t DoorForSysop::WaitKey() { return quillbrook::WaitKey(door_); }
+
+std::string DoorForSysop::SendFile(std::string_view hostPath, const TransferShown& shown) {
+  TransferResult result = SendFilesToCaller(door_, transfer_, {std::string(hostPath)},
+                                            [&](const TransferProgress& progress) {
+                                              if (shown) shown(progress);
+                                              // The sysop sees the bar move while the door relays.
+                                              door_.platform.local.Flush();
+                                            });
+  return TransferResultText(result);
+}
 
 void DoorForSysop::RunShell() { RunProgram(door_, ""); }
 

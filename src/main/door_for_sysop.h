@@ -3,12 +3,13 @@
 // key wait and its ends, behind the console's own interface.
 #include "door/door.h"
 #include "platform/sysop/sysop_door.h"
+#include "platform/transfer/file_transfer.h"
 
 namespace quillbrook {
 
 class DoorForSysop : public SysopDoor {
  public:
-  explicit DoorForSysop(Door& door) : door_(door) {}
+  DoorForSysop(Door& door, FileTransfer& transfer) : door_(door), transfer_(transfer) {}
 
   CallerFacts Facts() override;
   BarColours Colours() override;
@@ -22,6 +23,7 @@ class DoorForSysop : public SysopDoor {
   bool ShowDisplayFile(std::string_view name, bool withMore) override;
   uint8_t WaitKey() override;
   bool KeyFromRemote() override { return door_.flags.keyFromRemote; }
+  std::string SendFile(std::string_view hostPath, const TransferShown& shown) override;
   void RunShell() override;
   void FlushAllPending() override;
   [[noreturn]] void HangUpAndEnd() override;
@@ -29,6 +31,7 @@ class DoorForSysop : public SysopDoor {
 
  private:
   Door& door_;
+  FileTransfer& transfer_;
 };
 
 }  // namespace quillbrook

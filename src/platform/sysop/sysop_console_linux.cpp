@@ -1,6 +1,7 @@
 #include "platform/sysop/sysop_console_linux.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/sysop/chat_line.h"
 #include "platform/sysop/line_editor.h"
@@ -32,6 +33,13 @@ class BusyMark {
  private:
   bool& mark_;
 };
+
+// The figures come first, so that the bar's edge cuts a long name, not them.
+std::string SendingNotice(const std::string& name, const TransferProgress& progress) {
+  if (progress.fileNumber == 0) return "Sending " + name + ", waiting for the caller";
+  return "Sending " + std::to_string(progress.bytesSent) + " of " + std::to_string(progress.fileSize) +
+         " bytes (" + std::to_string(TransferPercent(progress)) + "%): " + name;
+}
 
 }  // namespace
 
@@ -178,13 +186,16 @@ void LinuxSysopConsole::TypeFile() {
   if (!door_->ShowDisplayFile(*name, true)) notice_ = "No file to show: " + *name;
 }
 
+// The bar follows the transfer, then tells how it ended.
 void LinuxSysopConsole::SendFile() {
-  if (!sendFile_) {
-    notice_ = "Sending a file is not available here.";
-    return;
-  }
   std::optional<std::string> name = AskName("File to send to the caller (Enter: send, Esc: cancel):");
-  if (name) notice_ = sendFile_(*name);
+  if (!name) return;
+  notice_ = SendingNotice(*name, {});
+  Refresh();
+  notice_ = door_->SendFile(*name, [this, &name](const TransferProgress& progress) {
+    notice_ = SendingNotice(*name, progress);
+    Refresh();
+  });
 }
 
 }  // namespace quillbrook

@@ -2,7 +2,6 @@
 // The sysop's console on the local screen: the status bar and the hot keys
 // that act on the call. It reaches the door only through SysopDoor.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +14,6 @@
 
 namespace quillbrook {
 
-// Sends a file to the caller (Alt-S); answers with a notice for the bar.
-using FileSender = std::function<std::string(std::string_view name)>;
-
 class LinuxSysopConsole : public SysopConsole {
  public:
   static constexpr size_t kNameField = 78;  // a name's room on the bar's second row
@@ -26,7 +22,6 @@ class LinuxSysopConsole : public SysopConsole {
 
   // The door is made after its platform; until it is attached no key is used.
   void Attach(SysopDoor& door) { door_ = &door; }
-  void SetFileSender(FileSender sender) { sendFile_ = std::move(sender); }
 
   // Offered every local key by the wait loop; true when the key was used.
   // While a hot key runs (chat, shell, a name being typed), every key is
@@ -54,7 +49,6 @@ class LinuxSysopConsole : public SysopConsole {
   BarScreen bar_;
   const TextScreen& screen_;
   SysopDoor* door_ = nullptr;
-  FileSender sendFile_;
   BarPage page_ = BarPage::kCaller;
   bool barOn_ = true;
   bool busy_ = false;

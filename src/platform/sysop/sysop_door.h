@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/transfer/file_transfer.h"
+
 namespace quillbrook {
 
 // The caller as the status bar shows it, read fresh from the door's records.
@@ -68,6 +70,12 @@ class SysopDoor {
   // caller's line.
   virtual uint8_t WaitKey() = 0;
   virtual bool KeyFromRemote() = 0;
+
+  // Sends a host file to the caller with Z-Modem while the door's watches
+  // run; Esc on the local keyboard aborts it. `shown` hears of the progress
+  // as it goes. Gives what the sysop reads of the end: "sent" or why not.
+  // A watch that ends the call (carrier, time limit, signal) ends the door.
+  virtual std::string SendFile(std::string_view hostPath, const TransferShown& shown) = 0;
 
   // The sysop's shell on the sysop's terminal, the line handed over to it.
   virtual void RunShell() = 0;

@@ -4,6 +4,7 @@
 // hold as for any output; a watch of the door's is asked on every pass and
 // may stop it.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct TransferProgress {
   uint64_t fileSize = 0;
   uint64_t bytesRelayed = 0;  // everything that went to the line, framing included
 };
+
+// Hears of the progress as a transfer goes.
+using TransferShown = std::function<void(const TransferProgress&)>;
 
 // Percent of the current file, 0..100.
 int TransferPercent(const TransferProgress& progress);

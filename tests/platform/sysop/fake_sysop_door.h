@@ -58,6 +58,15 @@ class FakeSysopDoor : public SysopDoor {
     return key.code;
   }
   bool KeyFromRemote() override { return remote_; }
+  // Plays the progress steps to the bar, then gives sendResult.
+  std::string SendFile(std::string_view hostPath, const TransferShown& shown) override {
+    events.push_back("send " + std::string(hostPath));
+    for (const TransferProgress& step : sendSteps) {
+      shown(step);
+      barDuringSend.push_back(ScreenRow(2));
+    }
+    return sendResult;
+  }
   void RunShell() override { events.push_back("shell"); }
   void FlushAllPending() override { events.push_back("flush"); }
   [[noreturn]] void HangUpAndEnd() override {
@@ -77,6 +86,9 @@ class FakeSysopDoor : public SysopDoor {
   std::string printed;
   std::vector<std::string> events;
   std::function<void()> onWaitKey;  // runs as each wait begins
+  std::vector<TransferProgress> sendSteps;
+  std::string sendResult = "sent";
+  std::vector<std::string> barDuringSend;  // the bar's second row after each step
 
  private:
   // Colour sequences set colours, they take no cells.
@@ -91,6 +103,12 @@ class FakeSysopDoor : public SysopDoor {
         screen_.WriteByte(static_cast<uint8_t>(c));
       }
     }
+  }
+
+  std::string ScreenRow(int row) {
+    std::string text;
+    for (int column = 1; column <= 80; ++column) text += static_cast<char>(screen_.At(column, row).character);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
   TextScreen& screen_;

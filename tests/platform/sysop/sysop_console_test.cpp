@@ -233,19 +233,36 @@ TEST(SysopConsole, TheNameBeingTypedShowsOnTheBarAndIsCutAtTheField) {
   EXPECT_EQ(rig.door.events, std::vector<std::string>{"show " + expected + " (more)"});
 }
 
-TEST(SysopConsole, SendFileWaitsForASender) {
+TEST(SysopConsole, SendFileFollowsTheTransferOnTheBarThenTellsTheEnd) {
   ConsoleRig rig;
+  std::string question;
+  rig.door.onWaitKey = [&] { question = rig.BarRow(1); };
+  rig.door.keys = {Local('u'), Remote('x'), Local('p'), Local(13)};
+  rig.door.sendSteps = {{0, "", 0, 0, 0}, {1, "up", 51200, 204800, 52000}, {1, "up", 204800, 204800, 209000}};
+  rig.door.sendResult = "not sent: Transfer incomplete";
   EXPECT_TRUE(rig.Press(kAltS));
-  EXPECT_NE(rig.BarRow(2).find("not available"), std::string::npos);
-  std::string sent;
-  rig.console.SetFileSender([&](std::string_view name) {
-    sent = name;
-    return std::string("Sent.");
-  });
-  rig.door.keys = {Local('A'), Local(13)};
+  EXPECT_EQ(question.substr(0, 27), " File to send to the caller");
+  EXPECT_EQ(rig.door.events, std::vector<std::string>{"send up"});
+  EXPECT_EQ(rig.door.barDuringSend, (std::vector<std::string>{" Sending up, waiting for the caller",
+                                                              " Sending 51200 of 204800 bytes (25%): up",
+                                                              " Sending 204800 of 204800 bytes (100%): up"}));
+  EXPECT_EQ(rig.BarRow(1).substr(0, 5), " ANNA");
+  EXPECT_EQ(rig.BarRow(2).substr(0, 31), " not sent: Transfer incomplete ");
+
+  // A long name is cut at the bar's edge; the figures stay.
+  std::string name(70, 'n');
+  rig.door.keys.clear();
+  for (char c : name) rig.door.keys.push_back(Local(static_cast<uint8_t>(c)));
+  rig.door.keys.push_back(Local(13));
+  rig.door.sendSteps = {{1, name, 7, 10, 9}};
   rig.Press(kAltS);
-  EXPECT_EQ(sent, "A");
-  EXPECT_EQ(rig.BarRow(2).substr(0, 6), " Sent.");
+  EXPECT_EQ(rig.door.barDuringSend.back(), (" Sending 7 of 10 bytes (70%): " + name).substr(0, 80));
+
+  // Esc at the name sends nothing.
+  rig.door.events.clear();
+  rig.door.keys = {Local('u'), Local(27)};
+  rig.Press(kAltS);
+  EXPECT_TRUE(rig.door.events.empty());
 }
 
 TEST(SysopConsole, AnEndInsideAModeLeavesTheConsoleUsable) {
