@@ -9,8 +9,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 
+#include "platform/files/file_test_support.h"
+#include "platform/transfer/zmodem_caller.h"
 #include "support/pty_pair.h"
 #include "support/report_home.h"
 #include "support/tmux_pane.h"
@@ -209,6 +214,42 @@ TEST_F(SysopKeysBinaryTest, TypeAFileToTheCaller) {
   Keys({"Enter"});
   EXPECT_TRUE(CallerReads("Fresh news today")) << received_;
   CallerSends("x");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Alt-S and a name typed on the bar: the caller's rz receives the file as
+// it is on disk, and the bar says so.
+TEST_F(SysopKeysBinaryTest, SendAFileToTheCallersReceiver) {
+  std::string data(1 << 20, '\0');
+  std::mt19937 random(13);
+  for (char& byte : data) byte = static_cast<char>(random());
+  home.Write("DOOR/out/random.bin", data);
+  StartDoorAtThePause();
+  Keys({"M-s"});
+  EXPECT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
+  Type("out/random.bin");
+  Keys({"Enter"});
+  // The caller's terminal starts rz when sz's first header arrives, as a
+  // Z-Modem terminal does; sz asks again until rz answers.
+  ASSERT_TRUE(CallerReads("**\x18" "B00")) << received_;
+  EXPECT_TRUE(BarRowHas(1, " Sending out/random.bin, waiting for the caller")) << pane_.Capture();
+  file_test::ScratchDirectory inbox;
+  int master = line_.master;
+  line_.master = -1;
+  testing::ZmodemCaller caller(master, false, inbox.path());
+  EXPECT_TRUE(pane_.WaitForRowToRead(1, " sent", 10000)) << pane_.Capture();
+  EXPECT_EQ(caller.Finish(), 0);
+  std::string received = FileBytes(inbox.path() + "/random.bin");
+  EXPECT_EQ(received.size(), data.size());
+  EXPECT_TRUE(received == data);
+  Keys({"M-h"});
   EXPECT_EQ(ExitCode(), 0);
 }
 
