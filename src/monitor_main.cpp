@@ -1,0 +1,48 @@
+// quillbrook-monitor: lists the running nodes, or watches and steers one.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/environment.h"
+#include "platform/monitor/monitor_client.h"
+#include "platform/monitor/monitor_directory.h"
+
+namespace {
+
+int Usage() {
+  std::fputs("usage: quillbrook-monitor [NODE]\n"
+             "  without NODE: list the nodes that run now\n"
+             "  NODE 0-9: show that node's local screen here and type on its keyboard;\n"
+             "  Ctrl-] detaches and leaves the door running\n",
+             stderr);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quillbrook;
+  signal(SIGPIPE, SIG_IGN);
+  if (argc > 2) return Usage();
+  const std::string node = argc == 2 ? argv[1] : "";
+  if (argc == 2 && (node.size() != 1 || node[0] < '0' || node[0] > '9')) return Usage();
+  ProcessEnvironment environment;
+  const std::string directory = MonitorDirectoryPath(environment, geteuid());
+  if (std::string why = CheckMonitorDirectory(directory); !why.empty()) {
+    if (argc == 1 && access(directory.c_str(), F_OK) != 0) {
+      std::fputs("No node is running.\n", stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "quillbrook-monitor: %s\n", why.c_str());
+    return 1;
+  }
+  if (argc == 1) {
+    std::fputs(FormatNodeList(ListNodes(directory)).c_str(), stdout);
+    return 0;
+  }
+  const AttachResult result = AttachToNode(directory, node[0] - '0', STDIN_FILENO, STDOUT_FILENO);
+  std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s\n", result.message.c_str());
+  return result.exitCode;
+}

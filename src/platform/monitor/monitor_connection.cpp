@@ -1,0 +1,97 @@
+#include "platform/monitor/monitor_connection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/fd_output.h"
+#include "platform/monitor/monitor_directory.h"
+#include "platform/monitor/monitor_socket_linux.h"
+
+namespace quillbrook {
+
+namespace wire = monitor_wire;
+
+namespace {
+
+bool DoorUserAllowed(int fd) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return credentials.uid == geteuid() || credentials.uid == 0;
+}
+
+// One byte at a time, so that nothing after the awaited result is taken
+// from the socket before its reader wants it.
+wire::MessageParser::Result ReceiveUntil(MonitorConnection& connection, int timeoutMs,
+                                         wire::MessageParser::Result wanted) {
+  using Result = wire::MessageParser::Result;
+  for (;;) {
+    pollfd ready{connection.fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, timeoutMs);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) {
+      connection.error = "no answer";
+      return Result::kMore;
+    }
+    uint8_t byte;
+    const ssize_t count = recv(connection.fd, &byte, 1, 0);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      connection.error = "connection closed";
+      return Result::kMore;
+    }
+    const Result result = connection.parser.Feed(byte);
+    if (result == wanted) return result;
+    if (result != Result::kMore) {
+      connection.error = "it speaks no monitor protocol this monitor knows";
+      return result;
+    }
+  }
+}
+
+}  // namespace
+
+MonitorConnection::~MonitorConnection() {
+  if (fd >= 0) close(fd);
+}
+
+void ConnectToNode(MonitorConnection& connection, const std::string& directory, int node,
+                   uint8_t purpose, int timeoutMs) {
+  const std::string name = "node " + std::to_string(node);
+  connection.fd = ConnectToSocketPath(NodeSocketPath(directory, node), false);
+  if (connection.fd < 0) {
+    connection.error = errno == ENOENT || errno == ECONNREFUSED
+                           ? name + " is not running"
+                           : "cannot reach " + name + ": " + std::strerror(errno);
+    return;
+  }
+  auto fail = [&](const std::string& why) {
+    close(connection.fd);
+    connection.fd = -1;
+    connection.error = why;
+  };
+  if (!DoorUserAllowed(connection.fd)) return fail(name + " is served by another user");
+  if (!WriteAllToFd(connection.fd, wire::EncodeGreeting(purpose))) {
+    return fail("cannot reach " + name + ": " + std::strerror(errno));
+  }
+  if (ReceiveUntil(connection, timeoutMs, wire::MessageParser::Result::kGreeting) !=
+      wire::MessageParser::Result::kGreeting) {
+    return fail(name + ": " + connection.error);
+  }
+  const uint8_t version = connection.parser.greeting().version;
+  if (version != wire::kVersion) {
+    fail(name + " speaks monitor protocol version " + std::to_string(version) +
+         "; this monitor speaks version " + std::to_string(wire::kVersion));
+  }
+}
+
+bool ReceiveMessage(MonitorConnection& connection, int timeoutMs) {
+  return ReceiveUntil(connection, timeoutMs, wire::MessageParser::Result::kMessage) ==
+         wire::MessageParser::Result::kMessage;
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,29 @@
+#pragma once
+// A monitor's connection to one door: connected, the door's user checked,
+// greetings exchanged.
+#include <string>
+
+#include "platform/monitor/monitor_protocol.h"
+
+namespace quillbrook {
+
+struct MonitorConnection {
+  int fd = -1;
+  std::string error;  // when fd is -1: why, as one line
+  monitor_wire::MessageParser parser{monitor_wire::Direction::kDoorToMonitor};
+
+  MonitorConnection() = default;
+  MonitorConnection(const MonitorConnection&) = delete;
+  MonitorConnection& operator=(const MonitorConnection&) = delete;
+  ~MonitorConnection();
+};
+
+// Connects for the purpose and waits up to timeoutMs for the door's greeting.
+void ConnectToNode(MonitorConnection& connection, const std::string& directory, int node,
+                   uint8_t purpose, int timeoutMs);
+
+// Waits up to timeoutMs for the next whole message. False on a timeout, a
+// closed connection or a malformed message; error says which.
+bool ReceiveMessage(MonitorConnection& connection, int timeoutMs);
+
+}  // namespace quillbrook

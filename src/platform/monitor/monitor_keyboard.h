@@ -1,0 +1,32 @@
+#pragma once
+// The local keyboard as one stream: the door's own keyboard and the keys of
+// every attached monitor, in the order they are found.
+#include <deque>
+#include <memory>
+
+#include "platform/keyboard.h"
+#include "platform/monitor/node_monitor.h"
+
+namespace quillbrook {
+
+class MonitorKeyboard : public Keyboard {
+ public:
+  MonitorKeyboard(std::unique_ptr<Keyboard> own, NodeMonitor& monitor);
+
+  bool KeyWaiting() override;
+  uint8_t ReadKey() override;
+  void Flush() override;
+  void Restore() override { own_->Restore(); }
+  void Resume() override { own_->Resume(); }
+  int PollDescriptor() const override;
+
+ private:
+  // Takes every key each source has; an extended key's two reads together.
+  void Gather(Keyboard& source);
+
+  std::unique_ptr<Keyboard> own_;
+  NodeMonitor& monitor_;
+  std::deque<uint8_t> reads_;
+};
+
+}  // namespace quillbrook

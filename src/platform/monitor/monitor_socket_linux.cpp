@@ -1,0 +1,108 @@
+#include "platform/monitor/monitor_socket_linux.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quillbrook {
+
+namespace {
+
+constexpr int kBacklog = 16;
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// With the umask closed to all but the owner, the socket file is 0600 from
+// the moment it exists.
+bool BindPrivate(int fd, const sockaddr_un& address) {
+  const mode_t saved = umask(0177);
+  const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const int error = errno;
+  umask(saved);
+  errno = error;
+  return bound;
+}
+
+ListeningSocket Refuse(int fd, std::string why) {
+  if (fd >= 0) close(fd);
+  ListeningSocket refused;
+  refused.why = std::move(why);
+  return refused;
+}
+
+}  // namespace
+
+int ConnectToSocketPath(const std::string& path, bool nonBlocking) {
+  sockaddr_un address;
+  if (!FillAddress(path, address)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+ListeningSocket ListenOnSocketPath(const std::string& path, int node) {
+  sockaddr_un address;
+  if (!FillAddress(path, address)) return Refuse(-1, "monitor socket path " + path + " is too long");
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Refuse(-1, std::string("monitor socket: ") + std::strerror(errno));
+  if (!BindPrivate(fd, address)) {
+    if (errno != EADDRINUSE) return Refuse(fd, "monitor socket " + path + ": " + std::strerror(errno));
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) != 0 || !S_ISSOCK(existing.st_mode)) {
+      return Refuse(fd, path + " is in the way and is not a socket");
+    }
+    const int probe = ConnectToSocketPath(path, true);
+    const int probeError = errno;
+    if (probe >= 0 || probeError == EAGAIN) {
+      if (probe >= 0) close(probe);
+      return Refuse(fd, "another door is running on node " + std::to_string(node));
+    }
+    if (probeError != ECONNREFUSED) {
+      return Refuse(fd, "monitor socket " + path + ": " + std::strerror(probeError));
+    }
+    // Nobody accepts there any more: the door that made it died.
+    if (unlink(path.c_str()) != 0 || !BindPrivate(fd, address)) {
+      return Refuse(fd, "monitor socket " + path + ": " + std::strerror(errno));
+    }
+  }
+  if (listen(fd, kBacklog) != 0) {
+    const std::string why = std::string("monitor socket: ") + std::strerror(errno);
+    unlink(path.c_str());
+    return Refuse(fd, why);
+  }
+  ListeningSocket listening;
+  listening.fd = fd;
+  struct stat made {};
+  if (lstat(path.c_str(), &made) == 0) {
+    listening.device = made.st_dev;
+    listening.inode = made.st_ino;
+  }
+  return listening;
+}
+
+void RemoveOwnSocket(const std::string& path, const ListeningSocket& socket) {
+  struct stat current {};
+  if (lstat(path.c_str(), &current) != 0) return;
+  if (current.st_dev == socket.device && current.st_ino == socket.inode) unlink(path.c_str());
+}
+
+}  // namespace quillbrook

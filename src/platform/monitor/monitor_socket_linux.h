@@ -1,0 +1,26 @@
+#pragma once
+// The door's listening socket in the monitor directory.
+#include <sys/types.h>
+
+#include <string>
+
+namespace quillbrook {
+
+struct ListeningSocket {
+  int fd = -1;
+  dev_t device = 0;  // the socket file, so that only our own is removed
+  ino_t inode = 0;
+  std::string why;   // when fd is -1: one line for the sysop
+};
+
+// Binds path with mode 0600. A socket file left by a door that died
+// (nobody accepts on it) is replaced; one that a live door serves is kept,
+// and so is anything that is not a socket.
+ListeningSocket ListenOnSocketPath(const std::string& path, int node);
+// Removes the socket file if it is still the one made by ListenOnSocketPath.
+void RemoveOwnSocket(const std::string& path, const ListeningSocket& socket);
+
+// Connects to a door's socket; -1 with errno set when it cannot.
+int ConnectToSocketPath(const std::string& path, bool nonBlocking);
+
+}  // namespace quillbrook
