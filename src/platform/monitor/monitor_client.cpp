@@ -20,7 +20,10 @@ namespace wire = monitor_wire;
 
 namespace {
 
-constexpr int kAnswerTimeoutMs = 2000;
+// A door answers between its waits and its prints; one deep in its work
+// (a long tally) may keep a monitor waiting a while.
+constexpr int kListingTimeoutMs = 1000;
+constexpr int kAttachTimeoutMs = 10000;
 constexpr size_t kMaxUnsentKeys = 4096;
 
 bool ShowsAsBlank(uint8_t character) {
@@ -71,11 +74,21 @@ std::vector<wire::NodeStatus> ListNodes(const std::string& directory) {
   std::vector<wire::NodeStatus> nodes;
   for (int node = 0; node <= 9; ++node) {
     MonitorConnection connection;
-    ConnectToNode(connection, directory, node, wire::kPurposeList, kAnswerTimeoutMs);
-    if (connection.fd < 0 || !ReceiveMessage(connection, kAnswerTimeoutMs)) continue;
-    if (connection.parser.message().type != wire::kStatus) continue;
-    std::optional<wire::NodeStatus> status = wire::DecodeStatus(connection.parser.message().payload);
-    if (status) nodes.push_back(*status);
+    ConnectToNode(connection, directory, node, wire::kPurposeList, kListingTimeoutMs);
+    std::optional<wire::NodeStatus> status;
+    if (connection.fd >= 0 && ReceiveMessage(connection, kListingTimeoutMs) &&
+        connection.parser.message().type == wire::kStatus) {
+      status = wire::DecodeStatus(connection.parser.message().payload);
+    }
+    if (status) {
+      nodes.push_back(*status);
+    } else if (connection.error.find("no answer") != std::string::npos) {
+      // Someone accepts there: a door that is busy, not a stale socket.
+      wire::NodeStatus busy;
+      busy.node = node;
+      busy.answered = false;
+      nodes.push_back(busy);
+    }
   }
   return nodes;
 }
@@ -85,6 +98,11 @@ std::string FormatNodeList(const std::vector<wire::NodeStatus>& nodes) {
   std::string list = "Node  Caller                     Left  Doing               For\n";
   for (const wire::NodeStatus& node : nodes) {
     char line[160];
+    if (!node.answered) {
+      std::snprintf(line, sizeof line, "%4d  (busy, not answering)\n", node.node);
+      list += line;
+      continue;
+    }
     std::snprintf(line, sizeof line, "%4d  %-25.25s  %4d  %-18s  %s\n", node.node,
                   node.caller.c_str(), node.minutesLeft,
                   std::string(wire::ActivityText(node.activity)).c_str(),
@@ -213,11 +231,11 @@ bool Session::SendKeys() {
 
 AttachResult AttachToNode(const std::string& directory, int node, int inFd, int outFd) {
   MonitorConnection connection;
-  ConnectToNode(connection, directory, node, wire::kPurposeAttach, kAnswerTimeoutMs);
+  ConnectToNode(connection, directory, node, wire::kPurposeAttach, kAttachTimeoutMs);
   if (connection.fd < 0) return {1, connection.error};
   // A refusal comes before anything is drawn, so the terminal is left alone.
   const std::string name = "node " + std::to_string(node);
-  if (!ReceiveMessage(connection, kAnswerTimeoutMs)) return {1, name + ": " + connection.error};
+  if (!ReceiveMessage(connection, kAttachTimeoutMs)) return {1, name + ": " + connection.error};
   const wire::Message first = connection.parser.message();
   if (first.type == wire::kRefused) return {1, first.payload};
   struct sigaction resize {};

@@ -107,6 +107,7 @@ struct NodeStatus {
   int minutesLeft = 0;
   Activity activity = Activity::kReport;
   uint32_t secondsInActivity = 0;
+  bool answered = true;  // false: the node's socket accepts, its door does not answer
 };
 std::string EncodeStatus(const NodeStatus& status);
 std::optional<NodeStatus> DecodeStatus(std::string_view payload);

@@ -61,6 +61,12 @@ void LinuxNodeMonitor::WakeAlsoFor(int fd) {
   if (epoll_ >= 0 && fd >= 0) Watch(epoll_, EPOLL_CTL_ADD, fd, EPOLLIN);
 }
 
+size_t LinuxNodeMonitor::QueuedBytes() const {
+  size_t total = 0;
+  for (const Peer& peer : peers_) total += peer.out.size() - peer.sent;
+  return total;
+}
+
 void LinuxNodeMonitor::Say(const std::string& line) {
   if (notice_) notice_(line);
 }
@@ -257,13 +263,11 @@ LinuxNodeMonitor::PeerList::iterator LinuxNodeMonitor::Close(PeerList::iterator 
 void LinuxNodeMonitor::ShowScreen(const TextScreen& screen) {
   if (screen_ != &screen) screenMessageChanges_ = ~uint64_t{0};
   screen_ = &screen;
-  if (peers_.empty()) return;
+  if (listener_.fd < 0) return;
   for (Peer& peer : peers_) peer.owedScreen = peer.attached;
-  for (auto peer = peers_.begin(); peer != peers_.end();) {
-    auto next = std::next(peer);
-    Flush(peer);
-    peer = next;
-  }
+  // Every showing serves the socket too, so that a door busy between waits
+  // still answers a listing.
+  Serve();
 }
 
 void LinuxNodeMonitor::Ring() {

@@ -40,7 +40,10 @@ class LinuxNodeMonitor : public NodeMonitor {
   void WakeAlsoFor(int fd) override;
   void End(int exitCode) override;
 
+  // For the bounds: monitors served, bytes owed to them, keys not yet read.
   size_t PeerCount() const { return peers_.size(); }
+  size_t QueuedBytes() const;
+  size_t QueuedReads() const { return reads_.size(); }
   const std::string& SocketPath() const { return path_; }
 
  private:

@@ -1,0 +1,158 @@
+// quillbrook-monitor in a real terminal, attached to a node served here.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/file_test_support.h"
+#include "platform/monitor/node_monitor_linux.h"
+#include "platform/screen_console.h"
+#include "platform/tmux_pane.h"
+#include "support/fake_clock.h"
+
+namespace quillbrook {
+namespace {
+
+using tmux_test::TmuxPane;
+namespace wire = monitor_wire;
+
+class MonitorInPane : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+    environment.values["QUILLBROOK_MONITOR_DIR"] = directory;
+    ASSERT_EQ(monitor.Listen(1), "");
+    monitor.SetStatusSource([] {
+      return wire::NodeStatus{0, "ANNA CALLER", 42, wire::Activity::kWaitingForKey, 75};
+    });
+    Print("\x1b[1;33;44mHello monitor\x1b[0m\r\nsecond row");
+  }
+  void Print(const std::string& text) {
+    for (char c : text) console.WriteChar(static_cast<uint8_t>(c));
+    monitor.ShowScreen(console.Screen());
+  }
+  bool StartMonitor() {
+    return pane.Start("QUILLBROOK_MONITOR_DIR='" + directory + "' '" QUILLBROOK_MONITOR_BINARY
+                      "' 1; echo $? >rc; stty -a >stty.txt; touch done; exec sleep 60");
+  }
+  // Serves the node until the pane's row shows the text (1-based row).
+  bool ServeUntilRow(int row, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      monitor.KeyWaiting();
+      const auto rows = pane.Cells();
+      if (rows.size() >= static_cast<size_t>(row) &&
+          TmuxPane::RowText(rows[row - 1]).find(text) != std::string::npos) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void SendKeys(const std::vector<std::string>& keys) {
+    std::string command = "tmux -S '" + pane.Directory() + "/tmux.sock' send-keys";
+    for (const std::string& key : keys) command += " '" + key + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  std::vector<uint8_t> ReadsWithin(size_t count) {
+    std::vector<uint8_t> reads;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (reads.size() < count && std::chrono::steady_clock::now() < deadline) {
+      while (monitor.KeyWaiting()) reads.push_back(monitor.ReadKey());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return reads;
+  }
+  bool PaneShows(const std::string& line) {
+    for (const auto& row : pane.Cells()) {
+      if (TmuxPane::RowText(row) == line) return true;
+    }
+    return false;
+  }
+  bool WaitDone() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!pane.WaitForFile("done", 20)) {
+      monitor.KeyWaiting();
+      if (std::chrono::steady_clock::now() > deadline) return false;
+    }
+    return true;
+  }
+
+  TmuxPane pane;
+  file_test::ScratchDirectory scratch;
+  std::string directory = scratch / "watch";
+  file_test::MapEnvironment environment;
+  testing::FakeClock clock;
+  LinuxNodeMonitor monitor{environment, clock};
+  ScreenConsole console{std::make_unique<HiddenPresenter>()};
+};
+
+TEST_F(MonitorInPane, DrawsTheScreenSendsKeysAndSaysHowTheNodeEnded) {
+  ASSERT_TRUE(StartMonitor());
+  ASSERT_TRUE(ServeUntilRow(1, "Hello monitor"));
+  auto rows = pane.Cells();
+  EXPECT_EQ(rows[0][0].foreground, 93);  // bright yellow on blue, as the door's terminal draws it
+  EXPECT_EQ(rows[0][0].background, 44);
+  EXPECT_EQ(TmuxPane::RowText(rows[1]), "second row");
+  EXPECT_EQ(pane.Display("#{cursor_x},#{cursor_y}"), "10,1\n");
+
+  Print("\r\n\x1b[32mlive");
+  ASSERT_TRUE(ServeUntilRow(3, "live"));
+
+  SendKeys({"a", "Up", "M-h", "F1"});
+  EXPECT_EQ(ReadsWithin(7), (std::vector<uint8_t>{'a', 0, 72, 0, 35, 0, 59}));
+
+  monitor.End(3);
+  ASSERT_TRUE(WaitDone());
+  EXPECT_EQ(pane.ReadFile("rc"), "0\n");
+  EXPECT_TRUE(PaneShows("node 1 ended (exit code 3)")) << pane.Capture();
+  const std::string stty = pane.ReadFile("stty.txt");
+  EXPECT_NE(stty.find(" icanon"), std::string::npos);  // the terminal put back
+  EXPECT_NE(stty.find(" echo "), std::string::npos);
+}
+
+TEST_F(MonitorInPane, CtrlBracketDetachesAndTheNodeGoesOn) {
+  ASSERT_TRUE(StartMonitor());
+  ASSERT_TRUE(ServeUntilRow(1, "Hello monitor"));
+  SendKeys({"C-]"});
+  ASSERT_TRUE(WaitDone());
+  EXPECT_EQ(pane.ReadFile("rc"), "0\n");
+  EXPECT_TRUE(PaneShows("detached from node 1")) << pane.Capture();
+  for (int round = 0; round < 100 && monitor.PeerCount() > 0; ++round) {
+    monitor.KeyWaiting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(monitor.PeerCount(), 0u);
+  EXPECT_FALSE(monitor.KeyWaiting());  // Ctrl-] is no key of the node's
+}
+
+std::string RunListing(const std::string& directory) {
+  std::string text;
+  FILE* listing = popen(("QUILLBROOK_MONITOR_DIR='" + directory + "' '" QUILLBROOK_MONITOR_BINARY "' 2>&1").c_str(), "r");
+  char buffer[512];
+  size_t count;
+  while ((count = fread(buffer, 1, sizeof buffer, listing)) > 0) text.append(buffer, count);
+  pclose(listing);
+  return text;
+}
+
+TEST_F(MonitorInPane, ListingShowsTheNodeWhileItRunsAndNotAfter) {
+  std::string listing;
+  std::thread lister([&] { listing = RunListing(directory); });
+  for (int round = 0; round < 400 && listing.empty(); ++round) {
+    monitor.KeyWaiting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  lister.join();
+  EXPECT_EQ(listing,
+            "Node  Caller                     Left  Doing               For\n"
+            "   1  ANNA CALLER                  42  waiting for a key   1:15\n");
+  monitor.End(0);
+  EXPECT_EQ(RunListing(directory), "No node is running.\n");
+}
+
+}  // namespace
+}  // namespace quillbrook

@@ -1,0 +1,83 @@
+#include "platform/monitor/monitor_directory.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_test_support.h"
+
+namespace quillbrook {
+namespace {
+
+using file_test::MapEnvironment;
+using file_test::ScratchDirectory;
+
+TEST(MonitorDirectory, ChosenByVariableThenRuntimeDirectoryThenTmp) {
+  struct Case {
+    std::string monitorDir, runtimeDir, expected;
+  };
+  const Case cases[] = {
+      {"/srv/watch", "/run/user/7", "/srv/watch"},
+      {"", "/run/user/7", "/run/user/7/quillbrook"},
+      {"", "", "/tmp/quillbrook-7"},
+  };
+  for (const Case& c : cases) {
+    MapEnvironment environment;
+    if (!c.monitorDir.empty()) environment.values["QUILLBROOK_MONITOR_DIR"] = c.monitorDir;
+    if (!c.runtimeDir.empty()) environment.values["XDG_RUNTIME_DIR"] = c.runtimeDir;
+    EXPECT_EQ(MonitorDirectoryPath(environment, 7), c.expected);
+  }
+  EXPECT_EQ(NodeSocketPath("/srv/watch", 3), "/srv/watch/node3");
+}
+
+TEST(MonitorDirectory, MadePrivateWhenMissing) {
+  ScratchDirectory scratch;
+  const std::string directory = scratch / "watch";
+  umask(0);  // a permissive umask must not open it
+  EXPECT_EQ(PrepareMonitorDirectory(directory), "");
+  umask(022);
+  struct stat made {};
+  ASSERT_EQ(stat(directory.c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0700u);
+  EXPECT_EQ(PrepareMonitorDirectory(directory), "");  // and fine when it is there
+}
+
+TEST(MonitorDirectory, RefusesWhatOthersCouldReachOrReplace) {
+  ScratchDirectory scratch;
+  const std::string open = scratch.MakeDirectory("open");
+  chmod(open.c_str(), 0777);
+  const std::string groupReadable = scratch.MakeDirectory("group");
+  chmod(groupReadable.c_str(), 0750);
+  const std::string real = scratch.MakeDirectory("real");
+  chmod(real.c_str(), 0700);
+  ASSERT_EQ(symlink(real.c_str(), (scratch / "link").c_str()), 0);
+  const std::string file = scratch.Write("file", "x");
+  struct Case {
+    std::string directory, why;
+  };
+  std::vector<Case> cases = {
+      {open, "is open to group or others"},
+      {groupReadable, "is open to group or others"},
+      {scratch / "link", "is a symlink"},
+      {file, "is not a directory"},
+      {scratch / "missing/watch", "No such file or directory"},
+  };
+  if (geteuid() == 0) {
+    const std::string foreign = scratch.MakeDirectory("foreign");
+    chmod(foreign.c_str(), 0700);
+    ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+    cases.push_back({foreign, "belongs to another user"});
+  }
+  for (const Case& c : cases) {
+    const std::string why = PrepareMonitorDirectory(c.directory);
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.directory << ": " << why;
+    EXPECT_NE(why.find(c.directory), std::string::npos) << why;
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(open.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 0777, 0777u);  // refused, not changed behind the sysop's back
+}
+
+}  // namespace
+}  // namespace quillbrook

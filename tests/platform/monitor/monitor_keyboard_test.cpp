@@ -1,0 +1,85 @@
+#include "platform/monitor/monitor_keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/monitor/fake_node_monitor.h"
+#include "platform/monitor/monitor_presenter.h"
+
+namespace quillbrook {
+namespace {
+
+class QueuedKeyboard : public Keyboard {
+ public:
+  bool KeyWaiting() override { return !reads->empty(); }
+  uint8_t ReadKey() override {
+    const uint8_t read = reads->front();
+    reads->pop_front();
+    return read;
+  }
+  void Flush() override { reads->clear(); }
+  int PollDescriptor() const override { return 5; }
+  std::deque<uint8_t>* reads;
+};
+
+TEST(MonitorKeyboard, OneStreamOfBothKeyboardsWithExtendedKeysWhole) {
+  testing::FakeNodeMonitor monitor;
+  std::deque<uint8_t> terminal;
+  auto own = std::make_unique<QueuedKeyboard>();
+  own->reads = &terminal;
+  MonitorKeyboard keyboard(std::move(own), monitor);
+  EXPECT_EQ(monitor.alsoWakeFor, 5);  // a wait on the monitor wakes for the terminal too
+  EXPECT_EQ(keyboard.PollDescriptor(), 5);
+  monitor.pollFd = 9;
+  EXPECT_EQ(keyboard.PollDescriptor(), 9);
+
+  terminal = {'t', 0, 0x3B};       // t, F1
+  monitor.reads = {0, 0x48, 'm'};  // Up, m
+  std::vector<uint8_t> reads;
+  ASSERT_TRUE(keyboard.KeyWaiting());
+  reads.push_back(keyboard.ReadKey());
+  terminal.push_back('u');  // arrives after the monitor's keys were found
+  while (keyboard.KeyWaiting()) reads.push_back(keyboard.ReadKey());
+  EXPECT_EQ(reads, (std::vector<uint8_t>{'t', 0, 0x3B, 0, 0x48, 'm', 'u'}));
+
+  terminal = {'x'};
+  monitor.reads = {'y'};
+  ASSERT_TRUE(keyboard.KeyWaiting());
+  keyboard.Flush();
+  EXPECT_FALSE(keyboard.KeyWaiting());
+  EXPECT_TRUE(terminal.empty());
+  EXPECT_TRUE(monitor.reads.empty());
+}
+
+class RecordingPresenter : public ScreenPresenter {
+ public:
+  void Show(const TextScreen&) override { calls += "show "; }
+  void Teletype(uint8_t byte) override { calls += std::string("tty:") + static_cast<char>(byte) + " "; }
+  void Ring(const TextScreen&) override { calls += "ring "; }
+  void Pause(uint32_t ms) override { calls += "pause:" + std::to_string(ms) + " "; }
+  void Restore(const TextScreen&) override { calls += "restore "; }
+  void Resume(const TextScreen&) override { calls += "resume "; }
+  std::string calls;
+};
+
+TEST(MonitorPresenter, TheDoorsOwnPresenterSeesEveryCallUnchanged) {
+  testing::FakeNodeMonitor monitor;
+  auto own = std::make_unique<RecordingPresenter>();
+  RecordingPresenter& recorded = *own;
+  MonitorPresenter presenter(std::move(own), monitor);
+  SilentSpeaker speaker;
+  TextScreen screen(speaker);
+  presenter.Teletype('a');
+  presenter.Show(screen);
+  screen.WriteByte('b');
+  presenter.Ring(screen);
+  presenter.Pause(150);
+  presenter.Restore(screen);
+  presenter.Resume(screen);
+  EXPECT_EQ(recorded.calls, "tty:a show ring pause:150 restore resume ");
+  // The monitors see each state the door's terminal is brought to, and the bell.
+  EXPECT_EQ(monitor.shownChanges, (std::vector<uint64_t>{0, 1, 1}));
+  EXPECT_EQ(monitor.rings, 1);
+}
+
+}  // namespace
+}  // namespace quillbrook
