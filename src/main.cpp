@@ -12,6 +12,8 @@
 #include "platform/keyboard/make_local_keyboard.h"
 #include "platform/line/line_name.h"
 #include "platform/line/serial_line_layer_linux.h"
+#include "platform/monitor/monitor_keyboard.h"
+#include "platform/monitor/node_monitor_linux.h"
 #include "platform/sysop/sysop_console.h"
 #include "platform/sysop/sysop_console_linux.h"
 #include "platform/system/clock_linux.h"
@@ -43,18 +45,20 @@ int main(int argc, char** argv) {
   LinuxFileSystem files(environment);
   LinuxClock clock;
   LocalScreenTarget target = callerOnStandardIo ? LocalScreenTarget::kNone : PickLocalScreenTarget();
-  std::unique_ptr<ScreenConsole> console = MakeLocalConsole(target);
-  // The sysop's keys and status bar need the sysop's terminal.
+  LinuxNodeMonitor monitor(environment, clock);
+  std::unique_ptr<ScreenConsole> console = MakeLocalConsole(target, 1, &monitor);
+  // The sysop's keys and status bar need the sysop's terminal, or a node
+  // monitor: with the caller on standard I/O the screen is the monitors' alone.
   bool sysopAtTerminal = target == LocalScreenTarget::kTerminal;
-  std::unique_ptr<Keyboard> keyboard =
-      sysopAtTerminal ? MakeLocalKeyboard() : std::make_unique<NoLocalKeyboard>();
+  std::unique_ptr<Keyboard> keyboard = std::make_unique<MonitorKeyboard>(
+      sysopAtTerminal ? MakeLocalKeyboard() : std::make_unique<NoLocalKeyboard>(), monitor);
   LinuxProgramLauncher launcher;
   LinuxSerialLineLayer lines(environment, clock);
   NoSysopConsole noSysopConsole;
   std::optional<LinuxSysopConsole> sysopConsole;
-  if (sysopAtTerminal) sysopConsole.emplace(console->Screen());
+  if (sysopAtTerminal || callerOnStandardIo) sysopConsole.emplace(console->Screen());
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
-  Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop});
+  Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor});
   // A scan of a huge directory ends on a pending signal like any long phase.
   files.SetScanCheck([&door] { EndOnPendingSignal(door); });
   LinuxFileTransfer transfer(environment, clock);

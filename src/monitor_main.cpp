@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/environment.h"
+#include "platform/system/environment_linux.h"
 #include "platform/monitor/monitor_client.h"
 #include "platform/monitor/monitor_directory.h"
 

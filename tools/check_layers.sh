@@ -4,8 +4,8 @@
 #   platform < console < door, input, output < report < main
 # door, input and output are one level: they may include each other, and each
 # only what lies below them. The service folders under platform (line, files,
-# screen, keyboard, system, sysop, ...) are one level as well. main.cpp is
-# the main level.
+# screen, keyboard, system, sysop, ...) are one level as well. The programs'
+# mains right under src/ (main.cpp, monitor_main.cpp) are the main level.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top/src"
@@ -30,7 +30,8 @@ status=0
 seen=()
 while IFS= read -r file; do
   folder=${file%%/*}
-  [ "$file" = main.cpp ] && folder=main
+  # A file right under src/ is a program's main (the door's, the monitor's).
+  [ "$file" = "${file##*/}" ] && folder=main
   own=$(level "$folder")
   if [ -z "$own" ]; then
     echo "check_layers: $file is in a folder outside the order" >&2

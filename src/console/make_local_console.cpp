@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/screen_console.h"
+#include "platform/monitor/monitor_presenter.h"
 #include "platform/screen/terminal_presenter.h"
 #include "platform/screen/transcript_presenter.h"
 
@@ -18,13 +19,15 @@ LocalScreenTarget PickLocalScreenTarget() {
   return LocalScreenTarget::kTerminal;
 }
 
-std::unique_ptr<ScreenConsole> MakeLocalConsole(LocalScreenTarget target, int fd) {
+std::unique_ptr<ScreenConsole> MakeLocalConsole(LocalScreenTarget target, int fd,
+                                                NodeMonitor* monitor) {
   std::unique_ptr<ScreenPresenter> presenter;
   switch (target) {
     case LocalScreenTarget::kTerminal: presenter = std::make_unique<TerminalPresenter>(fd); break;
     case LocalScreenTarget::kTranscript: presenter = std::make_unique<TranscriptPresenter>(fd); break;
     case LocalScreenTarget::kNone: presenter = std::make_unique<HiddenPresenter>(); break;
   }
+  if (monitor != nullptr) presenter = std::make_unique<MonitorPresenter>(std::move(presenter), *monitor);
   return std::make_unique<ScreenConsole>(std::move(presenter));
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "console/screen_console.h"
+#include "platform/monitor/node_monitor.h"
 
 namespace quillbrook {
 
@@ -16,7 +17,9 @@ enum class LocalScreenTarget {
 // (TERM is not "dumb"), a transcript otherwise.
 LocalScreenTarget PickLocalScreenTarget();
 
-// Draws on, or writes the transcript to, the given descriptor.
-std::unique_ptr<ScreenConsole> MakeLocalConsole(LocalScreenTarget target, int fd = 1);
+// Draws on, or writes the transcript to, the given descriptor; the node's
+// monitors, when given, see the same screen.
+std::unique_ptr<ScreenConsole> MakeLocalConsole(LocalScreenTarget target, int fd = 1,
+                                                NodeMonitor* monitor = nullptr);
 
 }  // namespace quillbrook

@@ -12,6 +12,7 @@
 #include "platform/line/modem.h"
 #include "platform/line/serial_line.h"
 #include "platform/line/serial_line_layer.h"
+#include "platform/monitor/node_monitor.h"
 #include "platform/screen/local_console.h"
 #include "platform/sysop/sysop_console.h"
 #include "platform/system/clock.h"
@@ -30,6 +31,7 @@ struct Platform {
   ProgramLauncher& launcher;
   SerialLineLayer& lines;
   SysopConsole& sysop;
+  NodeMonitor& monitor = NoMonitor();
 };
 
 // The sysop console's status-bar colours; a monochrome screen changes them.
@@ -57,6 +59,9 @@ struct Door {
   StatusBarColours statusBarColours;
   uint8_t savedTextAttribute = 0x07;  // the local screen as the door found it
   uint8_t savedVideoMode = 3;
+  // What a monitor's listing says the door is doing, since when (ticks).
+  monitor_wire::Activity activity = monitor_wire::Activity::kReport;
+  uint32_t activitySince = 0;
 };
 
 // The caller's line while it is in use: a remote call with its line open.

@@ -31,11 +31,12 @@ void CloseLine(Door& door) {
 }
 
 // The terminal's own modes, colours and cursor, and the keyboard's cooked
-// mode, on every way out.
-void RestoreTerminal(Door& door) {
+// mode, on every way out; the monitors get the last screen, then the end.
+void RestoreTerminal(Door& door, int exitCode) {
   door.platform.local.Flush();
   door.platform.local.Restore();
   door.platform.keyboard.Restore();
+  door.platform.monitor.End(exitCode);
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   } catch (const ProgramEnd& lostCarrier) {
     // The carrier went while the error was reported: the rest of the exit
     // handling is skipped, but the sysop's terminal is still put back.
-    RestoreTerminal(door);
+    RestoreTerminal(door, lostCarrier.exitCode);
     return lostCarrier.exitCode;
   }
   CloseLine(door);
@@ -79,7 +80,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   if (local.VideoMode() != door.savedVideoMode) local.SetVideoMode(door.savedVideoMode);
   local.SetTextAttribute(door.savedTextAttribute);
   RestoreLocalCursor(door);
-  RestoreTerminal(door);
+  RestoreTerminal(door, exitCode);
   return exitCode;
 }
 

@@ -2,6 +2,7 @@
 
 #include "door/bbs_records.h"
 #include "door/door.h"
+#include "door/node_watch.h"
 #include "door/serial_setup.h"
 #include "output/colour_codes.h"
 #include "output/output_path.h"
@@ -105,6 +106,7 @@ void DoorInit(Door& door, const std::vector<std::string>& arguments) {
   }
   if (!flags.configRead) DefaultColours(door);
   door.platform.sysop.Refresh();  // the status bar shows the call from here on
+  OfferNodeToMonitors(door);
 }
 
 void ShowSwitches(Door& door) {

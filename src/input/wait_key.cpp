@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "door/door.h"
+#include "door/node_watch.h"
 #include "input/time_remaining.h"
 #include "output/display_file.h"
 #include "output/formatting.h"
@@ -216,6 +217,7 @@ uint8_t KeyWaitLoop(Door& door) {
 }
 
 uint8_t WaitKey(Door& door) {
+  ActivityScope waiting(door, monitor_wire::Activity::kWaitingForKey);
   uint8_t code = KeyWaitLoop(door);
   if (!door.flags.keyFromRemote || code != kEscape) return code;
   for (int test = 0; test < kEscapeWait && !KeyOrByteWaiting(door); ++test) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "door/door.h"
+#include "door/node_watch.h"
 
 namespace quillbrook {
 
@@ -26,6 +27,7 @@ void ResumeLine(Door& door, const PortState& state) {
 
 template <typename Launch>
 int RunWithLineSuspended(Door& door, Launch launch) {
+  ActivityScope running(door, monitor_wire::Activity::kRunningProgram);
   PortState state;
   SuspendLine(door, state);
   // The sysop's terminal is the program's while it runs; the door's screen

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "platform/monitor/monitor_connection.h"
-#include "platform/speaker.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_presenter.h"
+#include "platform/screen/speaker.h"
+#include "platform/keyboard/keyboard_linux.h"
+#include "platform/screen/terminal_presenter.h"
 
 namespace quillbrook {
 

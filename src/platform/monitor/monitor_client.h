@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/monitor/monitor_protocol.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace quillbrook {
 

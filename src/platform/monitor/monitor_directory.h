@@ -3,7 +3,7 @@
 // that user, holding a socket node<N> for each running node.
 #include <string>
 
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 
 namespace quillbrook {
 

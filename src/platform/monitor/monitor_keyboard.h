@@ -4,7 +4,7 @@
 #include <deque>
 #include <memory>
 
-#include "platform/keyboard.h"
+#include "platform/keyboard/keyboard.h"
 #include "platform/monitor/node_monitor.h"
 
 namespace quillbrook {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/monitor/node_monitor.h"
-#include "platform/screen_presenter.h"
+#include "platform/screen/screen_presenter.h"
 
 namespace quillbrook {
 

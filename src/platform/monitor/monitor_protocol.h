@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace quillbrook::monitor_wire {
 

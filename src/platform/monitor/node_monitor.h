@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/monitor/monitor_protocol.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace quillbrook {
 
@@ -60,5 +60,8 @@ class NoNodeMonitor : public NodeMonitor {
   void WakeAlsoFor(int) override {}
   void End(int) override {}
 };
+
+// The one a door gets when it is made without a monitor; it holds nothing.
+NodeMonitor& NoMonitor();
 
 }  // namespace quillbrook

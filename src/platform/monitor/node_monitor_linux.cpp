@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/monitor/monitor_directory.h"
-#include "platform/speaker.h"
+#include "platform/screen/speaker.h"
 
 namespace quillbrook {
 

@@ -9,11 +9,11 @@
 #include <list>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/environment.h"
+#include "platform/system/clock.h"
+#include "platform/system/environment.h"
 #include "platform/monitor/monitor_socket_linux.h"
 #include "platform/monitor/node_monitor.h"
-#include "platform/speaker.h"
+#include "platform/screen/speaker.h"
 
 namespace quillbrook {
 

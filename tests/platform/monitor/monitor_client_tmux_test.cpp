@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/file_test_support.h"
+#include "platform/files/file_test_support.h"
+#include "support/fake_environment.h"
 #include "platform/monitor/node_monitor_linux.h"
-#include "platform/screen_console.h"
-#include "platform/tmux_pane.h"
+#include "platform/screen/speaker.h"
+#include "support/tmux_pane.h"
 #include "support/fake_clock.h"
 
 namespace quillbrook {
@@ -28,11 +29,14 @@ class MonitorInPane : public ::testing::Test {
     monitor.SetStatusSource([] {
       return wire::NodeStatus{0, "ANNA CALLER", 42, wire::Activity::kWaitingForKey, 75};
     });
-    Print("\x1b[1;33;44mHello monitor\x1b[0m\r\nsecond row");
+    screen.SetAttribute(0x1E);  // yellow on blue
+    Print("Hello monitor");
+    screen.SetAttribute(0x07);
+    Print("\r\nsecond row");
   }
   void Print(const std::string& text) {
-    for (char c : text) console.WriteChar(static_cast<uint8_t>(c));
-    monitor.ShowScreen(console.Screen());
+    for (char c : text) screen.WriteByte(static_cast<uint8_t>(c));
+    monitor.ShowScreen(screen);
   }
   bool StartMonitor() {
     return pane.Start("QUILLBROOK_MONITOR_DIR='" + directory + "' '" QUILLBROOK_MONITOR_BINARY
@@ -84,10 +88,11 @@ class MonitorInPane : public ::testing::Test {
   TmuxPane pane;
   file_test::ScratchDirectory scratch;
   std::string directory = scratch / "watch";
-  file_test::MapEnvironment environment;
+  testing::FakeEnvironment environment;
   testing::FakeClock clock;
   LinuxNodeMonitor monitor{environment, clock};
-  ScreenConsole console{std::make_unique<HiddenPresenter>()};
+  SilentSpeaker speaker;
+  TextScreen screen{speaker};
 };
 
 TEST_F(MonitorInPane, DrawsTheScreenSendsKeysAndSaysHowTheNodeEnded) {
@@ -99,7 +104,8 @@ TEST_F(MonitorInPane, DrawsTheScreenSendsKeysAndSaysHowTheNodeEnded) {
   EXPECT_EQ(TmuxPane::RowText(rows[1]), "second row");
   EXPECT_EQ(pane.Display("#{cursor_x},#{cursor_y}"), "10,1\n");
 
-  Print("\r\n\x1b[32mlive");
+  screen.SetAttribute(0x02);
+  Print("\r\nlive");
   ASSERT_TRUE(ServeUntilRow(3, "live"));
 
   SendKeys({"a", "Up", "M-h", "F1"});

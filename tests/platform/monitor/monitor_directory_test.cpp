@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_test_support.h"
+#include "platform/files/file_test_support.h"
+#include "support/fake_environment.h"
 
 namespace quillbrook {
 namespace {
 
-using file_test::MapEnvironment;
+using testing::FakeEnvironment;
 using file_test::ScratchDirectory;
 
 TEST(MonitorDirectory, ChosenByVariableThenRuntimeDirectoryThenTmp) {
@@ -23,7 +24,7 @@ TEST(MonitorDirectory, ChosenByVariableThenRuntimeDirectoryThenTmp) {
       {"", "", "/tmp/quillbrook-7"},
   };
   for (const Case& c : cases) {
-    MapEnvironment environment;
+    testing::FakeEnvironment environment;
     if (!c.monitorDir.empty()) environment.values["QUILLBROOK_MONITOR_DIR"] = c.monitorDir;
     if (!c.runtimeDir.empty()) environment.values["XDG_RUNTIME_DIR"] = c.runtimeDir;
     EXPECT_EQ(MonitorDirectoryPath(environment, 7), c.expected);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/monitor/monitor_client.h"
-#include "platform/screen_console.h"
+#include "platform/screen/speaker.h"
 
 namespace quillbrook {
 namespace {
@@ -103,15 +103,18 @@ TEST(MonitorStatus, RoundTripsAndRefusesWhatIsNoStatus) {
 
 // A door's screen after real use: colours, a scrolled window, a status-bar
 // style top, the small font and a hidden cursor.
-void Scribble(ScreenConsole& console) {
-  TextScreen& screen = console.Screen();
-  for (const char* text : {"\x1b[1;33;44mYellow on blue\r\n", "\x1b[0;31mred\r\n", "\x1b[5;70H\x1b[7mhere"}) {
-    for (const char* c = text; *c; ++c) console.WriteChar(static_cast<uint8_t>(*c));
-  }
+void Write(TextScreen& screen, uint8_t attribute, const std::string& text) {
+  screen.SetAttribute(attribute);
+  for (char c : text) screen.WriteByte(static_cast<uint8_t>(c));
+}
+
+void Scribble(TextScreen& screen) {
+  Write(screen, 0x1E, "Yellow on blue\r\n");
+  Write(screen, 0x04, "red \xB0\xDB\xFE\r\n");
+  screen.MoveTo(70, 5);
+  Write(screen, 0x70, "here");
   screen.SetWindow(1, 3, 80, screen.Rows());
-  for (int line = 0; line < 60; ++line) {
-    for (char c : "line " + std::to_string(line) + "\r\n") console.WriteChar(static_cast<uint8_t>(c));
-  }
+  for (int line = 0; line < 60; ++line) Write(screen, 0x8A, "line " + std::to_string(line) + "\r\n");
   screen.SetWindow(1, 1, 80, 2);
   screen.SetAttribute(0x4F);
   for (char c : std::string(80, '=')) screen.WriteByte(static_cast<uint8_t>(c));
@@ -134,21 +137,22 @@ void ExpectSameScreen(const TextScreen& shown, const TextScreen& door) {
 TEST(MonitorScreen, ArrivesCellForCellWithItsCursor) {
   for (int rows : {25, 50}) {
     SCOPED_TRACE(rows);
-    ScreenConsole door(std::make_unique<HiddenPresenter>(), rows);
-    Scribble(door);
-    std::optional<wire::ScreenImage> image = wire::DecodeScreen(wire::EncodeScreen(door.Screen()));
-    ASSERT_TRUE(image);
     SilentSpeaker speaker;
+    TextScreen door(speaker, rows);
+    Scribble(door);
+    std::optional<wire::ScreenImage> image = wire::DecodeScreen(wire::EncodeScreen(door));
+    ASSERT_TRUE(image);
     TextScreen shown(speaker);
     shown.SetRows(43);  // whatever the monitor showed before
     LoadScreenImage(shown, *image);
-    ExpectSameScreen(shown, door.Screen());
+    ExpectSameScreen(shown, door);
   }
 }
 
 TEST(MonitorScreen, PayloadsThatAreNoScreenAreRefused) {
-  ScreenConsole door(std::make_unique<HiddenPresenter>());
-  const std::string good = wire::EncodeScreen(door.Screen());
+  SilentSpeaker speaker;
+  TextScreen door(speaker);
+  const std::string good = wire::EncodeScreen(door);
   std::string rows30 = good;
   rows30[0] = 30;
   std::string cursorOff = good;

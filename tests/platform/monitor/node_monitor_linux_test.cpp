@@ -9,10 +9,11 @@
 
 #include <thread>
 
-#include "platform/file_test_support.h"
+#include "platform/files/file_test_support.h"
+#include "support/fake_environment.h"
 #include "platform/monitor/monitor_directory.h"
 #include "platform/monitor/monitor_peer.h"
-#include "platform/screen_console.h"
+#include "platform/screen/speaker.h"
 #include "support/fake_clock.h"
 
 namespace quillbrook {
@@ -39,8 +40,8 @@ class NodeMonitorTest : public ::testing::Test {
     monitor.SetNoticeSink([this](std::string_view line) { notices.emplace_back(line); });
   }
   void Print(const std::string& text) {
-    for (char c : text) console.WriteChar(static_cast<uint8_t>(c));
-    monitor.ShowScreen(console.Screen());
+    for (char c : text) screen.WriteByte(static_cast<uint8_t>(c));
+    monitor.ShowScreen(screen);
   }
   std::function<void()> Serve() {
     return [this] { monitor.KeyWaiting(); };
@@ -58,10 +59,11 @@ class NodeMonitorTest : public ::testing::Test {
 
   file_test::ScratchDirectory scratch;
   std::string directory = scratch / "watch";
-  file_test::MapEnvironment environment;
+  testing::FakeEnvironment environment;
   testing::FakeClock clock;
   LinuxNodeMonitor monitor{environment, clock};
-  ScreenConsole console{std::make_unique<HiddenPresenter>()};
+  SilentSpeaker speaker;
+  TextScreen screen{speaker};
   std::vector<std::string> notices;
 };
 

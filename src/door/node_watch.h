@@ -1,0 +1,30 @@
+#pragma once
+// The door as its node's monitors see it: offered on the monitor socket once
+// its node is known, described to a listing, ended with the door.
+#include "platform/monitor/monitor_protocol.h"
+
+namespace quillbrook {
+
+struct Door;
+
+// Listens for monitors of the door's node; when that cannot be, says why in
+// one line on the local screen and goes on without.
+void OfferNodeToMonitors(Door& door);
+monitor_wire::NodeStatus NodeStatusOf(Door& door);
+
+// What the door is doing for as long as the scope lasts; what it did
+// before comes back after it.
+class ActivityScope {
+ public:
+  ActivityScope(Door& door, monitor_wire::Activity activity);
+  ~ActivityScope();
+  ActivityScope(const ActivityScope&) = delete;
+  ActivityScope& operator=(const ActivityScope&) = delete;
+
+ private:
+  Door& door_;
+  monitor_wire::Activity before_;
+  uint32_t beforeSince_;
+};
+
+}  // namespace quillbrook

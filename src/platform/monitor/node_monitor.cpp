@@ -1,0 +1,10 @@
+#include "platform/monitor/node_monitor.h"
+
+namespace quillbrook {
+
+NodeMonitor& NoMonitor() {
+  static NoNodeMonitor none;
+  return none;
+}
+
+}  // namespace quillbrook
