@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && (node.size() != 1 || node[0] < '0' || node[0] > '9')) return Usage();
   ProcessEnvironment environment;
   const std::string directory = MonitorDirectoryPath(environment, geteuid());
-  if (std::string why = CheckMonitorDirectory(directory); !why.empty()) {
+  if (std::string why = CheckMonitorDirectory(directory, true); !why.empty()) {
     if (argc == 1 && access(directory.c_str(), F_OK) != 0) {
       std::fputs("No node is running.\n", stdout);
       return 0;

@@ -27,8 +27,8 @@ TEST(DoorScreenInPane, TitleBoxAndErrorThenTheTerminalIsNormal) {
   if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane;
   ASSERT_EQ(mkdir((pane.Directory() + "/home").c_str(), 0755), 0);
-  const std::string command = "PCEXPRESS='" + pane.Directory() + "/home' '" QUILLBROOK_BINARY
-                              "' -N1; echo $? >rc; stty -a >stty.txt; touch done; exec sleep 60";
+  const std::string command = "QUILLBROOK_MONITOR_DIR='" + pane.Directory() + "/watch' PCEXPRESS='" +
+                              pane.Directory() + "/home' '" QUILLBROOK_BINARY "' -N1; echo $? >rc; stty -a >stty.txt; touch done; exec sleep 60";
   ASSERT_TRUE(pane.Start(command));
   ASSERT_TRUE(pane.WaitForFile("done"));
   EXPECT_EQ(pane.ReadFile("rc"), "0\n");

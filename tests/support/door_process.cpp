@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 
 namespace quillbrook::testing {
 
@@ -28,6 +29,13 @@ DoorProcess::DoorProcess(const DoorStart& start) {
   argStorage.insert(argStorage.end(), start.arguments.begin(), start.arguments.end());
   std::vector<std::string> envStorage;
   for (const auto& [name, value] : start.environment) envStorage.push_back(name + "=" + value);
+  // Doors of tests that run at once on one node would see each other's
+  // monitor socket: each gets a monitor directory of its own.
+  if (start.environment.count("QUILLBROOK_MONITOR_DIR") == 0) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillbrook-watch-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) monitorDirectory_ = pattern;
+    envStorage.push_back("QUILLBROOK_MONITOR_DIR=" + monitorDirectory_);
+  }
   pid_ = fork();
   if (pid_ == 0) {
     std::vector<char*> argv, envp;
@@ -58,6 +66,7 @@ DoorProcess::~DoorProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (!monitorDirectory_.empty()) std::filesystem::remove_all(monitorDirectory_);
   if (outputFd_ >= 0) close(outputFd_);
 }
 

@@ -39,6 +39,7 @@ class DoorProcess {
   bool ReadSome(int timeoutMs);
 
   pid_t pid_ = -1;
+  std::string monitorDirectory_;  // made for the door when the test names none
   int outputFd_ = -1;
   bool exited_ = false;
   int exitCode_ = -1;

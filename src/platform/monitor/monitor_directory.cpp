@@ -20,14 +20,14 @@ std::string NodeSocketPath(const std::string& directory, int node) {
   return directory + "/node" + std::to_string(node);
 }
 
-std::string CheckMonitorDirectory(const std::string& directory) {
+std::string CheckMonitorDirectory(const std::string& directory, bool rootMayOwn) {
   struct stat status {};
   if (lstat(directory.c_str(), &status) != 0) {
     return "monitor directory " + directory + ": " + std::strerror(errno);
   }
   if (S_ISLNK(status.st_mode)) return "monitor directory " + directory + " is a symlink";
   if (!S_ISDIR(status.st_mode)) return "monitor directory " + directory + " is not a directory";
-  if (status.st_uid != geteuid()) {
+  if (status.st_uid != geteuid() && !(rootMayOwn && status.st_uid == 0)) {
     return "monitor directory " + directory + " belongs to another user";
   }
   if ((status.st_mode & 077) != 0) {

@@ -17,7 +17,8 @@ std::string NodeSocketPath(const std::string& directory, int node);
 // user and closed to group and others. Empty when it is; else why not, as
 // one line for the sysop.
 std::string PrepareMonitorDirectory(const std::string& directory);
-// The same checks without making anything, for a monitor about to connect.
-std::string CheckMonitorDirectory(const std::string& directory);
+// The same checks without making anything. A monitor about to connect may
+// also trust a directory of root's, which could reach it anyway.
+std::string CheckMonitorDirectory(const std::string& directory, bool rootMayOwn = false);
 
 }  // namespace quillbrook

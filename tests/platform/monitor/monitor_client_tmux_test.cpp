@@ -56,11 +56,6 @@ class MonitorInPane : public ::testing::Test {
     }
     return false;
   }
-  void SendKeys(const std::vector<std::string>& keys) {
-    std::string command = "tmux -S '" + pane.Directory() + "/tmux.sock' send-keys";
-    for (const std::string& key : keys) command += " '" + key + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
   std::vector<uint8_t> ReadsWithin(size_t count) {
     std::vector<uint8_t> reads;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -108,7 +103,7 @@ TEST_F(MonitorInPane, DrawsTheScreenSendsKeysAndSaysHowTheNodeEnded) {
   Print("\r\nlive");
   ASSERT_TRUE(ServeUntilRow(3, "live"));
 
-  SendKeys({"a", "Up", "M-h", "F1"});
+  pane.SendKeys({"a", "Up", "M-h", "F1"});
   EXPECT_EQ(ReadsWithin(7), (std::vector<uint8_t>{'a', 0, 72, 0, 35, 0, 59}));
 
   monitor.End(3);
@@ -123,7 +118,7 @@ TEST_F(MonitorInPane, DrawsTheScreenSendsKeysAndSaysHowTheNodeEnded) {
 TEST_F(MonitorInPane, CtrlBracketDetachesAndTheNodeGoesOn) {
   ASSERT_TRUE(StartMonitor());
   ASSERT_TRUE(ServeUntilRow(1, "Hello monitor"));
-  SendKeys({"C-]"});
+  pane.SendKeys({"C-]"});
   ASSERT_TRUE(WaitDone());
   EXPECT_EQ(pane.ReadFile("rc"), "0\n");
   EXPECT_TRUE(PaneShows("detached from node 1")) << pane.Capture();

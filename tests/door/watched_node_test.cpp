@@ -1,0 +1,223 @@
+// The door binary with its node watched: a caller on a standard I/O line (a
+// socketpair), quillbrook-monitor in a real terminal, monitor directories
+// and peers that must be refused.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "support/report_home.h"
+#include "support/tmux_pane.h"
+
+namespace quillbrook {
+namespace {
+
+using tmux_test::TmuxPane;
+using Clock = std::chrono::steady_clock;
+
+bool Within(int ms, const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The caller's end of the line: everything the door sends is kept.
+class Caller {
+ public:
+  explicit Caller(int fd) : fd_(fd) {}
+  ~Caller() { close(fd_); }
+  bool ReadUntil(const std::string& text, int ms = 10000) {
+    return Within(ms, [&] {
+      ReadFor(0);
+      return received.find(text) != std::string::npos;
+    });
+  }
+  void ReadFor(int ms) {
+    pollfd ready{fd_, POLLIN, 0};
+    while (poll(&ready, 1, ms) > 0) {
+      char bytes[4096];
+      const ssize_t count = read(fd_, bytes, sizeof bytes);
+      if (count <= 0) return;
+      received.append(bytes, count);
+    }
+  }
+  void Send(const std::string& bytes) { (void)!write(fd_, bytes.data(), bytes.size()); }
+  std::string received;
+
+ private:
+  int fd_;
+};
+
+std::string RunCommand(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  char buffer[512];
+  size_t count;
+  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, count);
+  const int status = pclose(pipe);
+  return text + "rc=" + std::to_string(WEXITSTATUS(status));
+}
+
+class WatchedNode : public ::testing::Test, public testing::ReportHome {
+ protected:
+  WatchedNode() {
+    home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
+    drop.SetByte(drop_field::kLocalCall, 0);
+    drop.SetByte(drop_field::kComPort, 1);
+    WriteDropFile();
+    bbs_home::WriteSizedFile(home / "UP/MAIN/NEW.ZIP", 1000);
+    Log({bbs_home::MakeUpload(bbs_home::DateDaysBack(0), 1, "NEW.ZIP")});
+    environment["QUILLBROOK_MONITOR_DIR"] = watch;
+  }
+  // The door with its caller on standard I/O, or on descriptor 5 so that its
+  // local screen is a transcript the test reads.
+  std::unique_ptr<testing::DoorProcess> StartDoor(bool callerOnStandardIo) {
+    int sockets[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    environment["QUILLBROOK_COM1"] = callerOnStandardIo ? "stdio" : "fd:5";
+    testing::DoorStart start = Start();
+    if (callerOnStandardIo) {
+      start.standardInput = sockets[1];
+      start.standardOutput = sockets[1];
+    } else {
+      start.inherited = {{5, sockets[1]}};
+    }
+    auto door = std::make_unique<testing::DoorProcess>(start);
+    close(sockets[1]);
+    caller = std::make_unique<Caller>(sockets[0]);
+    return door;
+  }
+  std::string Monitor(const std::string& arguments, const std::string& asUser = "") {
+    return RunCommand(asUser + " env QUILLBROOK_MONITOR_DIR='" + watch + "' '" QUILLBROOK_MONITOR_BINARY "' " +
+               arguments);
+  }
+  bool PaneShows(TmuxPane& pane, const std::string& text) {
+    return Within(5000, [&] { return pane.Capture().find(text) != std::string::npos; });
+  }
+  void ExpectMinutesWrittenBack() {
+    int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
+    EXPECT_TRUE(left == 45 || left == 44) << left;
+  }
+  bool SocketThere() const {
+    struct stat status {};
+    return lstat((watch + "/node1").c_str(), &status) == 0;
+  }
+
+  std::string watch = home / "watch";
+  std::unique_ptr<Caller> caller;
+};
+
+TEST_F(WatchedNode, MonitorInATerminalSeesTheReportAndItsKeyEndsThePause) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  // A socket left by a door that died is in the way; the door replaces it.
+  ASSERT_EQ(mkdir(watch.c_str(), 0700), 0);
+  {
+    const int dead = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/node1", watch.c_str());
+    ASSERT_EQ(bind(dead, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(dead);
+  }
+  auto door = StartDoor(true);
+  ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
+  const std::string report = caller->received;
+
+  const std::string listing = Monitor("");
+  EXPECT_NE(listing.find("   1  SAMPLE CALLER"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("waiting for a key"), std::string::npos) << listing;
+
+  TmuxPane pane;
+  ASSERT_TRUE(pane.Start("QUILLBROOK_MONITOR_DIR='" + watch + "' '" QUILLBROOK_MONITOR_BINARY
+                         "' 1; echo $? >rc; touch done; exec sleep 60"));
+  ASSERT_TRUE(PaneShows(pane, "Main Board")) << pane.Capture();
+  EXPECT_TRUE(PaneShows(pane, "Press a key..."));
+  caller->ReadFor(200);
+  EXPECT_EQ(caller->received, report);  // the caller sees nothing of the monitor
+
+  pane.SendKeys({"x"});  // a local key: it ends the closing pause
+  EXPECT_EQ(door->Wait(), 0);
+  ASSERT_TRUE(pane.WaitForFile("done"));
+  EXPECT_EQ(pane.ReadFile("rc"), "0\n");
+  EXPECT_TRUE(PaneShows(pane, "node 1 ended (exit code 0)")) << pane.Capture();
+  ExpectMinutesWrittenBack();
+  EXPECT_FALSE(SocketThere());
+  EXPECT_EQ(Monitor(""), "No node is running.\nrc=0");
+}
+
+TEST_F(WatchedNode, CtrlBracketDetachesAndTheCallGoesOn) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  auto door = StartDoor(true);
+  ASSERT_TRUE(caller->ReadUntil("Press a key..."));
+  TmuxPane pane;
+  ASSERT_TRUE(pane.Start("QUILLBROOK_MONITOR_DIR='" + watch + "' '" QUILLBROOK_MONITOR_BINARY
+                         "' 1; echo $? >rc; touch done; exec sleep 60"));
+  ASSERT_TRUE(PaneShows(pane, "Press a key..."));
+  pane.SendKeys({"C-]"});
+  ASSERT_TRUE(pane.WaitForFile("done"));
+  EXPECT_TRUE(PaneShows(pane, "detached from node 1"));
+  EXPECT_NE(Monitor("").find("   1  SAMPLE CALLER"), std::string::npos);  // still running
+  caller->Send("\r");
+  EXPECT_EQ(door->Wait(), 0);
+  ExpectMinutesWrittenBack();
+}
+
+TEST_F(WatchedNode, UnfitMonitorDirectoryIsRefusedAndTheCallerStillServed) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* why;
+  };
+  const std::string real = home.MakeDirectory("real");
+  const Case cases[] = {
+      {"open to everyone", [](const std::string& w) { mkdir(w.c_str(), 0700); chmod(w.c_str(), 0777); },
+       "is open to group or others"},
+      {"a symlink", [&](const std::string& w) { (void)!symlink(real.c_str(), w.c_str()); }, "is a symlink"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    watch = home / (std::string("watch-") + (c.name[0] == 'a' ? "link" : "open"));
+    environment["QUILLBROOK_MONITOR_DIR"] = watch;
+    c.make(watch);
+    auto door = StartDoor(false);
+    ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
+    ASSERT_TRUE(door->WaitForOutput(c.why)) << door->output;
+    EXPECT_NE(door->output.find("No node monitor: monitor directory " + watch), std::string::npos);
+    caller->Send("\r");
+    EXPECT_EQ(door->Wait(), 0);
+  }
+  EXPECT_EQ(access((real + "/node1").c_str(), F_OK), -1);  // nothing was put through the link
+}
+
+TEST_F(WatchedNode, MonitorOfAnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the monitor as uid 65534";
+  auto door = StartDoor(false);
+  ASSERT_TRUE(caller->ReadUntil("Press a key..."));
+  // With the right to pass any file permission it reaches the socket; the
+  // door still knows it for another user by its credentials.
+  const std::string privileged = Monitor(
+      "1", "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=+dac_override "
+           "--ambient-caps=+dac_override");
+  EXPECT_EQ(privileged, "refused: node 1 serves its own user only\nrc=1");
+  ASSERT_TRUE(door->WaitForOutput("Node monitor refused: a monitor of uid 65534 is not this door's user"))
+      << door->output;
+  // Without it, the directory itself keeps it out.
+  const std::string plain = Monitor("1", "setpriv --reuid=65534 --regid=65534 --clear-groups");
+  EXPECT_NE(plain.find("Permission denied\nrc=1"), std::string::npos) << plain;
+  EXPECT_NE(Monitor("").find("   1  SAMPLE CALLER"), std::string::npos);  // root's own monitor is served
+  caller->Send("\r");
+  EXPECT_EQ(door->Wait(), 0);
+}
+
+}  // namespace
+}  // namespace quillbrook
