@@ -5,15 +5,16 @@
 #   calls the job needs (time, peak memory, system calls per record), and
 #   lower-case names on disk against exact case; the console emulation
 #   against libvterm, the processor used while the door waits at its pause against one core
-#   (with and without the sysop's terminal and its status bar),
-#   and a Z-Modem send relayed by the door against sz straight on the socket.
+#   (with and without the sysop's terminal and its status bar), a Z-Modem send
+#   relayed by the door against sz straight on the socket, and the node
+#   monitor's key and screen latency against a plain relay.
 # BENCH_BUILD_DIR picks the build directory (default build-bench).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target quillbrook tally_bench tally_floor signal_exit_bench console_bench wait_cpu_bench \
-  colour_codes_bench dos_name_lookup zmodem_relay_bench >/dev/null
+  colour_codes_bench dos_name_lookup zmodem_relay_bench quillbrook-monitor monitor_latency_bench >/dev/null
 bench="$build/bench"
 
 echo "== tally and DOS names: the door against its floor (a plain program making only the needed system calls)"
@@ -42,3 +43,7 @@ echo "== DOS name lookups in a large directory"
 echo
 echo "== Z-Modem send relayed through the caller's line against sz on the socket"
 "$bench/zmodem_relay_bench"
+
+echo
+echo "== node monitor latency against a relay between terminal and socket"
+"$bench/monitor_latency_bench"

@@ -16,6 +16,7 @@
 #include "platform/screen/cp437.h"
 #include "support/caller_end.h"
 #include "support/pty_pair.h"
+#include "support/remote_call_home.h"
 #include "support/report_home.h"
 
 #ifdef QUILLBROOK_HAVE_VTERM
@@ -41,22 +42,7 @@ const std::string kReportBytes =
     kFrame + " `-----^----------------------^-------^-------^-------^-------^--------------'" +
     "\x1b[0m\x1b[0;37m\r\n\r\nPress a key...";
 
-class CallerLineTest : public ::testing::Test, public testing::ReportHome {
- protected:
-  CallerLineTest() {
-    home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
-    drop.SetByte(drop_field::kLocalCall, 0);
-    drop.SetByte(drop_field::kComPort, 1);
-    WriteDropFile();
-    bbs_home::WriteSizedFile(home / "UP/MAIN/NEW.ZIP", 1000);
-    Log({bbs_home::MakeUpload(bbs_home::DateDaysBack(0), 1, "NEW.ZIP")});
-  }
-  // The minutes written back: 45, or 44 when the run straddled a minute.
-  void ExpectMinutesWrittenBack() {
-    int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
-    EXPECT_TRUE(left == 45 || left == 44) << left;
-  }
-};
+class CallerLineTest : public testing::RemoteCallHome {};
 
 // A pty pair: the door opens the slave as its serial line.
 struct Pty : testing::PtyPair {

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "support/report_home.h"
+#include "support/remote_call_home.h"
 #include "support/tmux_pane.h"
 
 namespace quillbrook {
@@ -68,17 +68,9 @@ std::string RunCommand(const std::string& command) {
   return text + "rc=" + std::to_string(WEXITSTATUS(status));
 }
 
-class WatchedNode : public ::testing::Test, public testing::ReportHome {
+class WatchedNode : public testing::RemoteCallHome {
  protected:
-  WatchedNode() {
-    home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
-    drop.SetByte(drop_field::kLocalCall, 0);
-    drop.SetByte(drop_field::kComPort, 1);
-    WriteDropFile();
-    bbs_home::WriteSizedFile(home / "UP/MAIN/NEW.ZIP", 1000);
-    Log({bbs_home::MakeUpload(bbs_home::DateDaysBack(0), 1, "NEW.ZIP")});
-    environment["QUILLBROOK_MONITOR_DIR"] = watch;
-  }
+  WatchedNode() { environment["QUILLBROOK_MONITOR_DIR"] = watch; }
   // The door with its caller on standard I/O, or on descriptor 5 so that its
   // local screen is a transcript the test reads.
   std::unique_ptr<testing::DoorProcess> StartDoor(bool callerOnStandardIo) {
@@ -103,10 +95,6 @@ class WatchedNode : public ::testing::Test, public testing::ReportHome {
   }
   bool PaneShows(TmuxPane& pane, const std::string& text) {
     return Within(5000, [&] { return pane.Capture().find(text) != std::string::npos; });
-  }
-  void ExpectMinutesWrittenBack() {
-    int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
-    EXPECT_TRUE(left == 45 || left == 44) << left;
   }
   bool SocketThere() const {
     struct stat status {};

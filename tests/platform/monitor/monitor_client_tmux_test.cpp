@@ -7,12 +7,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/files/file_test_support.h"
-#include "support/fake_environment.h"
-#include "platform/monitor/node_monitor_linux.h"
-#include "platform/screen/speaker.h"
+#include "platform/monitor/served_node.h"
 #include "support/tmux_pane.h"
-#include "support/fake_clock.h"
 
 namespace quillbrook {
 namespace {
@@ -20,23 +16,15 @@ namespace {
 using tmux_test::TmuxPane;
 namespace wire = monitor_wire;
 
-class MonitorInPane : public ::testing::Test {
+class MonitorInPane : public ::testing::Test, public monitor_test::ServedNode {
  protected:
   void SetUp() override {
     if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
-    environment.values["QUILLBROOK_MONITOR_DIR"] = directory;
     ASSERT_EQ(monitor.Listen(1), "");
-    monitor.SetStatusSource([] {
-      return wire::NodeStatus{0, "ANNA CALLER", 42, wire::Activity::kWaitingForKey, 75};
-    });
     screen.SetAttribute(0x1E);  // yellow on blue
     Print("Hello monitor");
     screen.SetAttribute(0x07);
     Print("\r\nsecond row");
-  }
-  void Print(const std::string& text) {
-    for (char c : text) screen.WriteByte(static_cast<uint8_t>(c));
-    monitor.ShowScreen(screen);
   }
   bool StartMonitor() {
     return pane.Start("QUILLBROOK_MONITOR_DIR='" + directory + "' '" QUILLBROOK_MONITOR_BINARY
@@ -81,13 +69,6 @@ class MonitorInPane : public ::testing::Test {
   }
 
   TmuxPane pane;
-  file_test::ScratchDirectory scratch;
-  std::string directory = scratch / "watch";
-  testing::FakeEnvironment environment;
-  testing::FakeClock clock;
-  LinuxNodeMonitor monitor{environment, clock};
-  SilentSpeaker speaker;
-  TextScreen screen{speaker};
 };
 
 TEST_F(MonitorInPane, DrawsTheScreenSendsKeysAndSaysHowTheNodeEnded) {

@@ -9,12 +9,9 @@
 
 #include <thread>
 
-#include "platform/files/file_test_support.h"
-#include "support/fake_environment.h"
 #include "platform/monitor/monitor_directory.h"
 #include "platform/monitor/monitor_peer.h"
-#include "platform/screen/speaker.h"
-#include "support/fake_clock.h"
+#include "platform/monitor/served_node.h"
 
 namespace quillbrook {
 namespace {
@@ -30,18 +27,10 @@ int OpenDescriptors() {
   return count;
 }
 
-class NodeMonitorTest : public ::testing::Test {
+class NodeMonitorTest : public ::testing::Test, public monitor_test::ServedNode {
  protected:
   NodeMonitorTest() {
-    environment.values["QUILLBROOK_MONITOR_DIR"] = directory;
-    monitor.SetStatusSource([] {
-      return wire::NodeStatus{0, "ANNA CALLER", 42, wire::Activity::kWaitingForKey, 75};
-    });
     monitor.SetNoticeSink([this](std::string_view line) { notices.emplace_back(line); });
-  }
-  void Print(const std::string& text) {
-    for (char c : text) screen.WriteByte(static_cast<uint8_t>(c));
-    monitor.ShowScreen(screen);
   }
   std::function<void()> Serve() {
     return [this] { monitor.KeyWaiting(); };
@@ -55,15 +44,6 @@ class NodeMonitorTest : public ::testing::Test {
     }
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
-  std::string SocketPath() const { return directory + "/node1"; }
-
-  file_test::ScratchDirectory scratch;
-  std::string directory = scratch / "watch";
-  testing::FakeEnvironment environment;
-  testing::FakeClock clock;
-  LinuxNodeMonitor monitor{environment, clock};
-  SilentSpeaker speaker;
-  TextScreen screen{speaker};
   std::vector<std::string> notices;
 };
 
