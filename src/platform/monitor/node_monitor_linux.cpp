@@ -265,8 +265,14 @@ void LinuxNodeMonitor::ShowScreen(const TextScreen& screen) {
   screen_ = &screen;
   if (listener_.fd < 0) return;
   for (Peer& peer : peers_) peer.owedScreen = peer.attached;
-  // Every showing serves the socket too, so that a door busy between waits
-  // still answers a listing.
+  // A showing serves the socket too, so that a door busy between its waits
+  // still answers a listing; with nobody attached, at most once a tick, as a
+  // print to the screen may show it byte by byte.
+  if (peers_.empty()) {
+    const uint32_t now = clock_.Ticks();
+    if (now == idleServedAt_) return;
+    idleServedAt_ = now;
+  }
   Serve();
 }
 

@@ -90,6 +90,7 @@ class LinuxNodeMonitor : public NodeMonitor {
   TextScreen blank_;
   const TextScreen* screen_ = nullptr;
   std::string screenMessage_;
+  uint32_t idleServedAt_ = ~uint32_t{0};
   uint64_t screenMessageChanges_ = ~uint64_t{0};
 };
 
