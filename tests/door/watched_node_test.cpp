@@ -11,8 +11,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
+#include "support/caller_end.h"
 #include "support/remote_call_home.h"
 #include "support/tmux_pane.h"
 
@@ -30,33 +32,6 @@ bool Within(int ms, const std::function<bool()>& done) {
   }
   return true;
 }
-
-// The caller's end of the line: everything the door sends is kept.
-class Caller {
- public:
-  explicit Caller(int fd) : fd_(fd) {}
-  ~Caller() { close(fd_); }
-  bool ReadUntil(const std::string& text, int ms = 10000) {
-    return Within(ms, [&] {
-      ReadFor(0);
-      return received.find(text) != std::string::npos;
-    });
-  }
-  void ReadFor(int ms) {
-    pollfd ready{fd_, POLLIN, 0};
-    while (poll(&ready, 1, ms) > 0) {
-      char bytes[4096];
-      const ssize_t count = read(fd_, bytes, sizeof bytes);
-      if (count <= 0) return;
-      received.append(bytes, count);
-    }
-  }
-  void Send(const std::string& bytes) { (void)!write(fd_, bytes.data(), bytes.size()); }
-  std::string received;
-
- private:
-  int fd_;
-};
 
 std::string RunCommand(const std::string& command) {
   std::string text;
@@ -86,7 +61,7 @@ class WatchedNode : public testing::RemoteCallHome {
     }
     auto door = std::make_unique<testing::DoorProcess>(start);
     close(sockets[1]);
-    caller = std::make_unique<Caller>(sockets[0]);
+    caller = std::make_unique<testing::CallerEnd>(sockets[0]);
     return door;
   }
   std::string Monitor(const std::string& arguments, const std::string& asUser = "") {
@@ -96,13 +71,22 @@ class WatchedNode : public testing::RemoteCallHome {
   bool PaneShows(TmuxPane& pane, const std::string& text) {
     return Within(5000, [&] { return pane.Capture().find(text) != std::string::npos; });
   }
+  // The door's listener and the connections it accepted, as the kernel lists them.
+  int SocketLines() const {
+    std::ifstream table("/proc/net/unix");
+    int lines = 0;
+    for (std::string line; std::getline(table, line);) {
+      if (line.size() > watch.size() && line.compare(line.size() - watch.size() - 6, std::string::npos, watch + "/node1") == 0) ++lines;
+    }
+    return lines;
+  }
   bool SocketThere() const {
     struct stat status {};
     return lstat((watch + "/node1").c_str(), &status) == 0;
   }
 
   std::string watch = home / "watch";
-  std::unique_ptr<Caller> caller;
+  std::unique_ptr<testing::CallerEnd> caller;
 };
 
 TEST_F(WatchedNode, MonitorInATerminalSeesTheReportAndItsKeyEndsThePause) {
@@ -130,7 +114,7 @@ TEST_F(WatchedNode, MonitorInATerminalSeesTheReportAndItsKeyEndsThePause) {
                          "' 1; echo $? >rc; touch done; exec sleep 60"));
   ASSERT_TRUE(PaneShows(pane, "Main Board")) << pane.Capture();
   EXPECT_TRUE(PaneShows(pane, "Press a key..."));
-  caller->ReadFor(200);
+  caller->ReadUntil("(nothing more)", 200);
   EXPECT_EQ(caller->received, report);  // the caller sees nothing of the monitor
 
   pane.SendKeys({"x"});  // a local key: it ends the closing pause
@@ -158,6 +142,25 @@ TEST_F(WatchedNode, CtrlBracketDetachesAndTheCallGoesOn) {
   caller->Send("\r");
   EXPECT_EQ(door->Wait(), 0);
   ExpectMinutesWrittenBack();
+}
+
+TEST_F(WatchedNode, SignalEndsTellTheMonitorAndTakeTheSocket) {
+  for (const auto& [signal, exitCode] : {std::pair{SIGTERM, 0}, std::pair{SIGHUP, 99}}) {
+    SCOPED_TRACE(signal);
+    auto door = StartDoor(false);
+    ASSERT_TRUE(caller->ReadUntil("Press a key..."));
+    ASSERT_TRUE(SocketThere());
+    std::string told;
+    std::thread watcher([&] { told = Monitor("1"); });
+    // Attached: the door holds a connection beside its listener.
+    ASSERT_TRUE(Within(5000, [&] { return SocketLines() >= 2; }));
+    door->Signal(signal);
+    EXPECT_EQ(door->Wait(), exitCode);
+    watcher.join();
+    EXPECT_NE(told.find("node 1 ended (exit code " + std::to_string(exitCode) + ")\nrc=0"), std::string::npos)
+        << told;
+    EXPECT_FALSE(SocketThere());
+  }
 }
 
 TEST_F(WatchedNode, UnfitMonitorDirectoryIsRefusedAndTheCallerStillServed) {

@@ -60,7 +60,7 @@ CommandRun InstallTest::install_;
 
 TEST_F(InstallTest, ProgramsSamplesAndManPageLandInTheirPlaces) {
   for (const char* file : {"bin/quillbrook", "bin/make_bbs_home", "bin/quillbrook-check",
-                           "share/quillbrook/QUILLBY.INI", "share/quillbrook/quillby.ans",
+                           "bin/quillbrook-monitor", "share/quillbrook/QUILLBY.INI", "share/quillbrook/quillby.ans",
                            "share/quillbrook/quillby.asc", "share/man/man1/quillbrook.1"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(Installed(file))) << file;
   }
