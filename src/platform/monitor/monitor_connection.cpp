@@ -75,12 +75,14 @@ void ConnectToNode(MonitorConnection& connection, const std::string& directory, 
     connection.error = why;
   };
   if (!DoorUserAllowed(connection.fd)) return fail(name + " is served by another user");
-  if (!WriteAllToFd(connection.fd, wire::EncodeGreeting(purpose))) {
-    return fail("cannot reach " + name + ": " + std::strerror(errno));
-  }
+  // A door that refuses says why and closes at once, maybe before our
+  // greeting is out: what it said is still there to read.
+  const bool greeted = WriteAllToFd(connection.fd, wire::EncodeGreeting(purpose));
+  const int writeError = errno;
   if (ReceiveUntil(connection, timeoutMs, wire::MessageParser::Result::kGreeting) !=
       wire::MessageParser::Result::kGreeting) {
-    return fail(name + ": " + connection.error);
+    return fail(greeted ? name + ": " + connection.error
+                        : "cannot reach " + name + ": " + std::strerror(writeError));
   }
   const uint8_t version = connection.parser.greeting().version;
   if (version != wire::kVersion) {
