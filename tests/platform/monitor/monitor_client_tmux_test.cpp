@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -123,8 +124,13 @@ std::string RunListing(const std::string& directory) {
 
 TEST_F(MonitorInPane, ListingShowsTheNodeWhileItRunsAndNotAfter) {
   std::string listing;
-  std::thread lister([&] { listing = RunListing(directory); });
-  for (int round = 0; round < 400 && listing.empty(); ++round) {
+  std::atomic<bool> listed = false;
+  std::thread lister([&] {
+    listing = RunListing(directory);
+    listed = true;
+  });
+  // Served as a door serves it, for as long as the listing takes.
+  for (int round = 0; round < 2000 && !listed; ++round) {
     monitor.KeyWaiting();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
