@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/screen/fd_output.h"
+#include "platform/screen/terminal_presenter.h"
 #include "platform/monitor/monitor_directory.h"
 #include "platform/monitor/monitor_socket_linux.h"
 
