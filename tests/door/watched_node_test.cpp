@@ -89,7 +89,7 @@ class WatchedNode : public testing::RemoteCallHome {
   std::unique_ptr<testing::CallerEnd> caller;
 };
 
-TEST_F(WatchedNode, MonitorInATerminalSeesTheReportAndItsKeyEndsThePause) {
+TEST_F(WatchedNode, MonitorInATerminalSeesTheReportAndTheBarAndItsHotKeysWork) {
   if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
   // A socket left by a door that died is in the way; the door replaces it.
   ASSERT_EQ(mkdir(watch.c_str(), 0700), 0);
@@ -114,15 +114,20 @@ TEST_F(WatchedNode, MonitorInATerminalSeesTheReportAndItsKeyEndsThePause) {
                          "' 1; echo $? >rc; touch done; exec sleep 60"));
   ASSERT_TRUE(PaneShows(pane, "Main Board")) << pane.Capture();
   EXPECT_TRUE(PaneShows(pane, "Press a key..."));
+  // The status bar, which only the monitor shows when the caller is on standard I/O.
+  EXPECT_TRUE(pane.WaitForRowWith(0, "SAMPLE CALLER")) << pane.Capture();
+  EXPECT_TRUE(pane.WaitForRowWith(1, " Baud rate ")) << pane.Capture();
   caller->ReadUntil("(nothing more)", 200);
   EXPECT_EQ(caller->received, report);  // the caller sees nothing of the monitor
 
-  pane.SendKeys({"x"});  // a local key: it ends the closing pause
+  pane.SendKeys({"Up"});   // a minute more
+  pane.SendKeys({"M-h"});  // hang up
   EXPECT_EQ(door->Wait(), 0);
   ASSERT_TRUE(pane.WaitForFile("done"));
   EXPECT_EQ(pane.ReadFile("rc"), "0\n");
   EXPECT_TRUE(PaneShows(pane, "node 1 ended (exit code 0)")) << pane.Capture();
-  ExpectMinutesWrittenBack();
+  int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
+  EXPECT_TRUE(left == 46 || left == 45) << left;  // 45 given, one more, maybe a minute used
   EXPECT_FALSE(SocketThere());
   EXPECT_EQ(Monitor(""), "No node is running.\nrc=0");
 }
