@@ -6,8 +6,11 @@
 #   lower-case names on disk against exact case; the console emulation
 #   against libvterm, the processor used while the door waits at its pause against one core
 #   (with and without the sysop's terminal and its status bar), a Z-Modem send
-#   relayed by the door against sz straight on the socket, and the node
-#   monitor's key and screen latency against a plain relay.
+#   relayed by the door against sz straight on the socket, the node monitor's
+#   key and screen latency against a plain relay, and the caller's line
+#   (writes, segments, delivery, key latency, wake-ups, a NUL flood, signals
+#   while the output is blocked) against plain programs doing the same on the
+#   same kind of line.
 # BENCH_BUILD_DIR picks the build directory (default build-bench).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,3 +50,11 @@ echo "== Z-Modem send relayed through the caller's line against sz on the socket
 echo
 echo "== node monitor latency against a relay between terminal and socket"
 "$bench/monitor_latency_bench"
+
+echo
+echo "== the caller's line: a 200-conference report, output blocked"
+"$bench/line_output_bench"
+
+echo
+echo "== the caller's line: waiting at the pause"
+"$bench/line_wait_bench"

@@ -18,24 +18,13 @@
 #include <thread>
 
 #include "bbs_home/bbs_home.h"
+#include "door_on_line.h"
 
 namespace {
 
 using namespace quillbrook;
 
-bool ReadUntil(int fd, const std::string& text, std::string& received) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (received.find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buffer[4096];
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    received.append(buffer, static_cast<size_t>(got));
-  }
-  return true;
-}
+using line_bench::ReadUntil;
 
 struct Pty {
   int master;

@@ -15,7 +15,7 @@ class DoorTransferWatch : public TransferWatch {
  public:
   DoorTransferWatch(Door& door, const TransferShown& show) : door_(door), show_(show) {}
 
-  int WakeDescriptor() override { return door_.platform.keyboard.PollDescriptor(); }
+  void AddToWait(WaitSet& set) override { door_.platform.keyboard.AddToWait(set); }
 
   TransferStop Check(const TransferProgress& progress) override {
     if (show_) show_(progress);

@@ -1,6 +1,6 @@
 #include "input/wait_key.h"
 
-#include <poll.h>
+#include <sched.h>
 #include <string_view>
 
 #include "door/door.h"
@@ -60,31 +60,22 @@ void FlushAllPending(Door& door) {
 
 // The pause of one pass.
 
-namespace {
-// The wait wakes at once for a key or a byte; the timeout only paces the
-// watches, so it can be long enough to cost next to no processor.
-constexpr int kTimeSliceMs = 50;
-
-// Blocks until fd is readable or timeoutMs have passed; true when readable.
-bool WaitReadable(int fd, int timeoutMs) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, timeoutMs) > 0;
-}
-
-}  // namespace
-
-// The screen is brought up to date before the door sleeps, then the door
-// blocks until the line or the keyboard has something, or the slice is over.
-void ReleaseTimeSlice(Door& door) {
+void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs) {
   door.platform.local.Flush();
-  int keyboardFd = door.platform.keyboard.PollDescriptor();
-  if (SerialLine* line = CallerLine(door)) {
-    line->WaitForLine(kTimeSliceMs, keyboardFd);
-  } else if (keyboardFd >= 0) {
-    WaitReadable(keyboardFd, kTimeSliceMs);
-  } else {
-    door.platform.clock.SleepMs(kTimeSliceMs);
+  SerialLine* line = CallerLine(door);
+  if (line) line->SendPending();
+  if (keyTaken) {
+    sched_yield();
+    return;
   }
+  Keyboard& keyboard = door.platform.keyboard;
+  WaitSet set;
+  set.WakeWithin(deadlineMs);
+  keyboard.AddToWait(set);
+  if (line) line->AddToWait(set);
+  door.platform.clock.Wait(set);
+  keyboard.TakeReady(set);
+  if (line) line->TakeReady(set);
 }
 
 // The watches.
@@ -146,13 +137,27 @@ void TimeLimitStep(Door& door) {
 
 void InactivityTimeoutStep(Door& door, const EventTimer& timer) {
   if (ElapsedSecs(timer, door.platform.clock) < kInactivityLimit) return;
+  ShowInactivityTimeout(door);
+  HangUpAndEnd(door);
+}
+
+int NextWatchDeadlineMs(Door& door, const EventTimer& timer, bool warned) {
+  Clock& clock = door.platform.clock;
+  uint32_t elapsed = ElapsedTicks(timer, clock);
+  WaitSet deadlines;
+  if (!warned) deadlines.WakeWithin(MsUntilTicks(SecondsToTicks(kInactivityWarning), elapsed));
+  deadlines.WakeWithin(MsUntilTicks(SecondsToTicks(kInactivityLimit), elapsed));
+  if (door.flags.timeLimitOn) deadlines.WakeWithin(MsToNextMinute(clock));
+  return deadlines.timeoutMs;
+}
+
+void ShowInactivityTimeout(Door& door) {
   ShowDisplayFile(door, door.config.Text(config_field::kDisplayFilePath) + "TIMEOUT", false);
   PrintNewLine(door);
   door.output.pipeCodesOn = true;
   LocalTime now = door.platform.clock.Now();
   PrintText(door, "|07PCEKiT: Inactivity occured at " + TimeText(now));
   PrintText(door, " on " + DateText('L', now) + ".");
-  HangUpAndEnd(door);
 }
 
 // The wait.
@@ -173,18 +178,30 @@ uint8_t CursorKeyCode(uint8_t final) {
   }
 }
 
-// One pass's key intake: the local keyboard first, at most one key.
-uint8_t TakeKey(Door& door, bool& usedBySysop) {
+// Received bytes that are no key (0) one pass takes at most: the input
+// buffer's worth, so that a flood still lets the watches run.
+constexpr int kNoKeysPerPass = 5000;
+
+// One pass's key intake: the local keyboard first, at most one key. The
+// caller's 0 bytes that wait are all taken in the same pass, since they are
+// no key. busy: the pass took something, so it must not block.
+uint8_t TakeKey(Door& door, bool& usedBySysop, bool& busy) {
   Keyboard& keyboard = door.platform.keyboard;
   if (keyboard.KeyWaiting()) {
     uint8_t code = ReadLocalKey(keyboard);
     door.flags.keyFromRemote = false;
     usedBySysop = door.platform.sysop.HandleHotKey(code);
+    busy = true;
     return usedBySysop ? 0 : code;
   }
   SerialLine* line = CallerLine(door);
-  if (line && line->ByteWaiting()) return ReceiveRemoteByte(door);
-  return 0;
+  if (!line || !line->ByteWaiting()) return 0;
+  uint8_t code = ReceiveRemoteByte(door);
+  for (int taken = 1; code == 0 && taken < kNoKeysPerPass && line->ByteWaiting(); ++taken) {
+    code = ReceiveRemoteByte(door);
+  }
+  busy = code != 0 || line->ByteWaiting();
+  return code;
 }
 
 }  // namespace
@@ -206,8 +223,9 @@ uint8_t KeyWaitLoop(Door& door) {
     while (!usedBySysop) {
       CarrierWatchStep(door);
       door.platform.sysop.Refresh();
-      uint8_t code = TakeKey(door, usedBySysop);
-      ReleaseTimeSlice(door);
+      bool busy = false;
+      uint8_t code = TakeKey(door, usedBySysop, busy);
+      ReleaseTimeSlice(door, busy, NextWatchDeadlineMs(door, inactivity, warned));
       InactivityWarningStep(door, inactivity, warned);
       TimeLimitStep(door);
       InactivityTimeoutStep(door, inactivity);

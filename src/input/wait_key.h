@@ -32,9 +32,12 @@ void FlushAllPending(Door& door);
 
 // The pause of one pass.
 
-// Gives the rest of the time slice away: a waiting door blocks briefly
-// instead of spinning.
-void ReleaseTimeSlice(Door& door);
+// Gives the rest of the time slice away. The screen and the line's output
+// are brought up to date first. A pass that has taken a key gives the slice
+// away without sleeping; otherwise the door blocks in the one wait, on the
+// local keyboard and the line, until input comes, an ending signal arrives
+// or deadlineMs (the next watch's) have passed.
+void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs);
 
 // The watches.
 
@@ -57,6 +60,14 @@ void CarrierWatchStep(Door& door);
 void InactivityWarningStep(Door& door, const EventTimer& timer, bool& warned);
 void TimeLimitStep(Door& door);
 void InactivityTimeoutStep(Door& door, const EventTimer& timer);
+
+// The inactivity time-out's texts: the BBS's TIMEOUT screen and the dated
+// notice.
+void ShowInactivityTimeout(Door& door);
+
+// Milliseconds until the next watch of the wait has something to do: the
+// inactivity warning (unless given) and end, the time limit's next minute.
+int NextWatchDeadlineMs(Door& door, const EventTimer& timer, bool warned);
 
 // The wait.
 

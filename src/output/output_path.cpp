@@ -8,6 +8,7 @@
 #include "output/colour_codes.h"
 #include "output/formatting.h"
 #include "output/macros.h"
+#include "output/output_wait.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
@@ -35,10 +36,12 @@ void ExpandCodes(Door& door, std::string& line) {
   }
 }
 
+// The line's transmit buffer goes out at the end of every print.
 void Emit(Door& door, std::string& line) {
   WriteLocal(door, line);
-  if (!CallerLine(door)) return;
+  if (!CallerLine(door) || door.output.lineHeld) return;
   for (char c : line) SendRemoteByte(door, static_cast<uint8_t>(c));
+  door.port->SendPending();
 }
 
 }  // namespace
@@ -93,12 +96,7 @@ void WriteLocal(Door& door, std::string& line) {
 
 void SendRemoteByte(Door& door, uint8_t byte) {
   SerialLine& port = *door.port;
-  while (!port.CanSend()) {
-    // A line held by flow control after a hang-up never drains: the byte is
-    // given up and the next print ends the door for the lost carrier.
-    if (door.flags.carrierWatch && !port.CarrierPresent()) return;
-    ReleaseTimeSlice(door);
-  }
+  if (!port.CanSend() && !WaitForRoom(door)) return;
   port.SendByte(byte);
 }
 

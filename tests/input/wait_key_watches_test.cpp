@@ -21,6 +21,10 @@ class LateKeyboard : public Keyboard {
     return key_;
   }
   void Flush() override {}
+  // The wait wakes when the key arrives, as a terminal's descriptor would.
+  void AddToWait(WaitSet& set) override {
+    if (!taken_) set.WakeWithin(MsUntilTicks(dueTick_, clock_.Ticks()));
+  }
 
  private:
   Clock& clock_;

@@ -1,6 +1,13 @@
 #include "output/output_path.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
+
+#include "input/wait_key.h"
+#include "output/output_wait.h"
+#include "platform/system/event_timer.h"
+#include "platform/system/signals.h"
 
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
@@ -18,6 +25,14 @@ class OutputPathTest : public ::testing::Test {
     door.flags.localMode = false;
     door.flags.carrierWatch = true;
     door.flags.ansiOn = true;
+  }
+  int EndOfPrint(const char* text) {
+    try {
+      PrintText(door, text);
+    } catch (const ProgramEnd& end) {
+      return end.exitCode;
+    }
+    return -1;
   }
   // Both sides get exactly the same bytes.
   std::string BothSides() {
@@ -101,6 +116,71 @@ TEST_F(OutputPathTest, LineFullWaitsAndALineGoneDropsTheByte) {
   SendRemoteByte(door, 'c');
   EXPECT_EQ(line->sent, "ab");
   EXPECT_THROW(PrintText(door, "d"), ProgramEnd);
+}
+
+// A line that takes no byte: the wait for room, on the fake clock.
+TEST_F(OutputPathTest, LineThatNeverTakesAByteIsACallerGoneAfter180Seconds) {
+  door.flags.timeLimitOn = false;
+  line->RefuseSendFor(1 << 30);
+  EXPECT_EQ(EndOfPrint("held"), 0);
+  EXPECT_GE(fx.clock.ticks, SecondsToTicks(kLineHeldLimitSecs));
+  EXPECT_LT(fx.clock.ticks, SecondsToTicks(kLineHeldLimitSecs + 1));
+  // The time-out notice cannot reach the caller: the local screen has it.
+  EXPECT_NE(fx.console.written.find("PCEKiT: Inactivity occured at"), std::string::npos);
+  EXPECT_EQ(line->sent.find("Inactivity"), std::string::npos);
+  EXPECT_TRUE(door.output.lineHeld);
+  // Few wake-ups: the wait blocks to its deadline, not in slices.
+  EXPECT_LE(fx.clock.waits.size(), 3u);
+}
+
+TEST_F(OutputPathTest, TimeLimitEndsAWaitForTheLine) {
+  door.flags.timeLimitOn = true;
+  fx.clock.now = {1996, 12, 21, 6, 10, 0, 30};
+  door.callTime = {1, 10, 0};  // one minute, from 10:00
+  fx.clock.onWait = [&](WaitSet&) {
+    fx.clock.now.minute = 1;  // the minute changes at the wait's deadline
+    return false;
+  };
+  line->RefuseSendFor(1 << 30);
+  EXPECT_EQ(EndOfPrint("held"), 0);
+  EXPECT_EQ(fx.clock.waits, std::vector<int>{30000});
+  EXPECT_NE(fx.console.written.find("Your time limit has expired"), std::string::npos);
+  EXPECT_EQ(line->sent, "");
+}
+
+TEST_F(OutputPathTest, PendingSignalEndsABlockedWriteAtOnce) {
+  // The signal's mark stays for the process, so this runs in a child.
+  for (auto [signal, exitCode] : {std::pair{SIGHUP, 99}, std::pair{SIGTERM, 0}}) {
+    EXPECT_EXIT(
+        {
+          InstallEndSignalHandlers();
+          line->RefuseSendFor(1 << 30);
+          fx.clock.onWait = [signal = signal](WaitSet&) {
+            raise(signal);
+            return false;
+          };
+          int code = EndOfPrint("held");
+          _exit(fx.clock.waits.size() == 1 ? code : 100 + code);
+        },
+        ::testing::ExitedWithCode(exitCode), "")
+        << signal;
+  }
+}
+
+TEST_F(OutputPathTest, QueuedBytesGoOutInOrderBeforeTheDoorWaitsForAKey) {
+  SendRemoteByte(door, 'a');
+  SendRemoteByte(door, 'b');
+  EXPECT_EQ(line->pushed, "");  // held in the transmit buffer
+  std::string pushedAtWait;
+  fx.clock.onWait = [&](WaitSet&) {
+    pushedAtWait = line->pushed;
+    line->QueueIncoming("k");
+    return true;
+  };
+  EXPECT_EQ(WaitKey(door), 'k');
+  EXPECT_EQ(pushedAtWait, "ab");
+  PrintText(door, "cd");
+  EXPECT_EQ(line->pushed, "abcd");  // a print sends its bytes on at its end
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <grp.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,36 +24,12 @@
 #include "support/report_home.h"
 #include "support/run_binary.h"
 #include "support/test_text.h"
+#include "support/write_counter.h"
 
 namespace quillbrook {
 namespace {
 
 constexpr int16_t kMinutes = 45;
-
-// Counts the writes into one file while it is watched.
-class WriteCounter {
- public:
-  explicit WriteCounter(const std::string& path) {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    inotify_add_watch(fd_, path.c_str(), IN_MODIFY);
-  }
-  ~WriteCounter() { close(fd_); }
-  int Writes() {
-    char buffer[4096];
-    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
-      for (ssize_t at = 0; at < got;) {
-        auto* event = reinterpret_cast<inotify_event*>(buffer + at);
-        writes_ += (event->mask & IN_MODIFY) != 0;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    return writes_;
-  }
-
- private:
-  int fd_;
-  int writes_ = 0;
-};
 
 struct Pty : testing::PtyPair {
   Pty() : PtyPair(testing::OpenPtyPair()) {}
@@ -233,7 +208,7 @@ TEST_F(BinaryFaultsTest, LineClosedPartWayThroughTheTable) {
     SCOPED_TRACE(bytesRead);
     Pty pty;
     CallOn(pty);
-    WriteCounter writes(DropPath());
+    testing::WriteCounter writes(DropPath());
     testing::DoorProcess door(Start());
     ASSERT_TRUE(pty.ReadUntil(bytesRead));
     pty.Close();
@@ -249,7 +224,7 @@ TEST_F(BinaryFaultsTest, LineClosedBeforeTheTrappedErrorScreen) {
   LongLog(20000, std::string(13, 'x'));
   Pty pty;
   CallOn(pty);
-  WriteCounter writes(DropPath());
+  testing::WriteCounter writes(DropPath());
   testing::DoorProcess door(Start());
   ASSERT_TRUE(pty.ReadUntil(100000, "Counting..."));
   pty.Close();
@@ -265,7 +240,7 @@ TEST_F(BinaryFaultsTest, SignalsDuringTheTally) {
   for (auto [signal, exitCode] : {std::pair{SIGHUP, 99}, std::pair{SIGTERM, 0}, std::pair{SIGINT, 0}}) {
     SCOPED_TRACE(signal);
     WriteDropFile();
-    WriteCounter writes(DropPath());
+    testing::WriteCounter writes(DropPath());
     // Unbatched, so that "Counting..." is out before the tally begins.
     testing::DoorProcess door(Start({"-N1", "-D"}));
     ASSERT_TRUE(door.WaitForOutput("Counting..."));
@@ -285,7 +260,7 @@ TEST_F(BinaryFaultsTest, SignalInsideAHugeHeaderLine) {
   for (const char* header : {"DOOR/quillby.asc", "DOOR/quillby.ans"}) {
     bbs_home::WriteSizedFile(home / header, size_t{20} << 30);  // sparse: NUL bytes, no CR
   }
-  WriteCounter writes(DropPath());
+  testing::WriteCounter writes(DropPath());
   testing::DoorProcess door(Start({"-N1", "-D"}));
   ASSERT_TRUE(door.WaitForOutput("Counting..."));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the one record is long counted

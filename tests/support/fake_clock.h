@@ -2,7 +2,11 @@
 // A clock the test sets: local time and ticks by hand, sleeps recorded (and
 // let pass on the ticks), and optionally ticks that move on every reading so
 // that loops bounded by ticks end.
+#include <poll.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/system/clock.h"
@@ -20,6 +24,19 @@ class FakeClock : public Clock {
   void SleepMs(uint32_t ms) override {
     sleeps.push_back(ms);
     if (sleepsAdvanceTicks) AdvanceMs(ms);
+  }
+
+  // Real descriptors in the set are polled for real, for at most 100 ms;
+  // when none is ready, onWait runs and the clock moves on to the set's
+  // deadline (a minute when it has none).
+  void Wait(WaitSet& set) override {
+    waits.push_back(set.timeoutMs);
+    if (set.count > 0) {
+      int realMs = set.timeoutMs < 0 ? 100 : std::min(set.timeoutMs, 100);
+      if (poll(set.fds.data(), set.count, realMs) > 0) return;
+    }
+    if (onWait && onWait(set)) return;
+    AdvanceMs(set.timeoutMs < 0 ? 60000 : static_cast<uint64_t>(set.timeoutMs));
   }
 
   void AdvanceTicks(uint32_t count) { ticks += count; }
@@ -41,6 +58,10 @@ class FakeClock : public Clock {
   uint32_t ticksPerReading = 0;
   bool sleepsAdvanceTicks = true;
   std::vector<uint32_t> sleeps;
+  std::vector<int> waits;  // the deadline of every Wait, in ms (-1: none)
+  // Runs in a Wait that found no real descriptor ready; true when it made
+  // something ready, so that no time passes.
+  std::function<bool(WaitSet&)> onWait;
 
  private:
   uint64_t leftover_ = 0;

@@ -53,6 +53,7 @@ class FakeSerialLine : public SerialLine {
     return false;
   }
   void SendByte(uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
+  void SendPending() override { pushed = sent; }
   void FlushInput() override {
     incoming.clear();
     calls.push_back("FlushInput");
@@ -60,7 +61,10 @@ class FakeSerialLine : public SerialLine {
   void FlushOutput() override { calls.push_back("FlushOutput"); }
   uint16_t PortStatus() const override { return status; }
 
-  void DrainOutput(uint32_t maxTicks) override { calls.push_back(CallText("DrainOutput(%u)", maxTicks)); }
+  void DrainOutput(uint32_t maxTicks) override {
+    pushed = sent;
+    calls.push_back(CallText("DrainOutput(%u)", maxTicks));
+  }
   bool TransmitterEmpty() override { return transmitterEmpty; }
   void SetDtr(bool on) override {
     dtr = on;
@@ -91,15 +95,12 @@ class FakeSerialLine : public SerialLine {
     calls.push_back(CallText("RestorePortState(%u)", state.saved));
   }
   void ResumePort(bool takeAgain) override { calls.push_back(CallText("ResumePort(%u)", takeAgain)); }
-  bool WaitForLine(int timeoutMs, int extraFd) override {
-    ++waits;
-    lastWaitMs = timeoutMs;
-    lastWaitFd = extraFd;
-    if (onWait) onWait();
-    return !incoming.empty();
-  }
+  // No descriptor of its own: a test lets bytes arrive in the clock's onWait.
+  void AddToWait(WaitSet&) override { ++waits; }
+  void TakeReady(const WaitSet&) override {}
 
   std::string sent;            // every byte given to SendByte, in order
+  std::string pushed;          // what of it had been sent on (SendPending) last
   std::deque<char> incoming;   // what ReceiveByte hands out next
   std::vector<std::string> calls;  // the other operations, as "SetDtr(1)"
   bool carrier = true;
@@ -112,10 +113,7 @@ class FakeSerialLine : public SerialLine {
   bool dtr = false;
   bool rts = false;
   int carrierChecks = 0;
-  int waits = 0;
-  int lastWaitMs = -1;
-  int lastWaitFd = -2;
-  std::function<void()> onWait;  // runs inside every WaitForLine
+  int waits = 0;  // waits the line took part in
 };
 
 class FakeSerialLineLayer : public SerialLineLayer {

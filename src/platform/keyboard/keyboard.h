@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/system/wait_set.h"
+
 namespace quillbrook {
 
 // The sysop's local keyboard. An extended key reads as 0, then its BIOS scan
@@ -15,9 +17,11 @@ class Keyboard {
   // Resume takes it over again (after a program that ran on the terminal).
   virtual void Restore() {}
   virtual void Resume() {}
-  // A descriptor that becomes readable when a key arrives, for a wait that
-  // blocks; -1 when there is none.
-  virtual int PollDescriptor() const { return -1; }
+  // Taking part in a wait: the descriptors that become readable when a key
+  // arrives (the terminal, a node monitor's socket and connections), and
+  // what the wait found on them.
+  virtual void AddToWait(WaitSet&) {}
+  virtual void TakeReady(const WaitSet&) {}
 };
 
 }  // namespace quillbrook

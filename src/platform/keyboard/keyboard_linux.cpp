@@ -71,6 +71,17 @@ uint8_t TerminalKeyboard::ReadKey() {
   return read;
 }
 
+void TerminalKeyboard::AddToWait(WaitSet& set) {
+  slot_ = gone_ ? -1 : set.Add(fd_, POLLIN);
+  // A sequence begun: its rest, or the Esc key alone, within the pause.
+  if (decoder_.Pending()) set.WakeWithin(kEscapePauseMs);
+}
+
+void TerminalKeyboard::TakeReady(const WaitSet& set) {
+  if (set.Ready(slot_) & (POLLHUP | POLLERR | POLLNVAL)) gone_ = true;
+  slot_ = -1;
+}
+
 void TerminalKeyboard::Flush() {
   reads_.clear();
   decoder_.Reset();

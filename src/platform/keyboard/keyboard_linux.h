@@ -27,6 +27,8 @@ class TerminalKeyboard : public Keyboard {
   void Flush() override;
   void Restore() override;
   void Resume() override;
+  void AddToWait(WaitSet& set) override;
+  void TakeReady(const WaitSet& set) override;
 
  private:
   // Feeds what the terminal has sent within the timeout; false when nothing came.
@@ -35,6 +37,8 @@ class TerminalKeyboard : public Keyboard {
   void EnterRawMode();
 
   int fd_;
+  int slot_ = -1;       // in the wait set it was added to
+  bool gone_ = false;   // the terminal hung up: no longer waited on
   termios saved_{};
   bool raw_ = false;
   KeyDecoder decoder_;

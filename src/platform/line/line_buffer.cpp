@@ -22,6 +22,11 @@ std::span<const uint8_t> LineBuffer::FrontPiece() const {
   return {bytes_.data() + head_, piece};
 }
 
+std::span<const uint8_t> LineBuffer::SecondPiece() const {
+  size_t first = std::min(size_, bytes_.size() - head_);
+  return {bytes_.data(), size_ - first};
+}
+
 void LineBuffer::Drop(size_t count) {
   count = std::min(count, size_);
   size_ -= count;

@@ -22,6 +22,8 @@ class LineBuffer {
   uint8_t Pop();  // the buffer must not be empty
   // The oldest bytes that lie in one piece, for a write().
   std::span<const uint8_t> FrontPiece() const;
+  // The bytes after FrontPiece that wrapped round to the start; often none.
+  std::span<const uint8_t> SecondPiece() const;
   void Drop(size_t count);
   void Clear() { head_ = size_ = 0; }
 

@@ -12,6 +12,7 @@ class NullSerialLine : public SerialLine {
   uint8_t ReceiveByte() override { return 0; }
   bool CanSend() override { return true; }
   void SendByte(uint8_t) override {}
+  void SendPending() override {}
   void FlushInput() override {}
   void FlushOutput() override {}
   uint16_t PortStatus() const override { return port_status::kOk; }
@@ -27,8 +28,9 @@ class NullSerialLine : public SerialLine {
   void SuspendPort(bool) override {}
   void RestorePortState(const PortState&) override {}
   void ResumePort(bool) override {}
-  // Waits on the keyboard alone.
-  bool WaitForLine(int timeoutMs, int extraFd) override;
+  // No descriptor: a wait blocks on the others alone.
+  void AddToWait(WaitSet&) override {}
+  void TakeReady(const WaitSet&) override {}
 
  private:
   uint16_t options_ = 0;

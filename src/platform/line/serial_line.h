@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/system/wait_set.h"
+
 namespace quillbrook {
 
 // Bits of a port's option word.
@@ -57,11 +59,16 @@ class SerialLine {
   virtual bool CarrierPresent() = 0;
   virtual bool ByteWaiting() = 0;
   virtual uint8_t ReceiveByte() = 0;
-  // True while the output buffer can take one more byte. A line whose
+  // True while the transmit buffer can take one more byte. A line whose
   // caller is gone always answers true and drops what it is given, so that
   // no sender waits for ever.
   virtual bool CanSend() = 0;
+  // Appends to the transmit buffer; a full buffer goes to the line in one
+  // write.
   virtual void SendByte(uint8_t byte) = 0;
+  // Writes what the transmit buffer holds, as far as the line takes it
+  // now; the rest goes out as the line drains during the next waits.
+  virtual void SendPending() = 0;
   virtual void FlushInput() = 0;
   virtual void FlushOutput() = 0;
   virtual uint16_t PortStatus() const = 0;
@@ -88,10 +95,12 @@ class SerialLine {
   virtual void RestorePortState(const PortState& state) = 0;
   virtual void ResumePort(bool takeAgain) = 0;
 
-  // Blocks in poll() for at most timeoutMs until the line has input, can
-  // take output that is waiting, or extraFd (the local keyboard; -1 for
-  // none) is readable. True when something is ready.
-  virtual bool WaitForLine(int timeoutMs, int extraFd) = 0;
+  // Taking part in a wait (Clock::Wait): AddToWait puts the line's
+  // descriptors in the set (input while the input buffer has room, output
+  // while bytes are queued, a hang-up always) and may lower its deadline;
+  // TakeReady then moves what the wait found ready.
+  virtual void AddToWait(WaitSet& set) = 0;
+  virtual void TakeReady(const WaitSet& set) = 0;
 
   // Bulk moves for a relay (a file transfer): as many bytes as the output
   // buffer takes now, respectively as many as are waiting, up to the

@@ -135,7 +135,10 @@ void LinuxSerialLine::ApplyDoorSettings() {
   if (tty_ && taken_) ApplyTtySettings(fds_.inFd, door_);
 }
 
+// What the door queued before the hang-up (a closing message) goes out
+// first, as far as the line takes it.
 void LinuxSerialLine::HangUpNow() {
+  if (Active()) WriteOutput();
   switch (hangUp_) {
     case HangUpStyle::kModemLines:
       SetModemLine(fds_.inFd, TIOCM_DTR, false);

@@ -49,6 +49,7 @@ class LinuxSerialLine : public SerialLine {
   uint8_t ReceiveByte() override;
   bool CanSend() override;
   void SendByte(uint8_t byte) override;
+  void SendPending() override;
   void FlushInput() override;
   void FlushOutput() override;
   uint16_t PortStatus() const override { return status_; }
@@ -64,7 +65,11 @@ class LinuxSerialLine : public SerialLine {
   void SuspendPort(bool giveBack) override;
   void RestorePortState(const PortState& state) override;
   void ResumePort(bool takeAgain) override;
-  bool WaitForLine(int timeoutMs, int extraFd) override;
+  void AddToWait(WaitSet& set) override;
+  void TakeReady(const WaitSet& set) override;
+  // A wait on this line alone (and extraFd, -1 for none) for at most
+  // timeoutMs; true when something was ready.
+  bool WaitForLine(int timeoutMs, int extraFd);
   size_t SendBytes(std::span<const uint8_t> bytes) override;
   size_t ReceiveBytes(std::span<uint8_t> into) override;
 
@@ -89,6 +94,7 @@ class LinuxSerialLine : public SerialLine {
   void WriteOutput();
   void NoteWritten(const uint8_t* bytes, size_t count);
   bool PeerGone();
+  bool AskCarrierDetect();
   size_t SendRoom() const { return telnet_ ? 2 : 1; }
   bool Active() const { return !broken_ && !suspended_; }
 
@@ -100,6 +106,18 @@ class LinuxSerialLine : public SerialLine {
   bool telnet_;
   TelnetInput telnetInput_;
   bool wireAfterIac_ = false;  // the last byte written was a lone IAC
+
+  // What the last wait found, good for one question each: no input came
+  // (ByteWaiting needs no read) and no hang-up came (CarrierPresent needs no
+  // poll). Any other question asks the descriptor.
+  bool waitSawNoInput_ = false;
+  bool waitSawNoHangUp_ = false;
+  int inSlot_ = -1;   // the line's slots in the wait set it was added to
+  int outSlot_ = -1;
+  // DCD on a tty with modem lines is asked at most once a second.
+  uint32_t carrierAskedAt_ = 0;
+  bool carrierAsked_ = false;
+  bool carrierDetect_ = true;
 
   bool socket_ = false;
   bool tty_ = false;

@@ -1,6 +1,7 @@
 // Moving bytes between the descriptors and the line's buffers.
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,8 +15,10 @@ namespace quillbrook {
 
 namespace {
 
-constexpr size_t kReadPiece = 1024;
+constexpr size_t kReadPiece = 4096;
 constexpr int kDrainSliceMs = 10;
+// DCD that can only be asked is asked at most this often (one second).
+constexpr uint32_t kCarrierAskTicks = 18;
 
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
@@ -59,14 +62,29 @@ void LinuxSerialLine::StoreInput(const uint8_t* bytes, size_t count) {
   }
 }
 
+// The ring's one or two pieces go in one system call.
 void LinuxSerialLine::WriteOutput() {
   while (Active() && !output_.Empty()) {
-    auto piece = output_.FrontPiece();
-    ssize_t sent = socket_ ? send(fds_.outFd, piece.data(), piece.size(), MSG_NOSIGNAL)
-                           : write(fds_.outFd, piece.data(), piece.size());
+    auto first = output_.FrontPiece();
+    auto second = output_.SecondPiece();
+    iovec pieces[2] = {{const_cast<uint8_t*>(first.data()), first.size()},
+                       {const_cast<uint8_t*>(second.data()), second.size()}};
+    int count = second.empty() ? 1 : 2;
+    ssize_t sent;
+    if (socket_) {
+      msghdr message{};
+      message.msg_iov = pieces;
+      message.msg_iovlen = static_cast<size_t>(count);
+      sent = sendmsg(fds_.outFd, &message, MSG_NOSIGNAL);
+    } else {
+      sent = writev(fds_.outFd, pieces, count);
+    }
     if (sent > 0) {
-      NoteWritten(piece.data(), static_cast<size_t>(sent));
-      output_.Drop(static_cast<size_t>(sent));
+      size_t done = static_cast<size_t>(sent);
+      size_t inFirst = std::min(done, first.size());
+      NoteWritten(first.data(), inFirst);
+      if (done > inFirst) NoteWritten(second.data(), done - inFirst);
+      output_.Drop(done);
     } else if (sent == 0 || WouldBlock(errno)) {
       return;
     } else if (errno != EINTR) {
@@ -96,18 +114,31 @@ bool LinuxSerialLine::PeerGone() {
   return gone;
 }
 
-bool LinuxSerialLine::CarrierPresent() {
-  if (!suspended_) {
-    WriteOutput();
-    ReadInput();
+bool LinuxSerialLine::AskCarrierDetect() {
+  uint32_t now = clock_.Ticks();
+  if (!carrierAsked_ || now - carrierAskedAt_ >= kCarrierAskTicks) {
+    carrierDetect_ = CarrierDetect(fds_.inFd);
+    carrierAsked_ = true;
+    carrierAskedAt_ = now;
   }
+  return carrierDetect_;
+}
+
+bool LinuxSerialLine::CarrierPresent() {
   if (broken_) return false;
-  if (modemLines_) return CarrierDetect(fds_.inFd);
+  if (modemLines_) return AskCarrierDetect();
+  if (waitSawNoHangUp_ && !suspended_) {
+    waitSawNoHangUp_ = false;
+    return true;
+  }
   return !PeerGone();
 }
 
 bool LinuxSerialLine::ByteWaiting() {
-  WriteOutput();
+  if (input_.Empty() && waitSawNoInput_) {
+    waitSawNoInput_ = false;
+    return false;
+  }
   if (input_.Empty()) ReadInput();
   return !input_.Empty();
 }
@@ -125,11 +156,13 @@ uint8_t LinuxSerialLine::ReceiveByte() {
 }
 
 bool LinuxSerialLine::CanSend() {
+  if (output_.Free() >= SendRoom()) return true;
   WriteOutput();
   if (output_.Free() >= SendRoom()) return true;
   return !CarrierPresent();
 }
 
+// Telnet doubling happens here, on the way into the buffer.
 void LinuxSerialLine::SendByte(uint8_t byte) {
   std::array<uint8_t, 2> bytes{byte, 0};
   int count = telnet_ ? TelnetEncode(byte, bytes) : 1;
@@ -139,8 +172,10 @@ void LinuxSerialLine::SendByte(uint8_t byte) {
   }
   for (int i = 0; i < count; ++i) output_.Push(bytes[i]);
   status_ = port_status::kOk;
-  WriteOutput();
+  if (output_.Free() < SendRoom()) WriteOutput();
 }
+
+void LinuxSerialLine::SendPending() { WriteOutput(); }
 
 // As SendByte for each byte, with one write for all that fit; a line whose
 // caller is gone takes everything and drops it, as CanSend promises.
@@ -203,36 +238,51 @@ void LinuxSerialLine::DrainOutput(uint32_t maxTicks) {
       // Only the tty's own queue is left; it empties without telling.
       clock_.SleepMs(kDrainSliceMs);
     } else {
-      pollfd out{fds_.outFd, POLLOUT, 0};
-      poll(&out, 1, kDrainSliceMs);
+      WaitForLine(kDrainSliceMs, -1);
     }
   }
 }
 
+void LinuxSerialLine::AddToWait(WaitSet& set) {
+  inSlot_ = outSlot_ = -1;
+  // A hang-up is seen once; after it the line is not polled again, so a
+  // wait on a dead line still blocks instead of spinning.
+  if (!Active()) return;
+  short inEvents = input_.Free() > 0 ? POLLIN | POLLRDHUP : 0;
+  short outEvents = output_.Empty() ? 0 : POLLOUT;
+  if (fds_.outFd == fds_.inFd) {
+    inSlot_ = outSlot_ = set.Add(fds_.inFd, static_cast<short>(inEvents | outEvents));
+  } else {
+    inSlot_ = set.Add(fds_.inFd, inEvents);
+    outSlot_ = set.Add(fds_.outFd, outEvents);
+  }
+  // DCD that only answers when asked is asked again within a second.
+  if (modemLines_) set.WakeWithin(1000);
+}
+
+void LinuxSerialLine::TakeReady(const WaitSet& set) {
+  if (!Active() || inSlot_ < 0) return;
+  short in = set.Ready(inSlot_);
+  short out = set.Ready(outSlot_);
+  inSlot_ = outSlot_ = -1;
+  if (out & POLLOUT) WriteOutput();
+  if (in & (POLLIN | kHungUp | POLLRDHUP)) ReadInput();
+  bool hungUp = (in & (kHungUp | POLLRDHUP)) || (out & kHungUp);
+  if (hungUp) broken_ = true;
+  waitSawNoInput_ = !(in & POLLIN) && input_.Empty();
+  waitSawNoHangUp_ = !hungUp;
+}
+
 bool LinuxSerialLine::WaitForLine(int timeoutMs, int extraFd) {
-  pollfd fds[3];
-  nfds_t count = 0;
-  if (Active()) {
-    short inEvents = input_.Free() > 0 ? POLLIN | POLLRDHUP : 0;
-    short outEvents = output_.Empty() ? 0 : POLLOUT;
-    if (fds_.outFd == fds_.inFd) {
-      fds[count++] = {fds_.inFd, static_cast<short>(inEvents | outEvents), 0};
-    } else {
-      fds[count++] = {fds_.inFd, inEvents, 0};
-      fds[count++] = {fds_.outFd, outEvents, 0};
-    }
-  }
-  if (extraFd >= 0) fds[count++] = {extraFd, POLLIN, 0};
-  int ready = poll(fds, count, timeoutMs);
-  if (ready <= 0) return false;
-  if (Active()) {
-    // A hang-up is seen once; after it the line is not polled again, so a
-    // wait on a dead line still blocks instead of spinning.
-    WriteOutput();
-    ReadInput();
-    if (!broken_ && !modemLines_) PeerGone();
-  }
-  return true;
+  WaitSet set;
+  set.WakeWithin(timeoutMs);
+  AddToWait(set);
+  set.Add(extraFd, POLLIN);
+  clock_.Wait(set);
+  bool ready = false;
+  for (size_t i = 0; i < set.count; ++i) ready = ready || set.fds[i].revents != 0;
+  TakeReady(set);
+  return ready;
 }
 
 }  // namespace quillbrook

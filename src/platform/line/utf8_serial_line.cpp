@@ -66,7 +66,7 @@ uint8_t Utf8SerialLine::ReceiveByte() {
   return byte;
 }
 
-void Utf8SerialLine::SendPending() {
+void Utf8SerialLine::MoveOut() {
   while (!pendingOut_.empty() && line_->CanSend()) {
     line_->SendByte(pendingOut_.front());
     pendingOut_.pop_front();
@@ -74,7 +74,7 @@ void Utf8SerialLine::SendPending() {
 }
 
 bool Utf8SerialLine::CanSend() {
-  SendPending();
+  MoveOut();
   return pendingOut_.empty() && line_->CanSend();
 }
 
@@ -85,7 +85,7 @@ void Utf8SerialLine::SendByte(uint8_t byte) {
     std::string_view utf8 = Cp437ToUtf8(byte);
     pendingOut_.insert(pendingOut_.end(), utf8.begin(), utf8.end());
   }
-  SendPending();
+  MoveOut();
 }
 
 void Utf8SerialLine::FlushInput() {
@@ -100,30 +100,40 @@ void Utf8SerialLine::FlushOutput() {
 }
 
 void Utf8SerialLine::DrainOutput(uint32_t maxTicks) {
-  SendPending();
+  MoveOut();
   // The rest of a character goes once the line has made room for it.
   if (!pendingOut_.empty()) {
     line_->DrainOutput(maxTicks);
-    SendPending();
+    MoveOut();
   }
   line_->DrainOutput(maxTicks);
 }
 
 bool Utf8SerialLine::TransmitterEmpty() {
-  SendPending();
+  MoveOut();
   return pendingOut_.empty() && line_->TransmitterEmpty();
 }
 
-bool Utf8SerialLine::WaitForLine(int timeoutMs, int extraFd) {
-  SendPending();
-  if (!readyIn_.empty()) return true;
-  return line_->WaitForLine(timeoutMs, extraFd);
+void Utf8SerialLine::SendPending() {
+  MoveOut();
+  line_->SendPending();
+}
+
+void Utf8SerialLine::AddToWait(WaitSet& set) {
+  MoveOut();
+  if (!readyIn_.empty()) set.WakeWithin(0);
+  line_->AddToWait(set);
+}
+
+void Utf8SerialLine::TakeReady(const WaitSet& set) {
+  line_->TakeReady(set);
+  MoveOut();
 }
 
 // What a character left half sent goes first; what was decoded before the
 // transfer is handed out before the raw bytes behind it.
 size_t Utf8SerialLine::SendBytes(std::span<const uint8_t> bytes) {
-  SendPending();
+  MoveOut();
   if (!pendingOut_.empty()) return 0;
   return line_->SendBytes(bytes);
 }

@@ -56,14 +56,17 @@ class Utf8SerialLine : public SerialLine {
   void SuspendPort(bool giveBack) override { line_->SuspendPort(giveBack); }
   void RestorePortState(const PortState& state) override { line_->RestorePortState(state); }
   void ResumePort(bool takeAgain) override { line_->ResumePort(takeAgain); }
-  bool WaitForLine(int timeoutMs, int extraFd) override;
+  void SendPending() override;
+  // A decoded byte in hand makes the wait end at once.
+  void AddToWait(WaitSet& set) override;
+  void TakeReady(const WaitSet& set) override;
   // A file transfer's bytes are no text: they pass untranslated.
   size_t SendBytes(std::span<const uint8_t> bytes) override;
   size_t ReceiveBytes(std::span<uint8_t> into) override;
 
  private:
   // Hands the wrapped line what it has room for of a character's bytes.
-  void SendPending();
+  void MoveOut();
   // Decodes waiting input until a byte is ready or the line has no more.
   void DecodeWaiting();
 

@@ -1,6 +1,10 @@
 #pragma once
 // The screen as a plain transcript for a pipe or a file: the characters
 // written, CP437 as UTF-8, line ends as they came, and no escape sequence.
+// The sysop's side never holds up the call: the transcript is written
+// without blocking, at most 64 KB of it is held while the pipe is full, and
+// what does not fit is left out with one marker line once the pipe drains.
+#include <cstddef>
 #include <string>
 
 #include "platform/screen/screen_presenter.h"
@@ -9,16 +13,32 @@ namespace quillbrook {
 
 class TranscriptPresenter : public ScreenPresenter {
  public:
+  static constexpr size_t kMaxHeld = 64 * 1024;
+
   explicit TranscriptPresenter(int fd) : fd_(fd) {}
+  ~TranscriptPresenter() override { GiveBack(); }
+  TranscriptPresenter(const TranscriptPresenter&) = delete;
+  TranscriptPresenter& operator=(const TranscriptPresenter&) = delete;
+
   void Teletype(uint8_t byte) override;
   void Show(const TextScreen& screen) override;
-  void Restore(const TextScreen& screen) override { Show(screen); }
+  void Restore(const TextScreen& screen) override;
 
  private:
+  void Hold(std::string_view text);
   void WritePending();
+  // The descriptor is non-blocking while the door writes to it; its flags
+  // are shared with whoever else holds it, so they go back at the end.
+  void TakeOver();
+  void GiveBack();
 
   int fd_;
   std::string pending_;
+  size_t cut_ = 0;            // bytes left out since the last marker
+  bool atLineStart_ = true;   // the last byte held ends a line
+  bool broken_ = false;       // nobody will ever read it
+  bool taken_ = false;
+  int foundFlags_ = 0;
 };
 
 }  // namespace quillbrook

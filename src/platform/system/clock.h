@@ -3,6 +3,8 @@
 // dates and the watchdogs on a fake clock.
 #include <cstdint>
 
+#include "platform/system/wait_set.h"
+
 namespace quillbrook {
 
 struct LocalTime {
@@ -23,7 +25,12 @@ class Clock {
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;             // local date and time
   virtual uint32_t Ticks() = 0;            // monotonic, 18.2 per second
-  virtual void SleepMs(uint32_t ms) = 0;   // DelayMs
+  // DelayMs; an ending signal cuts it short.
+  virtual void SleepMs(uint32_t ms) = 0;
+  // The door's one blocking wait: until a descriptor of the set is ready,
+  // an ending signal (SIGHUP, SIGTERM, SIGINT) arrives or the set's deadline
+  // has passed. Fills in the set's revents.
+  virtual void Wait(WaitSet& set) = 0;
 };
 
 }  // namespace quillbrook

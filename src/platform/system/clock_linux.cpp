@@ -1,8 +1,23 @@
 #include "platform/system/clock_linux.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <ctime>
 
+#include "platform/system/signals.h"
+
 namespace quillbrook {
+
+namespace {
+
+uint64_t MonotonicMs() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec / 1000000);
+}
+
+}  // namespace
 
 LocalTime LinuxClock::Now() {
   time_t now = time(nullptr);
@@ -21,9 +36,35 @@ uint32_t LinuxClock::Ticks() {
 }
 
 void LinuxClock::SleepMs(uint32_t ms) {
-  struct timespec wait {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0) {
+  WaitSet nothing;
+  nothing.WakeWithin(static_cast<int>(ms));
+  Wait(nothing);
+}
+
+// The signal pipe takes the slot after the caller's descriptors: a signal
+// that came in since the pipe was last drained ends the wait at once, also
+// one that came just before the poll(). An interrupted poll() goes on with
+// what is left of the time.
+void LinuxClock::Wait(WaitSet& set) {
+  for (size_t i = 0; i < set.count; ++i) set.fds[i].revents = 0;
+  size_t callerCount = set.count;
+  pollfd fds[WaitSet::kMaxDescriptors + 1];
+  for (size_t i = 0; i < callerCount; ++i) fds[i] = set.fds[i];
+  nfds_t count = callerCount;
+  int signalFd = EndSignalDescriptor();
+  if (signalFd >= 0) fds[count++] = pollfd{signalFd, POLLIN, 0};
+  uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(set.timeoutMs < 0 ? 0 : set.timeoutMs);
+  for (;;) {
+    int timeout = -1;
+    if (set.timeoutMs >= 0) {
+      uint64_t now = MonotonicMs();
+      timeout = now >= deadline ? 0 : static_cast<int>(deadline - now);
+    }
+    int ready = poll(fds, count, timeout);
+    if (ready >= 0 || errno != EINTR) break;
   }
+  if (signalFd >= 0) DrainEndSignalDescriptor();
+  for (size_t i = 0; i < callerCount; ++i) set.fds[i].revents = fds[i].revents;
 }
 
 }  // namespace quillbrook

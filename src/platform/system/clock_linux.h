@@ -8,6 +8,7 @@ class LinuxClock : public Clock {
   LocalTime Now() override;
   uint32_t Ticks() override;
   void SleepMs(uint32_t ms) override;
+  void Wait(WaitSet& set) override;
 };
 
 }  // namespace quillbrook

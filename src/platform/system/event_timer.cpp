@@ -12,6 +12,14 @@ uint32_t SecondsToTicks(int32_t seconds) {
   return static_cast<uint32_t>(static_cast<uint64_t>(seconds) * kTicksPerTenSeconds / 10);
 }
 
+int MsUntilTicks(uint32_t target, uint32_t elapsed) {
+  if (elapsed >= target) return 0;
+  uint64_t ticks = target - elapsed;
+  return static_cast<int>((ticks * 10000 + kTicksPerTenSeconds - 1) / kTicksPerTenSeconds) + 1;
+}
+
+int MsToNextMinute(Clock& clock) { return (60 - clock.Now().second) * 1000; }
+
 void StartTimerSecs(EventTimer& timer, Clock& clock, int32_t seconds) {
   timer.startTick = clock.Ticks();
   timer.lengthTicks = SecondsToTicks(seconds);

@@ -4,8 +4,11 @@
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <ucontext.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <vector>
@@ -21,10 +24,16 @@ sigjmp_buf faultJump;
 volatile sig_atomic_t faultNumber = 0;
 volatile uintptr_t faultAddress = 0;
 volatile sig_atomic_t trapping = 0;
+// The self-pipe: a byte written by the handler wakes a poll() at once.
+int wakeRead = -1;
+int wakeWrite = -1;
 
 void RememberEnd(int signal) {
   pendingEnd = signal == SIGHUP ? static_cast<int>(SignalEnd::kLostCarrier)
                                 : static_cast<int>(SignalEnd::kTerminate);
+  int savedErrno = errno;
+  if (wakeWrite >= 0) (void)!write(wakeWrite, "s", 1);
+  errno = savedErrno;
 }
 
 bool NearStack(uintptr_t address) {
@@ -83,6 +92,11 @@ void InstallFaultHandlers() {
 }  // namespace
 
 void InstallEndSignalHandlers() {
+  int ends[2];
+  if (wakeRead < 0 && pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+    wakeRead = ends[0];
+    wakeWrite = ends[1];
+  }
   struct sigaction action {};
   action.sa_handler = RememberEnd;
   sigemptyset(&action.sa_mask);
@@ -91,6 +105,14 @@ void InstallEndSignalHandlers() {
 }
 
 SignalEnd PendingSignalEnd() { return static_cast<SignalEnd>(pendingEnd); }
+
+int EndSignalDescriptor() { return wakeRead; }
+
+void DrainEndSignalDescriptor() {
+  char bytes[64];
+  while (wakeRead >= 0 && read(wakeRead, bytes, sizeof bytes) > 0) {
+  }
+}
 
 std::optional<RunTimeError> RunTrappingFaults(const std::function<void()>& body) {
   InstallFaultHandlers();

@@ -16,6 +16,10 @@ enum class SignalEnd { kNone, kLostCarrier, kTerminate };
 // line shows as a lost carrier instead.
 void InstallEndSignalHandlers();
 SignalEnd PendingSignalEnd();
+// Readable once an ending signal has come in (-1 before the handlers are
+// installed): a wait polls it, so that a signal ends the wait at once.
+int EndSignalDescriptor();
+void DrainEndSignalDescriptor();
 
 // Runs the body; a division by zero, a bad memory access or a stack
 // overflow inside it comes back as the run-time error DOS would have

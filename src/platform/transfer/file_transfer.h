@@ -35,9 +35,8 @@ enum class TransferStop {
 class TransferWatch {
  public:
   virtual ~TransferWatch() = default;
-  // A descriptor whose input should wake the transfer's wait (the local
-  // keyboard), or -1.
-  virtual int WakeDescriptor() { return -1; }
+  // What else should wake the transfer's wait (the local keyboard).
+  virtual void AddToWait(WaitSet&) {}
   virtual TransferStop Check(const TransferProgress& progress) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/transfer/transfer_relay.h"
 
+#include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
@@ -29,13 +30,6 @@ TransferRelay::TransferRelay(SerialLine& line, SenderProcess& sender, TransferWa
       toLine_(kToLineBuffer),
       toSender_(kToSenderBuffer) {
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
-  int wake = watch_.WakeDescriptor();
-  if (wake >= 0 && epoll_ >= 0) {
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = wake;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, wake, &event);
-  }
 }
 
 TransferRelay::~TransferRelay() {
@@ -155,7 +149,15 @@ void TransferRelay::Wait() {
   Watch(sender_.OutputFd(), !outputEnded_ && lineAt_ == lineEnd_, EPOLLIN, outputWatched_);
   Watch(sender_.InputFd(), senderAt_ < senderEnd_, EPOLLOUT, inputWatched_);
   Watch(sender_.ErrorFd(), !errorEnded_, EPOLLIN, errorWatched_);
-  line_.WaitForLine(kWaitMs, epoll_);
+  // One wait on the line, the sender's pipes (their epoll set), the
+  // watch's descriptors and the ending signals.
+  WaitSet set;
+  set.WakeWithin(kWaitMs);
+  line_.AddToWait(set);
+  set.Add(epoll_, POLLIN);
+  watch_.AddToWait(set);
+  clock_.Wait(set);
+  line_.TakeReady(set);
 }
 
 }  // namespace quillbrook

@@ -120,7 +120,19 @@ inline void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-// What the door reads from the line, waiting in WaitForLine between tries.
+// A wait on the line (and extraFd, -1 for none), as the door's waits make
+// it; true when something was ready.
+inline bool WaitOn(SerialLine& line, int timeoutMs, int extraFd = -1) {
+  WaitSet set;
+  set.WakeWithin(timeoutMs);
+  line.AddToWait(set);
+  set.Add(extraFd, POLLIN);
+  bool ready = poll(set.fds.data(), set.count, timeoutMs) > 0;
+  line.TakeReady(set);
+  return ready;
+}
+
+// What the door reads from the line, waiting between tries.
 inline std::string ReceiveFrom(SerialLine& line, size_t count) {
   std::string got;
   for (int idle = 0; got.size() < count && idle < 200;) {
@@ -128,7 +140,7 @@ inline std::string ReceiveFrom(SerialLine& line, size_t count) {
       got.push_back(static_cast<char>(line.ReceiveByte()));
       idle = 0;
     } else {
-      line.WaitForLine(10, -1);
+      WaitOn(line, 10);
       ++idle;
     }
   }
@@ -137,9 +149,10 @@ inline std::string ReceiveFrom(SerialLine& line, size_t count) {
 
 inline void SendTo(SerialLine& line, std::string_view bytes) {
   for (char byte : bytes) {
-    for (int tries = 0; !line.CanSend() && tries < 200; ++tries) line.WaitForLine(10, -1);
+    for (int tries = 0; !line.CanSend() && tries < 200; ++tries) WaitOn(line, 10);
     line.SendByte(static_cast<uint8_t>(byte));
   }
+  line.SendPending();
 }
 
 }  // namespace quillbrook::line_test

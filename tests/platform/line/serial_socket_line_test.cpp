@@ -57,10 +57,10 @@ TEST_F(SocketLine, InheritedDescriptorFromTheEnvironmentIsEightBitClean) {
   line->SendByte('x');
   // A dead line is no longer polled, so a wait on it blocks instead of
   // returning at once for ever; the keyboard still wakes it.
-  EXPECT_FALSE(line->WaitForLine(20, -1));
+  EXPECT_FALSE(WaitOn(*line, 20));
   Pipe keyboard;
   WriteAll(keyboard.writeEnd, "k");
-  EXPECT_TRUE(line->WaitForLine(20, keyboard.readEnd));
+  EXPECT_TRUE(WaitOn(*line, 20, keyboard.readEnd));
 }
 
 TEST_F(SocketLine, TelnetFramingOnBothDirections) {
@@ -121,7 +121,7 @@ TEST_F(SocketLine, FloodOfTenMegabytesNeverOverfillsTheInputBuffer) {
     for (size_t i = 0; i < count; ++i) piece[i] = static_cast<char>(pattern(written + i));
     ssize_t n = count ? write(sockets.caller, piece.data(), count) : 0;
     if (n > 0) written += static_cast<size_t>(n);
-    line->WaitForLine(5, -1);
+    WaitOn(*line, 5);
     mostHeld = std::max(mostHeld, line->InputHeld());
     // The door takes a little at a time, as a slow reader would.
     for (int take = 0; take < 4096 && line->ByteWaiting(); ++take) {

@@ -121,7 +121,7 @@ TEST_F(TtyLine, SuspendedLineIsGivenBackAndNotRead) {
   EXPECT_NE(pty.Settings().c_lflag & ECHO, 0u);
   WriteAll(pty.master, "k");
   EXPECT_FALSE(line->ByteWaiting());
-  EXPECT_FALSE(line->WaitForLine(10, -1));
+  EXPECT_FALSE(WaitOn(*line, 10));
   line->RestorePortState(state);
   line->ResumePort(true);
   EXPECT_EQ(pty.Settings().c_lflag & ECHO, 0u);

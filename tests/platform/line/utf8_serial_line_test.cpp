@@ -122,7 +122,7 @@ TEST(Utf8SerialLine, LayerTranslatesOnlyALineMarkedUtf8) {
     ASSERT_EQ(write(pty.master, "\xC3\xA9", 2), 2);
     std::string keys;
     for (int tries = 0; tries < 100 && keys.size() < (utf8 ? 1u : 2u); ++tries) {
-      line->WaitForLine(20, -1);
+      line_test::WaitOn(*line, 20);
       while (line->ByteWaiting()) keys.push_back(static_cast<char>(line->ReceiveByte()));
     }
     EXPECT_EQ(keys, utf8 ? "\x82"s : "\xC3\xA9"s);

@@ -1,0 +1,42 @@
+#include "output/output_wait.h"
+
+#include "door/door.h"
+#include "input/wait_key.h"
+#include "platform/system/event_timer.h"
+
+namespace quillbrook {
+
+namespace {
+
+// The endings that come while the line is held print locally only.
+[[noreturn]] void EndWithLineHeld(Door& door, void (*ending)(Door&)) {
+  door.output.lineHeld = true;
+  ending(door);
+  HangUpAndEnd(door);
+}
+
+void EndForTimeLimit(Door& door) { TimeLimitStep(door); }
+
+}  // namespace
+
+bool WaitForRoom(Door& door) {
+  Clock& clock = door.platform.clock;
+  SerialLine& port = *door.port;
+  EventTimer held;
+  StartTimerSecs(held, clock, kLineHeldLimitSecs);
+  while (!port.CanSend()) {
+    if (door.flags.carrierWatch && !port.CarrierPresent()) return false;
+    EndOnPendingSignal(door);
+    if (door.flags.timeLimitOn && TimeRemaining(door) <= 0) EndWithLineHeld(door, EndForTimeLimit);
+    if (TimerExpired(held, clock)) EndWithLineHeld(door, ShowInactivityTimeout);
+    WaitSet set;
+    set.WakeWithin(MsUntilTicks(held.lengthTicks, ElapsedTicks(held, clock)));
+    if (door.flags.timeLimitOn) set.WakeWithin(MsToNextMinute(clock));
+    port.AddToWait(set);
+    clock.Wait(set);
+    port.TakeReady(set);
+  }
+  return true;
+}
+
+}  // namespace quillbrook

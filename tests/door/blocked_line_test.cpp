@@ -1,0 +1,87 @@
+// The door binary on a caller's line that is never read: its output blocks
+// once the line's buffers are full, and the BBS's signals still end it at
+// once with the caller's minutes written back exactly once.
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "support/pty_pair.h"
+#include "support/report_home.h"
+#include "support/write_counter.h"
+
+namespace quillbrook {
+namespace {
+
+constexpr int16_t kMinutes = 45;
+
+class BlockedLineTest : public ::testing::Test, public testing::ReportHome {
+ protected:
+  BlockedLineTest() {
+    drop.SetByte(drop_field::kLocalCall, 0);
+    drop.SetByte(drop_field::kComPort, 1);
+    drop.SetInteger(drop_field::kMinutesLeft, kMinutes);
+    WriteDropFile();
+    // A 60 KB header: far more than a pty or a small socket buffer holds.
+    std::string header;
+    while (header.size() < 60 * 1024) header += std::string(77, 'h') + "\r\n";
+    home.Write("DOOR/quillby.asc", header);
+    home.Write("DOOR/quillby.ans", header);
+  }
+  std::string DropPath() const { return home / "BBS/PCEDOOR.DA1"; }
+
+  // Starts the door, lets its output block, zeroes the minutes on disk (so
+  // that only the door's write-back can put them back), sends the signal.
+  void ExpectSignalEndsBlockedDoor(const testing::DoorStart& start, int signal, int exitCode) {
+    testing::DoorProcess door(start);
+    usleep(400 * 1000);
+    ASSERT_EQ(kill(door.Pid(), 0), 0) << "the door ended before its output blocked";
+    DropFileRecord zeroed = drop;
+    zeroed.SetInteger(drop_field::kMinutesLeft, 0);
+    bbs_home::WriteRecords(DropPath(), std::vector{zeroed});
+    testing::WriteCounter writes(DropPath());
+    auto sent = std::chrono::steady_clock::now();
+    door.Signal(signal);
+    EXPECT_EQ(door.Wait(5000), exitCode) << signal;
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2)) << signal;
+    EXPECT_EQ(writes.Writes(), 1) << signal;
+    DropFileRecord now = DropFileOnDisk();
+    int16_t left = now.Integer(drop_field::kMinutesLeft);
+    EXPECT_TRUE(left == kMinutes || left == kMinutes - 1) << left;
+    now.SetInteger(drop_field::kMinutesLeft, kMinutes);
+    EXPECT_EQ(now.bytes, drop.bytes);
+  }
+};
+
+const std::pair<int, int> kSignals[] = {{SIGHUP, 99}, {SIGTERM, 0}};
+
+TEST_F(BlockedLineTest, SignalsEndADoorBlockedOnAPtyNobodyReads) {
+  for (auto [signal, exitCode] : kSignals) {
+    testing::PtyPair pty = testing::OpenPtyPair();
+    environment["QUILLBROOK_COM1"] = pty.slaveName;
+    ExpectSignalEndsBlockedDoor(Start(), signal, exitCode);
+    close(pty.master);
+  }
+}
+
+TEST_F(BlockedLineTest, SignalsEndADoorBlockedOnATelnetSocketNobodyReads) {
+  for (auto [signal, exitCode] : kSignals) {
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    int small = 4096;
+    setsockopt(sockets[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(sockets[0], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    environment["QUILLBROOK_COM1"] = "telnet:5";
+    testing::DoorStart start = Start();
+    start.inherited = {{5, sockets[1]}};
+    ExpectSignalEndsBlockedDoor(start, signal, exitCode);
+    close(sockets[0]);
+    close(sockets[1]);
+  }
+}
+
+}  // namespace
+}  // namespace quillbrook
