@@ -21,9 +21,7 @@ constexpr size_t kMaxGathered = 512;
 }  // namespace
 
 MonitorKeyboard::MonitorKeyboard(std::unique_ptr<Keyboard> own, NodeMonitor& monitor)
-    : own_(std::move(own)), monitor_(monitor) {
-  monitor_.WakeAlsoFor(own_->PollDescriptor());
-}
+    : own_(std::move(own)), monitor_(monitor) {}
 
 void MonitorKeyboard::Gather(Keyboard& source) {
   while (reads_.size() < kMaxGathered && source.KeyWaiting()) {
@@ -54,9 +52,9 @@ void MonitorKeyboard::Flush() {
   monitor_.FlushKeys();
 }
 
-int MonitorKeyboard::PollDescriptor() const {
-  const int fd = monitor_.PollDescriptor();
-  return fd >= 0 ? fd : own_->PollDescriptor();
+void MonitorKeyboard::AddToWait(WaitSet& set) {
+  own_->AddToWait(set);
+  set.Add(monitor_.PollDescriptor(), POLLIN);
 }
 
 }  // namespace quillbrook

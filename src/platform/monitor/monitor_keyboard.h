@@ -18,7 +18,9 @@ class MonitorKeyboard : public Keyboard {
   void Flush() override;
   void Restore() override { own_->Restore(); }
   void Resume() override { own_->Resume(); }
-  int PollDescriptor() const override;
+  // A wait wakes for the door's own keyboard and for the monitor's socket.
+  void AddToWait(WaitSet& set) override;
+  void TakeReady(const WaitSet& set) override { own_->TakeReady(set); }
 
  private:
   // Takes every key each source has; an extended key's two reads together.

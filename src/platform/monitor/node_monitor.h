@@ -36,10 +36,8 @@ class NodeMonitor {
   virtual bool KeyWaiting() = 0;
   virtual uint8_t ReadKey() = 0;
   virtual void FlushKeys() = 0;
-  // Readable when the socket needs serving, -1 when not listening; fd is
-  // watched through it too (the terminal keyboard), so a wait needs one.
+  // Readable when the socket needs serving, -1 when not listening.
   virtual int PollDescriptor() const = 0;
-  virtual void WakeAlsoFor(int fd) = 0;
 
   // The door ends: every monitor is told the exit code, the socket goes.
   virtual void End(int exitCode) = 0;
@@ -57,7 +55,6 @@ class NoNodeMonitor : public NodeMonitor {
   uint8_t ReadKey() override { return 0; }
   void FlushKeys() override {}
   int PollDescriptor() const override { return -1; }
-  void WakeAlsoFor(int) override {}
   void End(int) override {}
 };
 

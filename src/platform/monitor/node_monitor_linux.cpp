@@ -52,13 +52,7 @@ std::string LinuxNodeMonitor::Listen(int node) {
   node_ = node;
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   Watch(epoll_, EPOLL_CTL_ADD, listener_.fd, EPOLLIN);
-  if (extraFd_ >= 0) Watch(epoll_, EPOLL_CTL_ADD, extraFd_, EPOLLIN);
   return {};
-}
-
-void LinuxNodeMonitor::WakeAlsoFor(int fd) {
-  extraFd_ = fd;
-  if (epoll_ >= 0 && fd >= 0) Watch(epoll_, EPOLL_CTL_ADD, fd, EPOLLIN);
 }
 
 size_t LinuxNodeMonitor::QueuedBytes() const {

@@ -37,7 +37,6 @@ class LinuxNodeMonitor : public NodeMonitor {
   uint8_t ReadKey() override;
   void FlushKeys() override { reads_.clear(); }
   int PollDescriptor() const override { return epoll_; }
-  void WakeAlsoFor(int fd) override;
   void End(int exitCode) override;
 
   // For the bounds: monitors served, bytes owed to them, keys not yet read.
@@ -83,7 +82,6 @@ class LinuxNodeMonitor : public NodeMonitor {
   std::string path_;
   ListeningSocket listener_;
   int epoll_ = -1;
-  int extraFd_ = -1;
   PeerList peers_;
   std::deque<uint8_t> reads_;
   SilentSpeaker silence_;

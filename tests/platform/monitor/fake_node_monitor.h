@@ -28,7 +28,6 @@ class FakeNodeMonitor : public NodeMonitor {
   }
   void FlushKeys() override { reads.clear(); }
   int PollDescriptor() const override { return pollFd; }
-  void WakeAlsoFor(int fd) override { alsoWakeFor = fd; }
   void End(int exitCode) override { endedWith.push_back(exitCode); }
 
   std::string listenAnswer;
@@ -39,7 +38,6 @@ class FakeNodeMonitor : public NodeMonitor {
   int rings = 0;
   std::deque<uint8_t> reads;
   int pollFd = -1;
-  int alsoWakeFor = -2;
   std::vector<int> endedWith;
 };
 

@@ -17,7 +17,7 @@ class QueuedKeyboard : public Keyboard {
     return read;
   }
   void Flush() override { reads->clear(); }
-  int PollDescriptor() const override { return 5; }
+  void AddToWait(WaitSet& set) override { set.Add(5, POLLIN); }
   std::deque<uint8_t>* reads;
 };
 
@@ -27,10 +27,17 @@ TEST(MonitorKeyboard, OneStreamOfBothKeyboardsWithExtendedKeysWhole) {
   auto own = std::make_unique<QueuedKeyboard>();
   own->reads = &terminal;
   MonitorKeyboard keyboard(std::move(own), monitor);
-  EXPECT_EQ(monitor.alsoWakeFor, 5);  // a wait on the monitor wakes for the terminal too
-  EXPECT_EQ(keyboard.PollDescriptor(), 5);
+  // A wait wakes for the terminal, and for the monitor's socket once it listens.
+  WaitSet alone;
+  keyboard.AddToWait(alone);
+  ASSERT_EQ(alone.count, 1u);
+  EXPECT_EQ(alone.fds[0].fd, 5);
   monitor.pollFd = 9;
-  EXPECT_EQ(keyboard.PollDescriptor(), 9);
+  WaitSet both;
+  keyboard.AddToWait(both);
+  ASSERT_EQ(both.count, 2u);
+  EXPECT_EQ(both.fds[1].fd, 9);
+  EXPECT_EQ(both.fds[1].events, POLLIN);
 
   terminal = {'t', 0, 0x3B};       // t, F1
   monitor.reads = {0, 0x48, 'm'};  // Up, m
