@@ -6,20 +6,23 @@
 
 namespace quillbrook {
 
-MacroLine::MacroLine(std::string text) : text_(std::move(text)) {
+MacroLine::MacroLine(std::string text, std::vector<bool> valueMarks)
+    : text_(std::move(text)), inserted_(std::move(valueMarks)) {
+  inserted_.resize(text_.size(), false);
   CutToLimit();
-  inserted_.assign(text_.size(), false);
 }
 
 size_t MacroLine::FindWritten(std::string_view name, size_t from) const {
   for (size_t at = text_.find(name, from); at != npos; at = text_.find(name, at + 1)) {
-    auto first = inserted_.begin() + static_cast<std::ptrdiff_t>(at);
-    if (std::none_of(first, first + static_cast<std::ptrdiff_t>(name.size()),
-                     [](bool inserted) { return inserted; })) {
-      return at;
-    }
+    if (Written(at, name.size())) return at;
   }
   return npos;
+}
+
+bool MacroLine::Written(size_t at, size_t count) const {
+  auto first = inserted_.begin() + static_cast<std::ptrdiff_t>(std::min(at, text_.size()));
+  auto last = inserted_.begin() + static_cast<std::ptrdiff_t>(std::min(at + count, text_.size()));
+  return std::none_of(first, last, [](bool inserted) { return inserted; });
 }
 
 void MacroLine::Erase(size_t at, size_t count) {

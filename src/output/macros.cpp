@@ -1,5 +1,7 @@
 #include "output/macros.h"
 
+#include <algorithm>
+
 #include "output/colour_codes.h"
 #include "output/formatting.h"
 #include "output/macro_line.h"
@@ -19,24 +21,32 @@ void ExpandValues(Door& door, MacroLine& line, const ValueMacro& macro) {
   }
 }
 
-// The name after "@RUNDOOR:" or "@PROMPTFILE:": its first character,
-// whatever it is, and the characters up to the next "@" or the end of the
-// line. The name and the one character behind it leave the line.
-std::string TakeName(MacroLine& line, size_t at) {
-  if (at >= line.Size()) return {};
-  size_t end = line.Text().find('@', at + 1);
-  if (end == std::string::npos) end = line.Size();
-  std::string name = line.Text().substr(at, end - at);
-  line.Erase(at, name.size() + 1);
-  return name;
+// Where the name after "@RUNDOOR:" or "@PROMPTFILE:" ends: the name is its
+// first character, whatever it is, and the characters up to the next "@" or
+// the end of the line.
+size_t NameEnd(const MacroLine& line, size_t nameAt) {
+  if (nameAt >= line.Size()) return line.Size();
+  size_t end = line.Text().find('@', nameAt + 1);
+  return end == std::string::npos ? line.Size() : end;
 }
 
+// The macro, its name and the one character behind the name leave the line;
+// an occurrence with any character from a value is text.
 template <typename Action>
 void ExpandNamed(MacroLine& line, std::string_view macro, Action action) {
-  for (size_t at = line.FindWritten(macro, 0); at != MacroLine::npos;
-       at = line.FindWritten(macro, at)) {
-    line.Erase(at, macro.size());
-    action(TakeName(line, at));
+  size_t at = line.FindWritten(macro, 0);
+  while (at != MacroLine::npos) {
+    size_t nameAt = at + macro.size();
+    size_t nameEnd = NameEnd(line, nameAt);
+    size_t length = std::min(nameEnd + 1, line.Size()) - at;
+    if (!line.Written(at, length)) {
+      at = line.FindWritten(macro, at + 1);
+      continue;
+    }
+    std::string name = nameAt < nameEnd ? line.Text().substr(nameAt, nameEnd - nameAt) : "";
+    line.Erase(at, length);
+    action(name);
+    at = line.FindWritten(macro, at);
   }
 }
 
@@ -45,21 +55,26 @@ void ExpandNamed(MacroLine& line, std::string_view macro, Action action) {
 void ExpandPositions(MacroLine& line) {
   constexpr std::string_view kMacro = "@POS:";
   constexpr size_t kOccurrenceLength = 8;
-  for (size_t at = line.FindWritten(kMacro, 0); at != MacroLine::npos;
-       at = line.FindWritten(kMacro, at)) {
+  size_t at = line.FindWritten(kMacro, 0);
+  while (at != MacroLine::npos) {
+    if (!line.Written(at, kOccurrenceLength)) {
+      at = line.FindWritten(kMacro, at + 1);
+      continue;
+    }
     int column = TextToInt(line.Text().substr(at + kMacro.size(), 2));
     line.Erase(at, kOccurrenceLength);
     int length = static_cast<int>(VisibleLength(std::string_view(line.Text()).substr(0, at)));
     if (column > length) {
       at = line.Insert(at, CharRun(' ', static_cast<size_t>(column - length - 1)));
     }
+    at = line.FindWritten(kMacro, at);
   }
 }
 
 }  // namespace
 
-void ExpandMacros(Door& door, std::string& line) {
-  MacroLine work(std::move(line));
+void ExpandMacros(Door& door, std::string& line, std::vector<bool> valueMarks) {
+  MacroLine work(std::move(line), std::move(valueMarks));
   for (const ValueMacro& macro : ValueMacros()) ExpandValues(door, work, macro);
   ExpandNamed(work, "@RUNDOOR:", [&](const std::string& name) { RunListedDoor(door, name); });
   ExpandNamed(work, "@PROMPTFILE:", [&](const std::string& name) { ShowPromptFile(door, name); });

@@ -1,15 +1,19 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace quillbrook {
 
 struct Door;
 
 // Replaces the macros of a WorkLine in place, macro by macro in the order of
-// the table, each occurrence left-most first. Values are plain text: nothing
-// a value brings in is taken for a macro. "@RUNDOOR:" runs its door and
+// the table, each occurrence left-most first. Values are plain text: no
+// macro is found with any of its characters (its name, a door's or prompt
+// file's name, a column) in a value, neither in what a macro brings in nor
+// in the characters that valueMarks mark (one per character of the line,
+// true for a value it was printed with). "@RUNDOOR:" runs its door and
 // "@PROMPTFILE:" shows its prompt while the line is expanded, before it is
 // printed.
-void ExpandMacros(Door& door, std::string& line);
+void ExpandMacros(Door& door, std::string& line, std::vector<bool> valueMarks = {});
 
 }  // namespace quillbrook

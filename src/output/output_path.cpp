@@ -25,9 +25,11 @@ std::array<std::string, 4> ThemeColours(const Door& door) {
           door.config.Text(config_field::kThemeColour4)};
 }
 
-void ExpandCodes(Door& door, std::string& line) {
+void ExpandCodes(Door& door, std::string& line, std::vector<bool> valueMarks) {
   const OutputSwitches& sw = door.output;
-  if (sw.macrosOn && line.find('@') != std::string::npos) ExpandMacros(door, line);
+  if (sw.macrosOn && line.find('@') != std::string::npos) {
+    ExpandMacros(door, line, std::move(valueMarks));
+  }
   if (sw.pipeCodesOn && line.find('|') != std::string::npos) {
     ExpandPipeCodes(line, door.flags.ansiOn, ThemeColours(door));
   }
@@ -51,24 +53,28 @@ void EndForLostCarrier(Door& door) {
   throw ProgramEnd(99);
 }
 
-void PrintLine(Door& door, std::string_view text) {
-  if (text.empty()) {
+void PrintLine(Door& door, std::string_view text) { PrintLine(door, TextWithValues(text)); }
+
+void PrintText(Door& door, std::string_view text) { PrintText(door, TextWithValues(text)); }
+
+void PrintLine(Door& door, const TextWithValues& text) {
+  if (text.Text().empty()) {
     PrintNewLine(door);
     return;
   }
-  std::string line(text.substr(0, kPrintTextLimit));
+  std::string line = text.Text().substr(0, kPrintTextLimit);
   CarrierWatchStep(door);
-  ExpandCodes(door, line);
+  ExpandCodes(door, line, text.ValueMarks());
   line += "\r\n";
   CutToWorkLine(line);
   Emit(door, line);
 }
 
-void PrintText(Door& door, std::string_view text) {
-  if (text.empty()) return;
-  std::string line(text.substr(0, kPrintTextLimit));
+void PrintText(Door& door, const TextWithValues& text) {
+  if (text.Text().empty()) return;
+  std::string line = text.Text().substr(0, kPrintTextLimit);
   CarrierWatchStep(door);
-  ExpandCodes(door, line);
+  ExpandCodes(door, line, text.ValueMarks());
   if (line.empty()) return;
   Emit(door, line);
 }

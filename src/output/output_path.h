@@ -5,12 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "output/text_with_values.h"
+
 namespace quillbrook {
 
 struct Door;
 
 void PrintLine(Door& door, std::string_view text);  // the text, then CR LF
 void PrintText(Door& door, std::string_view text);  // the text alone
+// The same with values from the caller or the records in the text: no macro
+// is found in them.
+void PrintLine(Door& door, const TextWithValues& text);
+void PrintText(Door& door, const TextWithValues& text);
 void PrintNewLine(Door& door);
 void ClearScreen(Door& door);
 void SetColour(Door& door, int foreground, int background);

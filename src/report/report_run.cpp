@@ -15,7 +15,7 @@ namespace quillbrook {
 
 namespace {
 
-[[noreturn]] void EndWithBanner(Door& door, bool newLineFirst, const std::string& message) {
+[[noreturn]] void EndWithBanner(Door& door, bool newLineFirst, const TextWithValues& message) {
   door.flags.ansiOn = true;
   if (newLineFirst) PrintNewLine(door);
   TitleBox(door, kDoorTitle, kMakersNotice);
@@ -24,14 +24,17 @@ namespace {
 }
 
 void CheckInputs(Door& door) {
-  if (!door.flags.dropFileRead) EndWithBanner(door, false, "  |07Error: No dropfile found!");
+  if (!door.flags.dropFileRead) {
+    EndWithBanner(door, false, TextWithValues("  |07Error: No dropfile found!"));
+  }
   FileSystem& files = door.platform.files;
   if (!files.FileExists("QUILLBY.INI")) {
-    EndWithBanner(door, true, "|07  QUILLBY.INI not found!|07");
+    EndWithBanner(door, true, TextWithValues("|07  QUILLBY.INI not found!|07"));
   }
   if (!files.FileExists(door.flags.homeDirectory + "bramblix.dat")) {
-    EndWithBanner(door, true,
-                  "|07  " + UpperText(door.flags.homeDirectory) + "BRAMBLIX.DAT not found!|07");
+    EndWithBanner(door, true, TextWithValues("|07  ")
+                                  .AddValue(UpperText(door.flags.homeDirectory))
+                                  .Add("BRAMBLIX.DAT not found!|07"));
   }
 }
 
@@ -40,7 +43,9 @@ void Greet(Door& door) {
   PrintNewLine(door);
   PrintLine(door, "@X03Quillbrook v1.0:@X07");
   PrintNewLine(door);
-  PrintLine(door, "Welcome back, " + door.drop.Text(drop_field::kUserName) + "...");
+  PrintLine(door, TextWithValues("Welcome back, ")
+                      .AddValue(door.drop.Text(drop_field::kUserName))
+                      .Add("..."));
   SetLocalCursor(door, 'N');
 }
 

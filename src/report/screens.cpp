@@ -46,10 +46,11 @@ void ShowRow(Door& door, const Report& report, int conference) {
       {s.totalColor, NumberText(total, 5)},
       {s.bytesColor, CellText(t.byteTotal[conference], 12)},
   };
-  std::string line = s.frameColor + " | " + s.numberColor + ThreeDigitText(conference) +
-                     s.frameColor + " | " + s.nameColor + name + CharRun(' ', 20 - name.size());
-  for (const auto& [colour, text] : columns) line += s.frameColor + " | " + colour + text;
-  PrintLine(door, line + s.frameColor + " |@X90");
+  TextWithValues line(s.frameColor + " | " + s.numberColor + ThreeDigitText(conference) +
+                      s.frameColor + " | " + s.nameColor);
+  line.AddValue(name).Add(CharRun(' ', 20 - name.size()));
+  for (const auto& [colour, text] : columns) line.Add(s.frameColor + " | " + colour + text);
+  PrintLine(door, line.Add(s.frameColor + " |@X90"));
 }
 
 void ShowTable(Door& door, const Report& report) {

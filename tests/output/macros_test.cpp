@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bbs_home/bbs_home.h"
+#include "output/output_path.h"
 #include "support/door_fixture.h"
 
 namespace quillbrook {
@@ -171,6 +172,63 @@ TEST_F(MacrosTest, InsertedValuesAreNeverTakenForMacros) {
   }
   EXPECT_TRUE(fx.launcher.runs.empty());
   EXPECT_TRUE(fx.clock.sleeps.empty());
+}
+
+// A caller's name printed in a line is a value: whatever macro it holds is
+// shown as written and does nothing, a macro of the line itself that takes
+// part of its name or column from it included. The same words in a sysop's
+// text do their work.
+TEST_F(MacrosTest, CallerTextIsShownAsWrittenWhereSysopTextExpands) {
+  ListDoor(1, "NEWS", 0);
+  fx.home.Write("P", "10\r\nframe\r\n");
+  const std::string prompt = fx.Path("P");
+  struct Case {
+    std::string written;  // the line's own text before the caller's name
+    std::string name;
+    const char* sysopResult;  // written + name as a sysop's text
+    size_t runs;
+    size_t sleeps;
+  } cases[] = {
+      {"", "@RUNDOOR:NEWS@", "", 1, 0},
+      {"", "@PROMPTFILE:" + prompt + "@", "frame\x1b[5D\x1b[0K", 0, 1},
+      {"", "@CLS@", "\x1b[2J", 0, 0},
+      {"", "@CLREOL@", "\x1b[0K", 0, 0},
+      {"", "ab@POS:06@x", "ab   x", 0, 0},
+      {"", "@USERNAME@", "SAMPLE CALLER", 0, 0},
+      {"", "@SECLEVEL@", " 10", 0, 0},
+      {"@RUNDOOR:", "NEWS@", "", 1, 0},
+      {"@PROMPTFILE:", prompt, "frame\x1b[5D\x1b[0K", 0, 1},
+      {"ab@POS:", "06@x", "ab   x", 0, 0},
+      {"@RUNDOOR:NE", "WS", "", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.written + c.name;
+    fx.console.written.clear();
+    fx.launcher.runs.clear();
+    fx.clock.sleeps.clear();
+    fx.keyboard.keys = {'x'};  // ends a prompt after its first frame
+    PrintText(door, TextWithValues(c.written).AddValue(c.name));
+    EXPECT_EQ(fx.console.written, text);
+    EXPECT_TRUE(fx.launcher.runs.empty());
+    EXPECT_TRUE(fx.clock.sleeps.empty());
+
+    fx.console.written.clear();
+    PrintText(door, text);
+    EXPECT_EQ(fx.console.written, c.sysopResult);
+    EXPECT_EQ(fx.launcher.runs.size(), c.runs);
+    EXPECT_EQ(fx.clock.sleeps.size(), c.sleeps);
+  }
+}
+
+// Colour codes in a value still colour it; only macros are held off.
+TEST_F(MacrosTest, ColourCodesInCallerTextStillColour) {
+  door.flags.ansiOn = true;
+  PrintText(door, "|14@X1F");
+  const std::string colours = fx.console.written;
+  fx.console.written.clear();
+  PrintText(door, TextWithValues("<").AddValue("|14@X1F@CLS@").Add("@CLS@>"));
+  EXPECT_EQ(fx.console.written, "<" + colours + "@CLS@\x1b[2J>");
 }
 
 TEST_F(MacrosTest, PosPadsToTheColumn) {

@@ -35,9 +35,10 @@ class RunDoorBinaryTest : public ::testing::Test {
         "BBS/news", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + home / "ran" + "'\n");
     chmod(script.c_str(), 0755);
   }
-  testing::BinaryRun RunWithSecurity(uint16_t level) {
+  testing::BinaryRun RunWithSecurity(uint16_t level, std::string_view userName = "SAMPLE CALLER") {
     DropFileRecord drop = bbs_home::SampleDropFile();
     drop.SetWord(drop_field::kSecurityLevel, level);
+    drop.SetText(drop_field::kUserName, userName);
     bbs_home::WriteRecords(home / "BBS/PCEDOOR.DA2", std::vector{drop});
     return testing::RunDoorBinary(
         {"-N2"}, {{"PCEXPRESS", "C:\\BBS"}, {"QUILLBROOK_DRIVE_C", home.path()}}, home / "DOOR");
@@ -58,6 +59,18 @@ TEST_F(RunDoorBinaryTest, ACallerBelowTheDoorsLevelRunsNothing) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(std::filesystem::exists(home / "ran"));
   EXPECT_NE(testing::ReadableOutput(run.output).find("\nBeforeAfter\n"), std::string::npos) << run.output;
+}
+
+// The greeting shows the caller's name as a value: a name that reads like a
+// macro runs nothing and is shown as written.
+TEST_F(RunDoorBinaryTest, ACallerNamedLikeTheMacroRunsNothing) {
+  home.Write("DOOR/quillby.ans", "Header\r\n");
+  testing::BinaryRun run = RunWithSecurity(10, "@RUNDOOR:NEWS@");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(home / "ran"));
+  EXPECT_NE(testing::ReadableOutput(run.output).find("\nWelcome back, @RUNDOOR:NEWS@...\n"),
+            std::string::npos)
+      << run.output;
 }
 
 }  // namespace

@@ -66,6 +66,15 @@ TEST_F(ShowReportTest, TableRowsShowDashesForEmptyCellsAndTheSettingsColours) {
   EXPECT_EQ(Shown(), expected);
 }
 
+// A conference name comes from the BBS's records: macros in it are text.
+TEST_F(ShowReportTest, MacrosInAConferenceNameAreShownAsWritten) {
+  bbs_home::WriteRecords(fx.Path("CONFER.CFG"),
+                         std::vector{bbs_home::MakeConference("@CLS@ @USERNAME@", "")});
+  door.tallies.countedRecords = 1;
+  door.tallies.todayCount[1] = 1;
+  EXPECT_NE(Shown().find("\x1b[0m\x1b[1;37m@CLS@ @USERNAME@    " + kFrame), std::string::npos);
+}
+
 TEST_F(ShowReportTest, NoUploadsBoxWhenNothingWasCounted) {
   report.tallies.goneCount[7] = 1;  // rows are never shown without counted records
   const std::string expected =
