@@ -1,6 +1,7 @@
 #pragma once
 // The state of one run of the door, made once in main and passed by reference.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "door/conference.h"
@@ -55,6 +56,7 @@ struct Door {
   std::unique_ptr<SerialLine> port;                // PortHandle; empty in a local call
   std::unique_ptr<Modem> modem;                    // ModemHandle
   bool timeWarningShown = false;                   // once per run
+  std::optional<int> decidedExitCode;              // the first ending decided
   char cursorShape = 'U';                          // last visible shape set
   StatusBarColours statusBarColours;
   uint8_t savedTextAttribute = 0x07;  // the local screen as the door found it

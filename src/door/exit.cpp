@@ -5,6 +5,7 @@
 
 #include "door/bbs_records.h"
 #include "door/door.h"
+#include "door/ending.h"
 #include "door/local_cursor.h"
 #include "door/run_error_text.h"
 #include "output/output_path.h"
@@ -49,7 +50,7 @@ int RunDoor(Door& door, const std::function<void()>& body) {
     try {
       body();
     } catch (const ProgramEnd& end) {
-      exitCode = end.exitCode;
+      exitCode = DecideEnding(door, end.exitCode);
     } catch (const RunTimeError& trapped) {
       error = trapped;
     } catch (const std::bad_alloc&) {
@@ -65,7 +66,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   try {
     if (error) {
       ReportTrappedError(door, *error);
-      exitCode = 0;
+      exitCode = DecideEnding(door, 0);
       PrintNewLine(door);
     }
   } catch (const ProgramEnd& lostCarrier) {

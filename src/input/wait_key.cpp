@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "door/node_watch.h"
+#include "door/ending.h"
 #include "input/time_remaining.h"
 #include "output/display_file.h"
 #include "output/formatting.h"
@@ -99,11 +100,13 @@ int16_t TimeRemaining(Door& door) { return TimeRemaining(door.callTime, door.pla
 
 void HangUpAndEnd(Door& door) {
   if (!door.flags.localMode && door.modem) door.modem->HangUp();
-  throw ProgramEnd(0);
+  EndProgram(door, 0);
 }
 
-void EndOnPendingSignal(Door& door) {
-  switch (PendingSignalEnd()) {
+void EndOnPendingSignal(Door& door) { EndAs(door, PendingSignalEnd()); }
+
+void EndAs(Door& door, SignalEnd end) {
+  switch (end) {
     case SignalEnd::kNone: return;
     case SignalEnd::kLostCarrier: EndForLostCarrier(door);
     case SignalEnd::kTerminate: HangUpAndEnd(door);
@@ -128,6 +131,7 @@ void TimeLimitStep(Door& door) {
     door.timeWarningShown = true;
     PrintWarning(door, kTimeLimitMessage);
   } else if (left <= 0) {
+    DecideEnding(door, 0);
     SetColour(door, 7, 0);
     PrintNewLine(door);
     PrintText(door, "Your time limit has expired, please call back tomorrow.");
@@ -152,6 +156,7 @@ int NextWatchDeadlineMs(Door& door, const EventTimer& timer, bool warned) {
 }
 
 void ShowInactivityTimeout(Door& door) {
+  DecideEnding(door, 0);
   ShowDisplayFile(door, door.config.Text(config_field::kDisplayFilePath) + "TIMEOUT", false);
   PrintNewLine(door);
   door.output.pipeCodesOn = true;

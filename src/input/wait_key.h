@@ -6,6 +6,7 @@
 
 #include "platform/keyboard/keyboard.h"
 #include "platform/system/event_timer.h"
+#include "platform/system/signals.h"
 
 namespace quillbrook {
 
@@ -53,6 +54,8 @@ int16_t TimeRemaining(Door& door);
 // A SIGHUP ends the door as a lost carrier, a SIGTERM or SIGINT as a
 // hang-up.
 void EndOnPendingSignal(Door& door);
+// Ends the door as that kind of end asks; kNone does nothing.
+void EndAs(Door& door, SignalEnd end);
 
 // The watches of one pass of the wait loop, in the loop's order. Each may
 // print or end the door.

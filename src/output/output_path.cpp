@@ -4,6 +4,7 @@
 #include <array>
 
 #include "door/door.h"
+#include "door/ending.h"
 #include "input/wait_key.h"
 #include "output/colour_codes.h"
 #include "output/formatting.h"
@@ -48,9 +49,12 @@ void Emit(Door& door, std::string& line) {
 
 }  // namespace
 
+// Once another ending is decided, the lost carrier only cuts its way out
+// short, and the sysop is not told of an error level that will not be.
 void EndForLostCarrier(Door& door) {
-  WriteLocalMessage(door, "No carrier..., Exiting with error level 99.\r\n");
-  throw ProgramEnd(99);
+  int exitCode = DecideEnding(door, 99);
+  if (exitCode == 99) WriteLocalMessage(door, "No carrier..., Exiting with error level 99.\r\n");
+  throw ProgramEnd(exitCode);
 }
 
 void PrintLine(Door& door, std::string_view text) { PrintLine(door, TextWithValues(text)); }

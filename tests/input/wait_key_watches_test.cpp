@@ -6,6 +6,7 @@
 #include "input/time_remaining.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
+#include "support/end_signals_installed.h"
 
 namespace quillbrook {
 namespace {
@@ -142,6 +143,60 @@ TEST_F(WatchdogTest, ExpiryInARemoteCallHangsUp) {
   EXPECT_EQ(EndOfWait(), 0);
   EXPECT_EQ(line->calls, (std::vector<std::string>{"SetDtr(0)", "SetDtr(1)"}));
   EXPECT_NE(line->sent.find("Your time limit has expired"), std::string::npos);
+}
+
+// Once the time limit or the inactivity limit has decided the end, a SIGHUP,
+// a SIGTERM or a lost carrier while its text goes out cuts the text short
+// but leaves the exit code as decided, and no other error level is shown.
+TEST_F(WatchdogTest, TheEndDecidedFirstKeepsItsExitCode) {
+  enum class Limit { kTime, kInactivity };
+  struct Case {
+    Limit limit;
+    const char* interruption;
+    std::function<void(testing::FakeSerialLine&)> interrupt;
+  } cases[] = {
+      {Limit::kTime, "SIGHUP", [](testing::FakeSerialLine&) { raise(SIGHUP); }},
+      {Limit::kTime, "SIGTERM", [](testing::FakeSerialLine&) { raise(SIGTERM); }},
+      {Limit::kTime, "carrier lost", [](testing::FakeSerialLine& l) { l.DropCarrier(); }},
+      {Limit::kInactivity, "SIGHUP", [](testing::FakeSerialLine&) { raise(SIGHUP); }},
+      {Limit::kInactivity, "carrier lost", [](testing::FakeSerialLine& l) { l.DropCarrier(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interruption);
+    testing::DoorFixture run;
+    testing::EndSignalsInstalled handlers;
+    Door& d = run.door;
+    auto fake = std::make_unique<testing::FakeSerialLine>();
+    testing::FakeSerialLine& line = *fake;
+    d.port = std::move(fake);
+    d.modem = CreateModem(d.port, run.clock);
+    d.flags.localMode = false;
+    d.flags.carrierWatch = true;
+    d.flags.ansiOn = true;
+    if (c.limit == Limit::kTime) {
+      d.callTime = {0, run.clock.now.hour, run.clock.now.minute};
+    } else {
+      d.flags.timeLimitOn = false;  // the fake clock moves on to each wait's deadline
+    }
+    // The interruption comes with the first byte of the ending's text.
+    bool interrupted = false;
+    line.onSend = [&] {
+      if (interrupted) return;
+      if (c.limit == Limit::kInactivity && run.clock.ticks < SecondsToTicks(kInactivityLimit)) return;
+      interrupted = true;
+      c.interrupt(line);
+    };
+    int exitCode = -1;
+    try {
+      WaitKey(d);
+    } catch (const ProgramEnd& end) {
+      exitCode = end.exitCode;
+    }
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(run.console.plain.find("error level 99"), std::string::npos) << run.console.plain;
+    EXPECT_EQ(line.sent.find("please call back"), std::string::npos) << line.sent;
+    EXPECT_EQ(line.sent.find("Inactivity occured"), std::string::npos) << line.sent;
+  }
 }
 
 TEST(TimeRemaining, CountsClockMinutesAcrossOneMidnight) {

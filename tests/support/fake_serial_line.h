@@ -52,7 +52,10 @@ class FakeSerialLine : public SerialLine {
     --refuseSend;
     return false;
   }
-  void SendByte(uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
+  void SendByte(uint8_t byte) override {
+    sent.push_back(static_cast<char>(byte));
+    if (onSend) onSend();
+  }
   void SendPending() override { pushed = sent; }
   void FlushInput() override {
     incoming.clear();
@@ -114,6 +117,7 @@ class FakeSerialLine : public SerialLine {
   bool rts = false;
   int carrierChecks = 0;
   int waits = 0;  // waits the line took part in
+  std::function<void()> onSend;  // runs after every SendByte
 };
 
 class FakeSerialLineLayer : public SerialLineLayer {

@@ -28,7 +28,11 @@ volatile sig_atomic_t trapping = 0;
 int wakeRead = -1;
 int wakeWrite = -1;
 
+// The first of them counts: a SIGTERM that follows the SIGHUP does not make
+// a lost carrier a hang-up. The handler runs with the other end signals
+// blocked, so two of them never race here.
 void RememberEnd(int signal) {
+  if (pendingEnd != static_cast<int>(SignalEnd::kNone)) return;
   pendingEnd = signal == SIGHUP ? static_cast<int>(SignalEnd::kLostCarrier)
                                 : static_cast<int>(SignalEnd::kTerminate);
   int savedErrno = errno;
@@ -92,15 +96,18 @@ void InstallFaultHandlers() {
 }  // namespace
 
 void InstallEndSignalHandlers() {
+  pendingEnd = static_cast<int>(SignalEnd::kNone);
   int ends[2];
   if (wakeRead < 0 && pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
     wakeRead = ends[0];
     wakeWrite = ends[1];
   }
+  DrainEndSignalDescriptor();
   struct sigaction action {};
   action.sa_handler = RememberEnd;
   sigemptyset(&action.sa_mask);
-  for (int signal : {SIGHUP, SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+  for (int signal : kEndSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : kEndSignals) sigaction(signal, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -3,6 +3,7 @@
 // up and SIGTERM a few seconds later; both are noticed at the next print,
 // wait pass or block of the tally, which end the door through the one exit
 // path.
+#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -12,9 +13,15 @@ namespace quillbrook {
 
 enum class SignalEnd { kNone, kLostCarrier, kTerminate };
 
-// SIGHUP, SIGTERM and SIGINT are remembered; SIGPIPE is ignored, a closed
-// line shows as a lost carrier instead.
+// The signals that end the door: SIGHUP a lost carrier, SIGTERM and SIGINT
+// a hang-up.
+inline constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
+
+// From now on the first end signal is remembered, the later ones are not;
+// nothing is pending when this returns. SIGPIPE is ignored, a closed line
+// shows as a lost carrier instead.
 void InstallEndSignalHandlers();
+// The ending the first end signal asked for, kNone while none came.
 SignalEnd PendingSignalEnd();
 // Readable once an ending signal has come in (-1 before the handlers are
 // installed): a wait polls it, so that a signal ends the wait at once.
