@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "door/node_watch.h"
+#include "input/watchdogs.h"
 
 namespace quillbrook {
 
@@ -25,20 +26,27 @@ void ResumeLine(Door& door, const PortState& state) {
   line->ResumePort(true);
 }
 
+// While the program runs the door still hears its end signals and the
+// caller hanging up; when one of them stopped the program, the door ends
+// for it once it has taken the line and the terminal back.
 template <typename Launch>
 int RunWithLineSuspended(Door& door, Launch launch) {
   ActivityScope running(door, monitor_wire::Activity::kRunningProgram);
+  EndOnPendingSignal(door);
+  ProgramWatch watch;
+  if (LineInUse(door)) watch.lineFd = door.port->HangUpDescriptor();
   PortState state;
   SuspendLine(door, state);
   // The sysop's terminal is the program's while it runs; the door's screen
   // and keyboard take it back afterwards, the screen drawn anew.
   door.platform.local.Restore();
   door.platform.keyboard.Restore();
-  int result = launch(door.platform.launcher);
+  ProgramOutcome outcome = launch(door.platform.launcher, watch);
   door.platform.keyboard.Resume();
   door.platform.local.Resume();
   ResumeLine(door, state);
-  return result;
+  EndAs(door, outcome.doorEnding);
+  return outcome.status;
 }
 
 std::vector<std::string> Words(std::string_view text) {
@@ -58,15 +66,17 @@ std::vector<std::string> Words(std::string_view text) {
 int RunProgram(Door& door, std::string_view dosProgram, const std::vector<std::string>& arguments) {
   std::optional<std::string> hostProgram = door.platform.files.HostPath(dosProgram);
   if (!hostProgram) return -1;
-  return RunWithLineSuspended(door, [&](ProgramLauncher& launcher) {
-    return launcher.Run(*hostProgram, arguments);
+  return RunWithLineSuspended(door, [&](ProgramLauncher& launcher, const ProgramWatch& watch) {
+    return launcher.Run(*hostProgram, arguments, watch);
   });
 }
 
 int RunProgram(Door& door, std::string_view command) {
   std::vector<std::string> words = Words(command);
   if (words.empty()) {
-    return RunWithLineSuspended(door, [](ProgramLauncher& launcher) { return launcher.RunShell(); });
+    return RunWithLineSuspended(door, [](ProgramLauncher& launcher, const ProgramWatch& watch) {
+      return launcher.RunShell(watch);
+    });
   }
   std::string program = words.front();
   words.erase(words.begin());

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "output/run_door.h"
+#include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 #include "support/fake_serial_line.h"
 
@@ -47,10 +49,47 @@ TEST_F(RunProgramTest, TheLineIsSuspendedAroundTheProgram) {
 }
 
 TEST_F(RunProgramTest, ALocalCallLeavesTheLineAlone) {
+  line->hangUpFd = 42;
   door.flags.localMode = true;
   EXPECT_EQ(RunProgram(door, ""), 7);
   EXPECT_EQ(Runs(), std::vector<std::string>{"<shell>"});
   EXPECT_TRUE(line->calls.empty());
+  EXPECT_EQ(fx.launcher.watchedLineFds, std::vector<int>{-1});
+}
+
+// The launcher watches the line for the caller hanging up; when the door's
+// end stopped the program, the door takes the line and the terminal back
+// and ends as that end asks.
+TEST_F(RunProgramTest, TheDoorsEndWhileTheProgramRunsEndsTheDoor) {
+  struct Case {
+    SignalEnd doorEnding;
+    int exitCode;
+    bool hungUp;
+  } cases[] = {
+      {SignalEnd::kLostCarrier, 99, false},
+      {SignalEnd::kTerminate, 0, true},
+  };
+  for (const Case& c : cases) {
+    testing::DoorFixture run;
+    auto fake = std::make_unique<testing::FakeSerialLine>();
+    testing::FakeSerialLine& runLine = *fake;
+    runLine.hangUpFd = 42;
+    run.door.port = std::move(fake);
+    run.door.modem = CreateModem(run.door.port, run.clock);
+    run.door.flags.localMode = false;
+    run.launcher.doorEnding = c.doorEnding;
+    int exitCode = -1;
+    try {
+      RunProgram(run.door, "");
+    } catch (const ProgramEnd& end) {
+      exitCode = end.exitCode;
+    }
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_EQ(run.launcher.watchedLineFds, std::vector<int>{42});
+    ASSERT_GE(runLine.calls.size(), 4u);
+    EXPECT_EQ(runLine.calls[3], "ResumePort(1)");
+    EXPECT_EQ(std::count(runLine.calls.begin(), runLine.calls.end(), "SetDtr(0)"), c.hungUp ? 1 : 0);
+  }
 }
 
 TEST_F(RunProgramTest, CommandLinesAndNamesThatResolveToNothing) {

@@ -102,6 +102,8 @@ class FakeSerialLine : public SerialLine {
   void AddToWait(WaitSet&) override { ++waits; }
   void TakeReady(const WaitSet&) override {}
 
+  int HangUpDescriptor() const override { return hangUpFd; }
+
   std::string sent;            // every byte given to SendByte, in order
   std::string pushed;          // what of it had been sent on (SendPending) last
   std::deque<char> incoming;   // what ReceiveByte hands out next
@@ -117,6 +119,7 @@ class FakeSerialLine : public SerialLine {
   bool rts = false;
   int carrierChecks = 0;
   int waits = 0;  // waits the line took part in
+  int hangUpFd = -1;
   std::function<void()> onSend;  // runs after every SendByte
 };
 

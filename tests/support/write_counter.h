@@ -1,6 +1,6 @@
 #pragma once
 // Counts the writes into one file while it is watched (inotify), so that a
-// test sees that the door wrote a record back exactly once.
+// test can tell the door wrote its records back exactly once.
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -16,6 +16,8 @@ class WriteCounter {
     inotify_add_watch(fd_, path.c_str(), IN_MODIFY);
   }
   ~WriteCounter() { close(fd_); }
+  WriteCounter(const WriteCounter&) = delete;
+  WriteCounter& operator=(const WriteCounter&) = delete;
   int Writes() {
     char buffer[4096];
     for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {

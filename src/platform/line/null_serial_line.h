@@ -31,6 +31,7 @@ class NullSerialLine : public SerialLine {
   // No descriptor: a wait blocks on the others alone.
   void AddToWait(WaitSet&) override {}
   void TakeReady(const WaitSet&) override {}
+  int HangUpDescriptor() const override { return -1; }
 
  private:
   uint16_t options_ = 0;

@@ -116,6 +116,10 @@ class SerialLine {
     while (got < into.size() && ByteWaiting()) into[got++] = ReceiveByte();
     return got;
   }
+
+  // The descriptor on which poll() reports the caller hanging up (POLLHUP)
+  // while another program has the line; -1 when there is none.
+  virtual int HangUpDescriptor() const = 0;
 };
 
 }  // namespace quillbrook

@@ -72,6 +72,8 @@ class LinuxSerialLine : public SerialLine {
   bool WaitForLine(int timeoutMs, int extraFd);
   size_t SendBytes(std::span<const uint8_t> bytes) override;
   size_t ReceiveBytes(std::span<uint8_t> into) override;
+  // The caller's side: the input descriptor ends when the caller goes.
+  int HangUpDescriptor() const override { return fds_.inFd; }
 
   size_t InputHeld() const { return input_.Size(); }
   size_t OutputHeld() const { return output_.Size(); }

@@ -4,11 +4,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
 #include "platform/system/program_launcher_linux.h"
+#include "platform/system/program_wait_linux.h"
 
 extern char** environ;
 
@@ -43,6 +43,14 @@ class TerminalHandOver {
     program.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
     WithoutTerminalStop([&] { tcsetattr(fd_, TCSADRAIN, &program); });
   }
+  // The terminal's signal keys and input go to the program's group while the
+  // door's group has them. A program that read the terminal before it had
+  // it was stopped for that, and goes on now.
+  void GiveForegroundTo(pid_t group) {
+    if (!doorModes_ || foreground_ != getpgrp()) return;
+    WithoutTerminalStop([&] { tcsetpgrp(fd_, group); });
+    kill(-group, SIGCONT);
+  }
   ~TerminalHandOver() {
     if (!doorModes_) return;
     WithoutTerminalStop([&] {
@@ -61,30 +69,9 @@ class TerminalHandOver {
   pid_t foreground_ = -1;
 };
 
-// As system() does: the keyboard's signal keys reach the whole foreground
-// process group, and they are meant for the program, not the door.
-class SignalKeysHeldOff {
- public:
-  SignalKeysHeldOff() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &interrupt_);
-    sigaction(SIGQUIT, &ignore, &quit_);
-  }
-  ~SignalKeysHeldOff() {
-    sigaction(SIGINT, &interrupt_, nullptr);
-    sigaction(SIGQUIT, &quit_, nullptr);
-  }
-  SignalKeysHeldOff(const SignalKeysHeldOff&) = delete;
-  SignalKeysHeldOff& operator=(const SignalKeysHeldOff&) = delete;
-
- private:
-  struct sigaction interrupt_ {}, quit_ {};
-};
-
-// The program starts with the signals the door ignores for itself (the
-// signal keys, a broken pipe on the line) back at their defaults, and none
-// blocked.
+// The program starts in a process group of its own, with the signals the
+// door ignores for itself (a broken pipe on the line) back at their
+// defaults, and none blocked.
 std::optional<pid_t> Spawn(const std::string& program, char* const argv[]) {
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return std::nullopt;
@@ -96,7 +83,9 @@ std::optional<pid_t> Spawn(const std::string& program, char* const argv[]) {
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   pid_t child = -1;
   // posix_spawn reports a failed exec (no such file, not executable, not a
   // program) as its result, so a program's own exit status 127 stays its own.
@@ -106,20 +95,11 @@ std::optional<pid_t> Spawn(const std::string& program, char* const argv[]) {
   return child;
 }
 
-int WaitForEnd(pid_t child) {
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
-}
-
 }  // namespace
 
-int LinuxProgramLauncher::Run(const std::string& hostProgram,
-                              const std::vector<std::string>& arguments) {
+ProgramOutcome LinuxProgramLauncher::Run(const std::string& hostProgram,
+                                         const std::vector<std::string>& arguments,
+                                         const ProgramWatch& watch) {
   std::vector<std::string> storage{hostProgram};
   storage.insert(storage.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -127,14 +107,15 @@ int LinuxProgramLauncher::Run(const std::string& hostProgram,
   argv.push_back(nullptr);
 
   TerminalHandOver terminal(terminalFd_);
-  SignalKeysHeldOff signalKeys;
   std::optional<pid_t> child = Spawn(hostProgram, argv.data());
-  return child ? WaitForEnd(*child) : -1;
+  if (!child) return {};
+  terminal.GiveForegroundTo(*child);
+  return WaitForProgram(*child, watch, graceMs_);
 }
 
-int LinuxProgramLauncher::RunShell() {
+ProgramOutcome LinuxProgramLauncher::RunShell(const ProgramWatch& watch) {
   const char* shell = std::getenv("SHELL");
-  return Run(shell && *shell ? shell : "/bin/sh", {});
+  return Run(shell && *shell ? shell : "/bin/sh", {}, watch);
 }
 
 }  // namespace quillbrook
