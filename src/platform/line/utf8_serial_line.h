@@ -63,6 +63,7 @@ class Utf8SerialLine : public SerialLine {
   // A file transfer's bytes are no text: they pass untranslated.
   size_t SendBytes(std::span<const uint8_t> bytes) override;
   size_t ReceiveBytes(std::span<uint8_t> into) override;
+  int HangUpDescriptor() const override { return line_->HangUpDescriptor(); }
 
  private:
   // Hands the wrapped line what it has room for of a character's bytes.
