@@ -4,7 +4,7 @@
 
 #include "door/door.h"
 #include "door/node_watch.h"
-#include "input/watchdogs.h"
+#include "input/wait_key.h"
 
 namespace quillbrook {
 
@@ -34,7 +34,7 @@ int RunWithLineSuspended(Door& door, Launch launch) {
   ActivityScope running(door, monitor_wire::Activity::kRunningProgram);
   EndOnPendingSignal(door);
   ProgramWatch watch;
-  if (LineInUse(door)) watch.lineFd = door.port->HangUpDescriptor();
+  if (SerialLine* line = CallerLine(door)) watch.lineFd = line->HangUpDescriptor();
   PortState state;
   SuspendLine(door, state);
   // The sysop's terminal is the program's while it runs; the door's screen

@@ -169,7 +169,7 @@ TEST_F(WatchdogTest, TheEndDecidedFirstKeepsItsExitCode) {
     auto fake = std::make_unique<testing::FakeSerialLine>();
     testing::FakeSerialLine& line = *fake;
     d.port = std::move(fake);
-    d.modem = CreateModem(d.port, run.clock);
+    d.modem = CreateModem(d.port.get(), run.clock);
     d.flags.localMode = false;
     d.flags.carrierWatch = true;
     d.flags.ansiOn = true;

@@ -75,7 +75,7 @@ TEST_F(RunProgramTest, TheDoorsEndWhileTheProgramRunsEndsTheDoor) {
     testing::FakeSerialLine& runLine = *fake;
     runLine.hangUpFd = 42;
     run.door.port = std::move(fake);
-    run.door.modem = CreateModem(run.door.port, run.clock);
+    run.door.modem = CreateModem(run.door.port.get(), run.clock);
     run.door.flags.localMode = false;
     run.launcher.doorEnding = c.doorEnding;
     int exitCode = -1;

@@ -70,8 +70,8 @@ TEST_F(ShowReportTest, TableRowsShowDashesForEmptyCellsAndTheSettingsColours) {
 TEST_F(ShowReportTest, MacrosInAConferenceNameAreShownAsWritten) {
   bbs_home::WriteRecords(fx.Path("CONFER.CFG"),
                          std::vector{bbs_home::MakeConference("@CLS@ @USERNAME@", "")});
-  door.tallies.countedRecords = 1;
-  door.tallies.todayCount[1] = 1;
+  report.tallies.countedRecords = 1;
+  report.tallies.todayCount[1] = 1;
   EXPECT_NE(Shown().find("\x1b[0m\x1b[1;37m@CLS@ @USERNAME@    " + kFrame), std::string::npos);
 }
 
