@@ -58,7 +58,9 @@ void ExpectGroupGone(const std::string& leader) {
     char state = 0;
     int parent = 0, processGroup = 0;
     fields >> state >> parent >> processGroup;
-    if (processGroup == group) EXPECT_EQ(state, 'Z') << stat;
+    if (processGroup == group) {
+      EXPECT_EQ(state, 'Z') << stat;
+    }
   }
 }
 
