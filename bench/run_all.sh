@@ -17,7 +17,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target quillbrook tally_bench tally_floor signal_exit_bench console_bench wait_cpu_bench \
-  colour_codes_bench dos_name_lookup zmodem_relay_bench quillbrook-monitor monitor_latency_bench >/dev/null
+  colour_codes_bench dos_name_lookup zmodem_relay_bench quillbrook-monitor monitor_latency_bench \
+  line_output_bench line_wait_bench >/dev/null
 bench="$build/bench"
 
 echo "== tally and DOS names: the door against its floor (a plain program making only the needed system calls)"
