@@ -94,7 +94,8 @@ void IdleWakeUps(const BenchHome& home) {
     std::string received;
     if (!ReadUntil(door.caller, kPausePrompt, received)) Fail(std::string("no pause on ") + name);
   }
-  int peerSlave = open(peerPty.slave.c_str(), O_RDWR | O_NOCTTY);
+  // Raw like the door's line, so that one byte wakes the peer.
+  int peerSlave = OpenRawSlave(peerPty.slave);
   pid_t peers[] = {PeerWaiting(peerSlave), PeerWaiting(peerSocket.ends[1])};
   usleep(200 * 1000);
   std::vector<long> before;
