@@ -44,7 +44,7 @@ void Emit(Door& door, std::string& line) {
   WriteLocal(door, line);
   if (!CallerLine(door) || door.output.lineHeld) return;
   for (char c : line) SendRemoteByte(door, static_cast<uint8_t>(c));
-  door.port->SendPending();
+  door.port->SendPrinted();
 }
 
 }  // namespace

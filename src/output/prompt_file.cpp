@@ -63,6 +63,7 @@ void Animate(Door& door, const Prompt& prompt) {
   size_t next = 0;
   do {
     ShowFrame(door, prompt.frames[next]);
+    if (SerialLine* line = CallerLine(door)) line->SendPending();  // the frame shows for the whole delay
     door.platform.clock.SleepMs(prompt.delayMs);
     next = (next + 1) % prompt.frames.size();
   } while (!KeyOrByteWaiting(door));

@@ -69,6 +69,11 @@ class SerialLine {
   // Writes what the transmit buffer holds, as far as the line takes it
   // now; the rest goes out as the line drains during the next waits.
   virtual void SendPending() = 0;
+  // The end of a print: as SendPending, except that a TCP connection may
+  // hold a partial segment back for the next print (at most 200 ms, or
+  // until the next SendPending, wait or drain), so that a screen of lines
+  // reaches the caller in full segments.
+  virtual void SendPrinted() { SendPending(); }
   virtual void FlushInput() = 0;
   virtual void FlushOutput() = 0;
   virtual uint16_t PortStatus() const = 0;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +25,14 @@ constexpr size_t kSmallestBuffer = 2;
 bool IsSocket(int fd) {
   struct stat info {};
   return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// A TCP connection that the BBS has not corked itself; other sockets do
+// not know the option.
+bool Corkable(int fd) {
+  int corked = 0;
+  socklen_t size = sizeof corked;
+  return getsockopt(fd, IPPROTO_TCP, TCP_CORK, &corked, &size) == 0 && corked == 0;
 }
 
 bool Readable(int flags) { return (flags & O_ACCMODE) != O_WRONLY; }
@@ -90,6 +100,7 @@ LinuxSerialLine::LinuxSerialLine(const LineDescriptors& fds, size_t inputSize,
       output_(std::max(outputSize, kSmallestBuffer)),
       telnet_(fds.telnet) {
   socket_ = IsSocket(fds_.outFd);
+  corkable_ = socket_ && Corkable(fds_.outFd);
   tty_ = ReadTtySettings(fds_.inFd, found_);
   if (tty_) {
     door_ = DoorTtySettings(found_);
@@ -114,12 +125,14 @@ void LinuxSerialLine::TakeLine() {
   SetFlags(fds_.inFd, foundInFlags_ | O_NONBLOCK);
   if (fds_.outFd != fds_.inFd) SetFlags(fds_.outFd, foundOutFlags_ | O_NONBLOCK);
   taken_ = true;
+  SetCork(true);
   ApplyDoorSettings();
 }
 
 void LinuxSerialLine::GiveLineBack() {
   if (!taken_) return;
   taken_ = false;
+  SetCork(false);
   if (tty_) {
     // The line goes back as found, except that a cleared HUPCL stays
     // cleared: that is what keeps DTR up for the BBS.
@@ -129,6 +142,20 @@ void LinuxSerialLine::GiveLineBack() {
   }
   if (fds_.outFd != fds_.inFd) SetFlags(fds_.outFd, foundOutFlags_);
   SetFlags(fds_.inFd, foundInFlags_);
+}
+
+// Taking the cork off sends what it held at once.
+void LinuxSerialLine::SetCork(bool on) {
+  if (!corkable_) return;
+  int value = on ? 1 : 0;
+  setsockopt(fds_.outFd, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+  if (!on) corkedBytes_ = false;
+}
+
+void LinuxSerialLine::PushCorked() {
+  if (!corkedBytes_ || !taken_) return;
+  SetCork(false);
+  SetCork(true);
 }
 
 void LinuxSerialLine::ApplyDoorSettings() {

@@ -50,6 +50,7 @@ class LinuxSerialLine : public SerialLine {
   bool CanSend() override;
   void SendByte(uint8_t byte) override;
   void SendPending() override;
+  void SendPrinted() override;
   void FlushInput() override;
   void FlushOutput() override;
   uint16_t PortStatus() const override { return status_; }
@@ -94,6 +95,8 @@ class LinuxSerialLine : public SerialLine {
   void ReadInput();
   void StoreInput(const uint8_t* bytes, size_t count);
   void WriteOutput();
+  void PushCorked();
+  void SetCork(bool on);
   void NoteWritten(const uint8_t* bytes, size_t count);
   bool PeerGone();
   bool AskCarrierDetect();
@@ -122,6 +125,10 @@ class LinuxSerialLine : public SerialLine {
   bool carrierDetect_ = true;
 
   bool socket_ = false;
+  // A TCP connection is corked while the door holds it: partial segments
+  // wait for the next print; every wait, drain and SendPending pushes them.
+  bool corkable_ = false;
+  bool corkedBytes_ = false;  // written since the last push
   bool tty_ = false;
   bool modemLines_ = false;
   HangUpStyle hangUp_ = HangUpStyle::kNone;

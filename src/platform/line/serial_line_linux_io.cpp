@@ -85,6 +85,7 @@ void LinuxSerialLine::WriteOutput() {
       NoteWritten(first.data(), inFirst);
       if (done > inFirst) NoteWritten(second.data(), done - inFirst);
       output_.Drop(done);
+      corkedBytes_ = corkable_;
     } else if (sent == 0 || WouldBlock(errno)) {
       return;
     } else if (errno != EINTR) {
@@ -175,7 +176,12 @@ void LinuxSerialLine::SendByte(uint8_t byte) {
   if (output_.Free() < SendRoom()) WriteOutput();
 }
 
-void LinuxSerialLine::SendPending() { WriteOutput(); }
+void LinuxSerialLine::SendPending() {
+  WriteOutput();
+  PushCorked();
+}
+
+void LinuxSerialLine::SendPrinted() { WriteOutput(); }
 
 // As SendByte for each byte, with one write for all that fit; a line whose
 // caller is gone takes everything and drops it, as CanSend promises.
@@ -226,12 +232,14 @@ void LinuxSerialLine::FlushOutput() {
 
 bool LinuxSerialLine::TransmitterEmpty() {
   WriteOutput();
+  PushCorked();
   if (!Active()) return true;
   return output_.Empty() && (!tty_ || KernelOutputQueue(fds_.outFd) == 0);
 }
 
 void LinuxSerialLine::DrainOutput(uint32_t maxTicks) {
   status_ = port_status::kOk;
+  PushCorked();
   uint32_t start = clock_.Ticks();
   while (!TransmitterEmpty() && clock_.Ticks() - start < maxTicks) {
     if (output_.Empty()) {
@@ -248,6 +256,7 @@ void LinuxSerialLine::AddToWait(WaitSet& set) {
   // A hang-up is seen once; after it the line is not polled again, so a
   // wait on a dead line still blocks instead of spinning.
   if (!Active()) return;
+  PushCorked();  // the caller sees all there is before the door waits
   short inEvents = input_.Free() > 0 ? POLLIN | POLLRDHUP : 0;
   short outEvents = output_.Empty() ? 0 : POLLOUT;
   if (fds_.outFd == fds_.inFd) {

@@ -119,6 +119,11 @@ void Utf8SerialLine::SendPending() {
   line_->SendPending();
 }
 
+void Utf8SerialLine::SendPrinted() {
+  MoveOut();
+  line_->SendPrinted();
+}
+
 void Utf8SerialLine::AddToWait(WaitSet& set) {
   MoveOut();
   if (!readyIn_.empty()) set.WakeWithin(0);

@@ -57,6 +57,7 @@ class Utf8SerialLine : public SerialLine {
   void RestorePortState(const PortState& state) override { line_->RestorePortState(state); }
   void ResumePort(bool takeAgain) override { line_->ResumePort(takeAgain); }
   void SendPending() override;
+  void SendPrinted() override;
   // A decoded byte in hand makes the wait end at once.
   void AddToWait(WaitSet& set) override;
   void TakeReady(const WaitSet& set) override;

@@ -1,10 +1,15 @@
 // Sockets and pipes as the caller's line: fd:N, telnet:N and the door's
 // standard input and output as a BBS hands them over.
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "line_test_support.h"
 #include "platform/line/modem.h"
@@ -148,6 +153,71 @@ TEST_F(SocketLine, HangUpShutsTheSocketDownThoughTheBbsHoldsACopy) {
   EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{439}));
   DisposeModem(modem);
   close(bbsCopy);
+}
+
+// A TCP connection on loopback: the BBS's end and the caller's.
+struct TcpConnection {
+  TcpConnection() {
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    listen(listener, 1);
+    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    close(listener);
+  }
+  ~TcpConnection() {
+    close(caller);
+    close(door);
+  }
+  int Corked() const {
+    int corked = -1;
+    socklen_t size = sizeof corked;
+    getsockopt(door, IPPROTO_TCP, TCP_CORK, &corked, &size);
+    return corked;
+  }
+  int Unsent() const {
+    int unsent = -1;
+    ioctl(door, SIOCOUTQNSD, &unsent);
+    return unsent;
+  }
+  int caller = -1;
+  int door = -1;  // the BBS's copy; the line gets one of its own
+};
+
+// The ends of prints may wait in a corked connection for the next print,
+// so that a screen goes out in full segments; whatever comes before a wait
+// (a SendPending, the wait itself, a drain) goes out at once, and the
+// connection goes back to the BBS uncorked.
+TEST(TcpLine, PrintsAreCorkedAndEveryWaitOrPushSendsThem) {
+  TcpConnection tcp;
+  testing::FakeClock clock;
+  int own = dup(tcp.door);
+  auto line = OpenOn(own, own, clock);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(tcp.Corked(), 1);
+  struct Step {
+    const char* what;
+    std::function<void(SerialLine&)> push;
+  } steps[] = {
+      {"a wait", [](SerialLine& l) { WaitOn(l, 0); }},
+      {"SendPending", [](SerialLine& l) { l.SendPending(); }},
+      {"a drain", [](SerialLine& l) { l.DrainOutput(18); }},
+  };
+  for (const Step& step : steps) {
+    for (char byte : std::string("line\r\n")) line->SendByte(static_cast<uint8_t>(byte));
+    line->SendPrinted();
+    step.push(*line);
+    EXPECT_EQ(tcp.Unsent(), 0) << step.what;
+    EXPECT_EQ(ReadFrom(tcp.caller, 6), "line\r\n") << step.what;
+  }
+  line.reset();
+  EXPECT_EQ(tcp.Corked(), 0);
 }
 
 // Standard input and output as two pipes, as a BBS that redirects them.
