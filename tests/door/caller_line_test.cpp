@@ -18,6 +18,7 @@
 #include "support/pty_pair.h"
 #include "support/remote_call_home.h"
 #include "support/report_home.h"
+#include "support/tcp_connection.h"
 
 #ifdef QUILLBROOK_HAVE_VTERM
 #include <vterm.h>
@@ -170,24 +171,13 @@ std::string TelnetData(const std::string& stream) {
 TEST_F(CallerLineTest, TelnetConnectionDoublesFfAndTakesNegotiationOutOfTheKeys) {
   drop.SetText(drop_field::kUserName, "SAMPLE\xFF" "CALLER");
   WriteDropFile();
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  listen(listener, 1);
-  int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  int accepted = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  close(listener);
+  testing::TcpConnection tcp;
+  ASSERT_TRUE(tcp.Connected());
   environment["QUILLBROOK_COM1"] = "telnet:5";
   testing::DoorStart start = Start();
-  start.inherited = {{5, accepted}};
+  start.inherited = {{5, tcp.bbs}};
   testing::DoorProcess door(start);
-  close(accepted);
-  CallerEnd caller(client);
+  CallerEnd caller(tcp.TakeCaller());
   ASSERT_TRUE(caller.ReadUntil("Press a key...")) << caller.received;
   EXPECT_NE(caller.received.find("Welcome back, SAMPLE\xFF\xFF" "CALLER..."), std::string::npos);
   std::string expected = kReportBytes;

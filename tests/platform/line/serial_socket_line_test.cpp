@@ -2,7 +2,6 @@
 // standard input and output as a BBS hands them over.
 #include <fcntl.h>
 #include <linux/sockios.h>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <signal.h>
@@ -16,6 +15,7 @@
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/line/serial_line_linux.h"
 #include "support/fake_clock.h"
+#include "support/tcp_connection.h"
 
 namespace quillbrook {
 namespace {
@@ -155,52 +155,31 @@ TEST_F(SocketLine, HangUpShutsTheSocketDownThoughTheBbsHoldsACopy) {
   close(bbsCopy);
 }
 
-// A TCP connection on loopback: the BBS's end and the caller's.
-struct TcpConnection {
-  TcpConnection() {
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    listen(listener, 1);
-    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    close(listener);
-  }
-  ~TcpConnection() {
-    close(caller);
-    close(door);
-  }
-  int Corked() const {
-    int corked = -1;
-    socklen_t size = sizeof corked;
-    getsockopt(door, IPPROTO_TCP, TCP_CORK, &corked, &size);
-    return corked;
-  }
-  int Unsent() const {
-    int unsent = -1;
-    ioctl(door, SIOCOUTQNSD, &unsent);
-    return unsent;
-  }
-  int caller = -1;
-  int door = -1;  // the BBS's copy; the line gets one of its own
-};
+// The door's view of a connection's send side.
+int Corked(int fd) {
+  int corked = -1;
+  socklen_t size = sizeof corked;
+  getsockopt(fd, IPPROTO_TCP, TCP_CORK, &corked, &size);
+  return corked;
+}
+int Unsent(int fd) {
+  int unsent = -1;
+  ioctl(fd, SIOCOUTQNSD, &unsent);
+  return unsent;
+}
 
 // The ends of prints may wait in a corked connection for the next print,
 // so that a screen goes out in full segments; whatever comes before a wait
 // (a SendPending, the wait itself, a drain) goes out at once, and the
 // connection goes back to the BBS uncorked.
 TEST(TcpLine, PrintsAreCorkedAndEveryWaitOrPushSendsThem) {
-  TcpConnection tcp;
+  testing::TcpConnection tcp;
+  ASSERT_TRUE(tcp.Connected());
   testing::FakeClock clock;
-  int own = dup(tcp.door);
+  int own = dup(tcp.bbs);  // the BBS keeps its copy
   auto line = OpenOn(own, own, clock);
   ASSERT_TRUE(line);
-  EXPECT_EQ(tcp.Corked(), 1);
+  EXPECT_EQ(Corked(tcp.bbs), 1);
   struct Step {
     const char* what;
     std::function<void(SerialLine&)> push;
@@ -213,11 +192,11 @@ TEST(TcpLine, PrintsAreCorkedAndEveryWaitOrPushSendsThem) {
     for (char byte : std::string("line\r\n")) line->SendByte(static_cast<uint8_t>(byte));
     line->SendPrinted();
     step.push(*line);
-    EXPECT_EQ(tcp.Unsent(), 0) << step.what;
+    EXPECT_EQ(Unsent(tcp.bbs), 0) << step.what;
     EXPECT_EQ(ReadFrom(tcp.caller, 6), "line\r\n") << step.what;
   }
   line.reset();
-  EXPECT_EQ(tcp.Corked(), 0);
+  EXPECT_EQ(Corked(tcp.bbs), 0);
 }
 
 // Standard input and output as two pipes, as a BBS that redirects them.
