@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "console/make_local_console.h"
+#include "platform/screen/transcript_presenter.h"
 
 namespace quillbrook {
 namespace {
@@ -72,6 +74,53 @@ TEST_F(TranscriptConsoleTest, CursorAndAttributeFollowTheScreen) {
   EXPECT_EQ(console_->CursorColumn(), 11);
   console_->SetTextAttribute(0x07);
   EXPECT_EQ(console_->TextAttribute(), 0x07);
+}
+
+// A pipe nobody reads never holds up the call: at most 64 KB waits for it,
+// the rest is left out, and once the pipe drains one marker line says how
+// much, before the text goes on.
+TEST_F(TranscriptConsoleTest, APipeNobodyReadsCutsTheTranscriptWithOneMarker) {
+  ASSERT_GT(fcntl(fds_[1], F_SETPIPE_SZ, 4096), 0);
+  std::string given;
+  char line[32];
+  for (int n = 0; given.size() < 300 * 1024; ++n) {
+    std::snprintf(line, sizeof line, "line %09d\r\n", n);  // 16 bytes: whole lines fill 64 KB
+    Write(line);
+    given += line;
+    if (n % 100 == 0) console_->Flush();  // each wait tries the pipe again
+  }
+  console_->Flush();
+  // The pipe drains; every flush writes what fits.
+  std::string read;
+  for (int round = 0; round < 1000 && read.find("bytes]\r\n") == std::string::npos; ++round) {
+    read += ReadAll();
+    console_->Flush();
+  }
+  read += ReadAll();
+  const size_t marker = read.find("[transcript cut: ");
+  ASSERT_NE(marker, std::string::npos);
+  const std::string kept = read.substr(0, marker);
+  EXPECT_EQ(given.compare(0, kept.size(), kept), 0);
+  EXPECT_EQ(kept.size(), 4096 + TranscriptPresenter::kMaxHeld) << kept.substr(kept.size() - 40);
+  EXPECT_EQ(read.substr(marker), "[transcript cut: " + std::to_string(given.size() - kept.size()) + " bytes]\r\n");
+  // After the marker the transcript goes on, and the marker came once.
+  Write("after\r\n");
+  console_->Flush();
+  EXPECT_EQ(ReadAll(), "after\r\n");
+}
+
+// A line cut in the middle gets its end before the marker.
+TEST_F(TranscriptConsoleTest, MarkerStartsALineOfItsOwn) {
+  ASSERT_GT(fcntl(fds_[1], F_SETPIPE_SZ, 4096), 0);
+  Write(std::string(4096 + TranscriptPresenter::kMaxHeld, 'x'));
+  console_->Flush();
+  Write("yz");  // cut: no room
+  std::string read;
+  for (int round = 0; round < 1000 && read.find("bytes]") == std::string::npos; ++round) {
+    read += ReadAll();
+    console_->Flush();
+  }
+  EXPECT_EQ(read.substr(read.find_first_not_of('x')), "\r\n[transcript cut: 2 bytes]\r\n");
 }
 
 TEST(HiddenConsole, KeepsTheScreenAndShowsNothing) {

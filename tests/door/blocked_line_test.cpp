@@ -1,6 +1,7 @@
 // The door binary on a caller's line that is never read: its output blocks
 // once the line's buffers are full, and the BBS's signals still end it at
 // once with the caller's minutes written back exactly once.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -80,6 +81,44 @@ TEST_F(BlockedLineTest, SignalsEndADoorBlockedOnATelnetSocketNobodyReads) {
     ExpectSignalEndsBlockedDoor(start, signal, exitCode);
     close(sockets[0]);
     close(sockets[1]);
+  }
+}
+
+// A BBS that logs the door's standard output and stops reading it: a local
+// call with the transcript going into a full pipe. The door runs its call
+// without waiting for the pipe, and the BBS's signals end it at its pause.
+TEST_F(BlockedLineTest, ATranscriptPipeNobodyReadsNeverHoldsTheDoor) {
+  drop.SetByte(drop_field::kLocalCall, 1);
+  WriteDropFile();
+  struct Case {
+    const char* settings;
+    int signal;  // 0: none, the door ends by itself
+    int exitCode;
+  } cases[] = {
+      {testing::kReportSettings, 0, 0},
+      {testing::kPausingSettings, SIGHUP, 99},
+      {testing::kPausingSettings, SIGTERM, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    home.Write("DOOR/QUILLBY.INI", c.settings);
+    int transcript[2];
+    ASSERT_EQ(pipe2(transcript, O_CLOEXEC), 0);
+    ASSERT_GT(fcntl(transcript[1], F_SETPIPE_SZ, 4096), 0);
+    testing::DoorStart start = Start();
+    start.standardOutput = transcript[1];
+    if (c.signal != 0) {
+      ExpectSignalEndsBlockedDoor(start, c.signal, c.exitCode);
+    } else {
+      testing::WriteCounter writes(DropPath());
+      testing::DoorProcess door(start);
+      EXPECT_EQ(door.Wait(5000), c.exitCode);
+      EXPECT_EQ(writes.Writes(), 1);
+    }
+    close(transcript[1]);
+    char first[64] = {};
+    EXPECT_GT(read(transcript[0], first, sizeof first), 0);  // what fitted is the call's start
+    close(transcript[0]);
   }
 }
 
