@@ -42,6 +42,41 @@ TEST_F(WaitKeyTest, CallersEscapeSequencesBecomeTheLocalCursorKeys) {
   }
 }
 
+// What already waits is taken without blocking: a key, a whole cursor
+// sequence, a flood of NUL bytes in front of a key.
+TEST_F(WaitKeyTest, WaitingBytesAreTakenWithoutAWait) {
+  struct Case {
+    const char* name;
+    std::string sent;
+    int key;
+  } cases[] = {
+      {"a key", "x", 'x'},
+      {"a cursor key", "\x1b[A", 200},
+      {"4000 NUL bytes, then a key", std::string(4000, '\0') + "y", 'y'},
+  };
+  Remote();
+  for (const Case& c : cases) {
+    fx.clock.waits.clear();
+    fx.clock.sleeps.clear();
+    line->QueueIncoming(c.sent);
+    EXPECT_EQ(WaitKey(door), c.key) << c.name;
+    EXPECT_TRUE(fx.clock.waits.empty()) << c.name << ": " << fx.clock.waits.size();
+    EXPECT_TRUE(fx.clock.sleeps.empty()) << c.name << ": " << fx.clock.sleeps.size();
+    EXPECT_TRUE(line->incoming.empty()) << c.name;
+  }
+}
+
+// With nothing arriving the wait blocks until the next watch is due (the
+// inactivity warning, then its end), not in fixed slices.
+TEST_F(WaitKeyTest, AQuietWaitWakesOnlyForItsWatches) {
+  Remote();
+  door.flags.timeLimitOn = false;
+  EXPECT_THROW(WaitKey(door), ProgramEnd);
+  ASSERT_EQ(fx.clock.waits.size(), 2u);
+  EXPECT_NEAR(fx.clock.waits[0], kInactivityWarning * 1000, 100);
+  EXPECT_NEAR(fx.clock.waits[1], (kInactivityLimit - kInactivityWarning) * 1000, 100);
+}
+
 TEST_F(WaitKeyTest, LocalKeysComeFirstAndAreNotDecoded) {
   Remote();
   line->QueueIncoming("r");
