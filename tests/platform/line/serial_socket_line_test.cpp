@@ -199,6 +199,65 @@ TEST(TcpLine, PrintsAreCorkedAndEveryWaitOrPushSendsThem) {
   EXPECT_EQ(Corked(tcp.bbs), 0);
 }
 
+// The writes a line makes, each as it went: on a packet socket every write
+// arrives as one packet.
+std::vector<std::string> PacketsFrom(int fd) {
+  std::vector<std::string> packets;
+  char packet[65536];
+  for (ssize_t n; (n = recv(fd, packet, sizeof packet, MSG_DONTWAIT)) > 0;) packets.emplace_back(packet, n);
+  return packets;
+}
+
+// Bytes are held in the transmit buffer and go to the descriptor in one
+// write when it is full or when the door sends on what is pending.
+TEST(BatchedLine, BytesGoOutInOrderInOneWritePerFullBufferOrSend) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+  testing::FakeClock clock;
+  auto line = OpenOn(fds[0], fds[0], clock);  // owns fds[0]
+  ASSERT_TRUE(line);
+  auto pattern = [](size_t i) { return static_cast<char>('a' + i % 26); };
+  std::string given;
+  for (size_t i = 0; i < 12000; ++i) {
+    ASSERT_TRUE(line->CanSend());
+    line->SendByte(static_cast<uint8_t>(pattern(i)));
+    given += pattern(i);
+  }
+  std::vector<std::string> packets = PacketsFrom(fds[1]);
+  ASSERT_EQ(packets.size(), 2u);  // two full buffers of 5000; 2000 still held
+  EXPECT_EQ(packets[0].size(), 5000u);
+  EXPECT_EQ(line->OutputHeld(), 2000u);
+  line->SendPending();
+  line->SendPending();  // nothing left: no empty write
+  for (const std::string& packet : PacketsFrom(fds[1])) packets.push_back(packet);
+  ASSERT_EQ(packets.size(), 3u);
+  EXPECT_EQ(packets[0] + packets[1] + packets[2], given);
+  close(fds[1]);
+}
+
+// What the door queued before it hangs up or closes the line reaches the
+// caller before the line's end.
+TEST(BatchedLine, QueuedBytesReachTheCallerBeforeAHangUpOrTheClose) {
+  for (bool hangUp : {true, false}) {
+    SCOPED_TRACE(hangUp ? "hang-up" : "close");
+    SocketPair sockets;
+    testing::FakeClock clock;
+    std::unique_ptr<SerialLine> line = OpenOn(sockets.door, sockets.door, clock);
+    sockets.door = -1;
+    ASSERT_TRUE(line);
+    const std::string goodbye(3000, 'g');
+    for (char byte : goodbye) line->SendByte(static_cast<uint8_t>(byte));
+    if (hangUp) {
+      CreateModem(line.get(), clock)->HangUp();
+    } else {
+      line.reset();
+    }
+    EXPECT_EQ(ReadFrom(sockets.caller, 1 << 20, 500), goodbye);
+    char byte;
+    EXPECT_EQ(read(sockets.caller, &byte, 1), 0);  // then the end
+  }
+}
+
 // Standard input and output as two pipes, as a BBS that redirects them.
 class StdioLine : public ::testing::Test {
  protected:
