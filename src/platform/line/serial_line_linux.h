@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/line/carrier_question.h"
 #include "platform/line/line_buffer.h"
 #include "platform/line/serial_line.h"
 #include "platform/line/telnet_framing.h"
@@ -120,9 +121,7 @@ class LinuxSerialLine : public SerialLine {
   int inSlot_ = -1;   // the line's slots in the wait set it was added to
   int outSlot_ = -1;
   // DCD on a tty with modem lines is asked at most once a second.
-  uint32_t carrierAskedAt_ = 0;
-  bool carrierAsked_ = false;
-  bool carrierDetect_ = true;
+  CarrierQuestion carrierDetect_;
 
   bool socket_ = false;
   // A TCP connection is corked while the door holds it: partial segments

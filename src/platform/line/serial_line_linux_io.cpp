@@ -17,8 +17,6 @@ namespace {
 
 constexpr size_t kReadPiece = 4096;
 constexpr int kDrainSliceMs = 10;
-// DCD that can only be asked is asked at most this often (one second).
-constexpr uint32_t kCarrierAskTicks = 18;
 
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
@@ -116,13 +114,7 @@ bool LinuxSerialLine::PeerGone() {
 }
 
 bool LinuxSerialLine::AskCarrierDetect() {
-  uint32_t now = clock_.Ticks();
-  if (!carrierAsked_ || now - carrierAskedAt_ >= kCarrierAskTicks) {
-    carrierDetect_ = CarrierDetect(fds_.inFd);
-    carrierAsked_ = true;
-    carrierAskedAt_ = now;
-  }
-  return carrierDetect_;
+  return carrierDetect_.Present(clock_.Ticks(), [this] { return CarrierDetect(fds_.inFd); });
 }
 
 bool LinuxSerialLine::CarrierPresent() {
