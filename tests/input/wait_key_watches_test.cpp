@@ -99,13 +99,16 @@ TEST_F(WatchdogTest, HotKeyStartsTheInactivityTimerAgain) {
   Door late(Platform{platform.files, platform.clock, platform.environment, platform.local,
                      keyboard, platform.launcher, platform.lines, platform.sysop});
   late.callTime = door.callTime;
+  late.flags.ansiOn = true;
   fx.sysop.hotKeys = {187};
   try {
     WaitKey(late);
   } catch (const ProgramEnd&) {
   }
-  // 170 s to the hot key, then a full 180 s.
+  // 170 s to the hot key, then a full 180 s; the warning mark starts afresh
+  // with the timer, so the caller is warned at 120 s and again at 290 s.
   EXPECT_GE(fx.clock.ticks, SecondsToTicks(350));
+  EXPECT_EQ(Occurrences(fx.console.written, kInactivityWarning), 2);
 }
 
 TEST_F(WatchdogTest, TwoMinuteWarningOncePerRunThenExpiry) {

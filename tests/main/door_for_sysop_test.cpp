@@ -1,12 +1,20 @@
-// Alt-S through the door the console is given: the door's own transfer
-// watches, the bar on a text screen, a scripted transfer or the real engine
-// on a recording line.
+// The console through the door it is given: the door's own key wait and
+// transfer watches, the bar on a text screen, real files, a scripted
+// transfer or the real engine on a recording line.
 #include "main/door_for_sysop.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "bbs_home/bbs_home.h"
+#include "door/bbs_records.h"
+#include "door/exit.h"
+#include "input/wait_key.h"
 #include "platform/screen/speaker.h"
 #include "platform/sysop/sysop_console_linux.h"
 #include "platform/system/clock_linux.h"
@@ -14,11 +22,13 @@
 #include "platform/transfer/fake_file_transfer.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "support/door_fixture.h"
+#include "support/end_signals_installed.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
 
-constexpr uint8_t kAltS = 159;
+constexpr uint8_t kAltS = 159, kAltT = 148, kAltC = 174;
 
 struct SendRig {
   explicit SendRig(FileTransfer& transfer) : sysopDoor(door, transfer), screen(speaker), console(screen) {
@@ -33,10 +43,14 @@ struct SendRig {
   }
   // Alt-S, the name typed on the local keyboard and Enter; the exit code
   // when the door ended, else -1.
-  int SendNamed(const std::string& name) {
+  int SendNamed(const std::string& name) { return Named(kAltS, name); }
+  int Named(uint8_t hotKey, const std::string& name) {
     for (char c : name) fixture.keyboard.keys.push_back(static_cast<uint8_t>(c));
     fixture.keyboard.keys.push_back(13);
-    uint8_t key = kAltS;
+    return Press(hotKey);
+  }
+  int Press(uint8_t hotKey) {
+    uint8_t key = hotKey;
     try {
       EXPECT_TRUE(console.HandleHotKey(key));
     } catch (const ProgramEnd& end) {
@@ -131,6 +145,100 @@ TEST(SysopSendFile, RefusalsAndAMissingSenderOnlyTellTheSysop) {
   }
   EXPECT_EQ(rig.line->sent, "");
   EXPECT_EQ(rig.fixture.console.written, "");
+}
+
+// A chat and a name being typed wait for keys through the door's own wait:
+// the caller hanging up, the time limit and the BBS's signals end the call
+// from inside them just as from any other wait.
+TEST(SysopModes, TheDoorsWatchesEndTheCallFromInsideAChatAndTheNameEditor) {
+  struct Case {
+    uint8_t mode;
+    const char* ending;
+    int code;
+  } cases[] = {
+      {kAltC, "carrier lost", 99}, {kAltC, "time up", 0}, {kAltC, "SIGHUP", 99}, {kAltC, "SIGTERM", 0},
+      {kAltT, "carrier lost", 99}, {kAltT, "time up", 0}, {kAltT, "SIGHUP", 99}, {kAltT, "SIGTERM", 0},
+  };
+  for (const Case& c : cases) {
+    testing::EndSignalsInstalled signals;
+    testing::FakeFileTransfer transfer;
+    SendRig rig(transfer);
+    std::string ending = c.ending;
+    rig.fixture.keyboard.keys = {'a'};  // a key for the mode first, then the ending
+    bool ended = false;
+    rig.fixture.keyboard.onKeyWaiting = [&] {
+      if (ended || !rig.fixture.keyboard.keys.empty()) return;
+      ended = true;
+      if (ending == "carrier lost") rig.line->DropCarrier();
+      if (ending == "time up") rig.fixture.clock.now.minute += 61;
+      if (ending == "SIGHUP") raise(SIGHUP);
+      if (ending == "SIGTERM") raise(SIGTERM);
+    };
+    EXPECT_EQ(rig.Press(c.mode), c.code) << int(c.mode) << " " << c.ending;
+    EXPECT_TRUE(ended) << int(c.mode) << " " << c.ending;
+    if (ending == "time up") {
+      EXPECT_NE(rig.line->sent.find("Your time limit has expired"), std::string::npos) << int(c.mode);
+    }
+  }
+}
+
+// Alt-T refuses what is no plain file at once, and says so on the bar; the
+// caller is sent nothing.
+TEST(SysopTypeFile, NamesThatAreNoPlainFileAreRefusedOnTheBar) {
+  testing::FakeFileTransfer transfer;
+  SendRig rig(transfer);
+  rig.fixture.home.MakeDirectory("NOTES");
+  ASSERT_EQ(mkfifo(rig.fixture.Path("PIPE").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", rig.fixture.Path("ZERO").c_str()), 0);
+  for (const char* name : {"C:\\NOTES", "C:\\PIPE", "C:\\ZERO", "C:\\GONE"}) {
+    EXPECT_EQ(rig.Named(kAltT, name), -1) << name;
+    EXPECT_EQ(rig.BarRow(2), std::string(" No file to show: ") + name) << name;
+  }
+  EXPECT_EQ(rig.line->sent, "");
+  EXPECT_EQ(rig.fixture.console.written, "");
+
+  rig.fixture.home.Write("NEWS.ASC", "Fresh news\r\n");
+  EXPECT_EQ(rig.Named(kAltT, "C:\\NEWS"), -1);
+  EXPECT_EQ(rig.line->sent, "Fresh news\r\n");
+}
+
+// Whatever the console changed is in the drop file however the door ends.
+TEST(SysopChanges, ReachTheDropFileHoweverTheDoorEnds) {
+  struct Case {
+    const char* ending;
+    int code;
+  } cases[] = {{"run-time error", 0}, {"SIGTERM", 0}, {"SIGHUP", 99}, {"throw-out", 1}};
+  for (const Case& c : cases) {
+    testing::EndSignalsInstalled signals;
+    testing::FakeFileTransfer transfer;
+    SendRig rig(transfer);
+    rig.door.flags.nodeNumber = 1;
+    DropFileRecord drop = bbs_home::SampleDropFile();
+    drop.SetInteger(drop_field::kMinutesLeft, 30);
+    drop.SetWord(drop_field::kSecurityLevel, 20);
+    bbs_home::WriteRecords(rig.fixture.Path("PCEDOOR.DA1"), std::vector{drop});
+    LoadDropFile(rig.door);
+    ASSERT_TRUE(rig.door.flags.dropFileRead);
+    std::string ending = c.ending;
+    int code = RunDoor(rig.door, [&] {
+      for (uint8_t key : {uint8_t{200}, uint8_t{137}, uint8_t{165}, uint8_t{175}}) rig.Press(key);
+      if (ending == "run-time error") RaiseRunTimeError(100);
+      if (ending == "SIGTERM") raise(SIGTERM);
+      if (ending == "SIGHUP") raise(SIGHUP);
+      uint8_t throwOut = 160;
+      if (ending == "throw-out") rig.console.HandleHotKey(throwOut);
+      WaitKey(rig.door);
+    });
+    EXPECT_EQ(code, c.code) << c.ending;
+    std::string bytes = testing::ReadFileBytes(rig.fixture.Path("PCEDOOR.DA1"));
+    ASSERT_EQ(bytes.size(), DropFileRecord::kSize) << c.ending;
+    DropFileRecord written;
+    std::copy(bytes.begin(), bytes.end(), written.bytes.begin());
+    EXPECT_EQ(written.Integer(drop_field::kMinutesLeft), 31) << c.ending;
+    EXPECT_EQ(written.Word(drop_field::kSecurityLevel), 25) << c.ending;
+    EXPECT_EQ(written.Byte(drop_field::kKillUser), 1) << c.ending;
+    EXPECT_EQ(written.Byte(drop_field::kVipFlag), 1) << c.ending;
+  }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST_F(DoorRunTest, ReportTableForTheCallersConferences) {
   EXPECT_NE(text.find(" | 001 | Main Board           |     1 |     1 |     - |     2 |         1234 |\n"),
             std::string::npos)
       << text;
+  EXPECT_EQ(text.find("Baud rate"), std::string::npos) << text;  // a transcript has no status bar
   EXPECT_NE(text.find(" | 002 | Second               |     - |     - |     1 |     1 |            - |\n"),
             std::string::npos)
       << text;
