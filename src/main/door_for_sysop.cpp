@@ -4,6 +4,7 @@
 #include "input/wait_key.h"
 #include "output/display_file.h"
 #include "output/output_path.h"
+#include "output/text_with_values.h"
 #include "output/run_program.h"
 #include "platform/system/program_end.h"
 
@@ -85,6 +86,7 @@ void DoorForSysop::SetKillUser(bool on) { door_.drop.SetByte(drop_field::kKillUs
 void DoorForSysop::SetVipFlag(bool on) { door_.drop.SetByte(drop_field::kVipFlag, on ? 1 : 0); }
 
 void DoorForSysop::Print(std::string_view text) { PrintText(door_, text); }
+void DoorForSysop::PrintValue(std::string_view value) { PrintText(door_, TextWithValues().AddValue(value)); }
 
 bool DoorForSysop::ShowDisplayFile(std::string_view name, bool withMore) {
   return quillbrook::ShowDisplayFile(door_, name, withMore);

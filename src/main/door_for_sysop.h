@@ -20,6 +20,7 @@ class DoorForSysop : public SysopDoor {
   void SetVipFlag(bool on) override;
 
   void Print(std::string_view text) override;
+  void PrintValue(std::string_view value) override;
   bool ShowDisplayFile(std::string_view name, bool withMore) override;
   uint8_t WaitKey() override;
   bool KeyFromRemote() override { return door_.flags.keyFromRemote; }

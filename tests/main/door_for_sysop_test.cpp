@@ -28,7 +28,7 @@
 namespace quillbrook {
 namespace {
 
-constexpr uint8_t kAltS = 159, kAltT = 148, kAltC = 174;
+constexpr uint8_t kAltS = 159, kAltT = 148, kAltC = 174, kAltD = 160;
 
 struct SendRig {
   explicit SendRig(FileTransfer& transfer) : sysopDoor(door, transfer), screen(speaker), console(screen) {
@@ -202,6 +202,16 @@ TEST(SysopTypeFile, NamesThatAreNoPlainFileAreRefusedOnTheBar) {
   EXPECT_EQ(rig.line->sent, "Fresh news\r\n");
 }
 
+// The board's name is the records' text: no macro in it runs.
+TEST(SysopThrowOut, TheBoardsNameReachesTheCallerAsItIs) {
+  testing::FakeFileTransfer transfer;
+  SendRig rig(transfer);
+  rig.door.drop.SetText(drop_field::kUserName, "ANNA");
+  rig.door.config.SetText(config_field::kBoardName, "@USERNAME@ BBS");
+  EXPECT_EQ(rig.Press(kAltD), 1);
+  EXPECT_EQ(rig.line->sent, "\r\nStandby as control returns to @USERNAME@ BBS\r\n");
+}
+
 // Whatever the console changed is in the drop file however the door ends.
 TEST(SysopChanges, ReachTheDropFileHoweverTheDoorEnds) {
   struct Case {
@@ -225,7 +235,7 @@ TEST(SysopChanges, ReachTheDropFileHoweverTheDoorEnds) {
       if (ending == "run-time error") RaiseRunTimeError(100);
       if (ending == "SIGTERM") raise(SIGTERM);
       if (ending == "SIGHUP") raise(SIGHUP);
-      uint8_t throwOut = 160;
+      uint8_t throwOut = kAltD;
       if (ending == "throw-out") rig.console.HandleHotKey(throwOut);
       WaitKey(rig.door);
     });

@@ -109,7 +109,9 @@ void LinuxSysopConsole::Act(HotKey key) {
 
 void LinuxSysopConsole::EndCall(HotKey key) {
   if (key == HotKey::kThrowOut) {
-    door_->Print("\r\nStandby as control returns to " + door_->Board().boardName + "\r\n");
+    door_->Print("\r\nStandby as control returns to ");
+    door_->PrintValue(door_->Board().boardName);
+    door_->Print("\r\n");
     door_->EndDoor(kExitThrownOut);
   }
   if (key == HotKey::kLockout) {

@@ -63,6 +63,9 @@ class SysopDoor {
 
   // To both sides, through the door's output path.
   virtual void Print(std::string_view text) = 0;
+  // A value from the records (the board's name) the same way; no macro
+  // runs in it, its colour codes still colour.
+  virtual void PrintValue(std::string_view value) = 0;
   // A display file to both sides; false when no file of that name (or with
   // one of the display-file extensions) is a plain file, and nothing shown.
   virtual bool ShowDisplayFile(std::string_view name, bool withMore) = 0;

@@ -44,6 +44,11 @@ class FakeSysopDoor : public SysopDoor {
     events.push_back("print");
     ShowOnScreen(text);
   }
+  void PrintValue(std::string_view value) override {
+    printed += value;
+    events.push_back("print value");
+    ShowOnScreen(value);
+  }
   bool ShowDisplayFile(std::string_view name, bool withMore) override {
     std::string entry = std::string(name) + (withMore ? " (more)" : "");
     events.push_back("show " + entry);
