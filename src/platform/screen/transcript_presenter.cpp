@@ -23,7 +23,8 @@ void TranscriptPresenter::Teletype(uint8_t byte) {
     case '\a': break;  // a cursor step and a sound: nothing to read in a transcript
     default: Hold(Cp437ToUtf8(byte)); break;
   }
-  if (pending_.size() >= kWriteAt) WritePending();
+  // A pipe found full is tried again at the next show, not at every byte.
+  if (pending_.size() >= kWriteAt && !full_) WritePending();
 }
 
 void TranscriptPresenter::Hold(std::string_view text) {
@@ -36,7 +37,10 @@ void TranscriptPresenter::Hold(std::string_view text) {
   atLineStart_ = text.back() == '\n';
 }
 
-void TranscriptPresenter::Show(const TextScreen&) { WritePending(); }
+void TranscriptPresenter::Show(const TextScreen&) {
+  full_ = false;
+  WritePending();
+}
 
 void TranscriptPresenter::Restore(const TextScreen& screen) {
   Show(screen);
@@ -58,6 +62,7 @@ void TranscriptPresenter::WritePending() {
           broken_ = true;  // EPIPE, EIO: nothing more goes there
           pending_.clear();
         }
+        full_ = true;
         return;
       }
     }

@@ -37,6 +37,7 @@ class TranscriptPresenter : public ScreenPresenter {
   size_t cut_ = 0;            // bytes left out since the last marker
   bool atLineStart_ = true;   // the last byte held ends a line
   bool broken_ = false;       // nobody will ever read it
+  bool full_ = false;         // the last write found the pipe full
   bool taken_ = false;
   int foundFlags_ = 0;
 };
