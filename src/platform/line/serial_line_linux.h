@@ -139,6 +139,7 @@ class LinuxSerialLine : public SerialLine {
   bool taken_ = false;      // descriptor flags and tty settings are the door's
   bool suspended_ = false;  // another program has the line
   bool broken_ = false;     // the other end is gone, or the line was hung up
+  bool hangUpWoken_ = false;  // a wait has ended for the hang-up
   uint16_t options_ = 0;
   uint16_t status_ = port_status::kOk;
 

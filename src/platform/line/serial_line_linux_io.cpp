@@ -246,8 +246,14 @@ void LinuxSerialLine::DrainOutput(uint32_t maxTicks) {
 void LinuxSerialLine::AddToWait(WaitSet& set) {
   inSlot_ = outSlot_ = -1;
   // A hang-up is seen once; after it the line is not polled again, so a
-  // wait on a dead line still blocks instead of spinning.
-  if (!Active()) return;
+  // wait on a dead line still blocks instead of spinning. One found by a
+  // read or a write rather than by a wait ends the next wait at once, so
+  // that the door's carrier watch sees it now, not at the wait's deadline.
+  if (!Active()) {
+    if (broken_ && !hangUpWoken_) set.WakeWithin(0);
+    hangUpWoken_ = broken_;
+    return;
+  }
   PushCorked();  // the caller sees all there is before the door waits
   short inEvents = input_.Free() > 0 ? POLLIN | POLLRDHUP : 0;
   short outEvents = output_.Empty() ? 0 : POLLOUT;
@@ -269,7 +275,7 @@ void LinuxSerialLine::TakeReady(const WaitSet& set) {
   if (out & POLLOUT) WriteOutput();
   if (in & (POLLIN | kHungUp | POLLRDHUP)) ReadInput();
   bool hungUp = (in & (kHungUp | POLLRDHUP)) || (out & kHungUp);
-  if (hungUp) broken_ = true;
+  if (hungUp) broken_ = hangUpWoken_ = true;
   waitSawNoInput_ = !(in & POLLIN) && input_.Empty();
   waitSawNoHangUp_ = !hungUp;
 }

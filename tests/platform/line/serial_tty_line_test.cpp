@@ -111,6 +111,26 @@ TEST_F(TtyLine, CarrierIsLostWhenTheOtherEndCloses) {
   EXPECT_TRUE(line->TransmitterEmpty());
 }
 
+// The caller hangs up just before the door waits: the read that finds the
+// line's end ends the next wait at once, so that the carrier watch sees the
+// hang-up now, not at the wait's deadline; later waits block as before.
+TEST_F(TtyLine, AHangUpFoundByAReadEndsTheNextWaitAtOnce) {
+  auto line = Open();
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->CarrierPresent());
+  pty.CloseMaster();
+  EXPECT_FALSE(line->ByteWaiting());  // the read finds the end
+  for (int expected : {0, 60000, 60000}) {
+    WaitSet set;
+    set.WakeWithin(60000);
+    line->AddToWait(set);
+    EXPECT_EQ(set.timeoutMs, expected);
+    EXPECT_EQ(set.count, 0u);
+    line->TakeReady(set);
+  }
+  EXPECT_FALSE(line->CarrierPresent());
+}
+
 TEST_F(TtyLine, SuspendedLineIsGivenBackAndNotRead) {
   SetCooked(true);
   auto line = Open();
