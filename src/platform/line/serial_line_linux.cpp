@@ -125,6 +125,7 @@ void LinuxSerialLine::TakeLine() {
   SetFlags(fds_.inFd, foundInFlags_ | O_NONBLOCK);
   if (fds_.outFd != fds_.inFd) SetFlags(fds_.outFd, foundOutFlags_ | O_NONBLOCK);
   taken_ = true;
+  SetNoDelay(true);
   SetCork(true);
   ApplyDoorSettings();
 }
@@ -133,6 +134,7 @@ void LinuxSerialLine::GiveLineBack() {
   if (!taken_) return;
   taken_ = false;
   SetCork(false);
+  SetNoDelay(false);
   if (tty_) {
     // The line goes back as found, except that a cleared HUPCL stays
     // cleared: that is what keeps DTR up for the BBS.
@@ -150,6 +152,20 @@ void LinuxSerialLine::SetCork(bool on) {
   int value = on ? 1 : 0;
   setsockopt(fds_.outFd, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
   if (!on) corkedBytes_ = false;
+}
+
+// Under Nagle's rule a push would still hold the last partial segment until
+// the caller acknowledged the ones before it, which a caller may delay by
+// up to 200 ms; so the door holds TCP_NODELAY with the cork (the cork alone
+// keeps prints together) and gives the BBS its own setting back.
+void LinuxSerialLine::SetNoDelay(bool taking) {
+  if (!corkable_) return;
+  if (taking) {
+    socklen_t size = sizeof foundNoDelay_;
+    if (getsockopt(fds_.outFd, IPPROTO_TCP, TCP_NODELAY, &foundNoDelay_, &size) != 0) return;
+  }
+  int value = taking ? 1 : foundNoDelay_;
+  setsockopt(fds_.outFd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value);
 }
 
 void LinuxSerialLine::PushCorked() {

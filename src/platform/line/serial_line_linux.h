@@ -98,6 +98,7 @@ class LinuxSerialLine : public SerialLine {
   void WriteOutput();
   void PushCorked();
   void SetCork(bool on);
+  void SetNoDelay(bool taking);
   void NoteWritten(const uint8_t* bytes, size_t count);
   bool PeerGone();
   bool AskCarrierDetect();
@@ -128,6 +129,7 @@ class LinuxSerialLine : public SerialLine {
   // wait for the next print; every wait, drain and SendPending pushes them.
   bool corkable_ = false;
   bool corkedBytes_ = false;  // written since the last push
+  int foundNoDelay_ = 0;      // the BBS's TCP_NODELAY, given back with the line
   bool tty_ = false;
   bool modemLines_ = false;
   HangUpStyle hangUp_ = HangUpStyle::kNone;

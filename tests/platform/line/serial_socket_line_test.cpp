@@ -199,6 +199,33 @@ TEST(TcpLine, PrintsAreCorkedAndEveryWaitOrPushSendsThem) {
   EXPECT_EQ(Corked(tcp.bbs), 0);
 }
 
+// A push sends a print's end at once even while the end of the print
+// before it still waits for the caller's acknowledgement, which a caller
+// may delay by up to 200 ms; the connection goes back with the BBS's own
+// Nagle setting.
+TEST(TcpLine, APushDoesNotWaitForTheCallersAcknowledgement) {
+  testing::TcpConnection tcp;
+  ASSERT_TRUE(tcp.Connected());
+  testing::FakeClock clock;
+  int own = dup(tcp.bbs);
+  auto line = OpenOn(own, own, clock);
+  ASSERT_TRUE(line);
+  // Two prints before the caller reads, past the first segments, which a
+  // receiver acknowledges at once.
+  for (int pair = 0; pair < 30; ++pair) {
+    for (const char* print : {"one\r\n", "two\r\n"}) {
+      SendTo(*line, print);  // ends with a push
+      ASSERT_EQ(Unsent(tcp.bbs), 0) << "pair " << pair << ", " << print;
+    }
+    ASSERT_EQ(ReadFrom(tcp.caller, 10), "one\r\ntwo\r\n") << "pair " << pair;
+  }
+  line.reset();
+  int noDelay = -1;
+  socklen_t size = sizeof noDelay;
+  getsockopt(tcp.bbs, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size);
+  EXPECT_EQ(noDelay, 0);
+}
+
 // The writes a line makes, each as it went: on a packet socket every write
 // arrives as one packet.
 std::vector<std::string> PacketsFrom(int fd) {
