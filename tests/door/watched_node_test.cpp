@@ -120,14 +120,16 @@ TEST_F(WatchedNode, MonitorInATerminalSeesTheReportAndTheBarAndItsHotKeysWork) {
   caller->ReadUntil("(nothing more)", 200);
   EXPECT_EQ(caller->received, report);  // the caller sees nothing of the monitor
 
-  pane.SendKeys({"Up"});   // a minute more
+  const int given = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
+  pane.SendKeys({"Up"});  // a minute more, seen on the monitor's bar
+  EXPECT_TRUE(pane.WaitForRowWith(1, "Time left " + std::to_string(given + 1))) << pane.Capture();
   pane.SendKeys({"M-h"});  // hang up
   EXPECT_EQ(door->Wait(), 0);
   ASSERT_TRUE(pane.WaitForFile("done"));
   EXPECT_EQ(pane.ReadFile("rc"), "0\n");
   EXPECT_TRUE(PaneShows(pane, "node 1 ended (exit code 0)")) << pane.Capture();
   int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
-  EXPECT_TRUE(left == 46 || left == 45) << left;  // 45 given, one more, maybe a minute used
+  EXPECT_TRUE(left == given + 1 || left == given) << left;  // a minute may have gone by
   EXPECT_FALSE(SocketThere());
   EXPECT_EQ(Monitor(""), "No node is running.\nrc=0");
 }

@@ -253,5 +253,54 @@ TEST_F(SysopKeysBinaryTest, SendAFileToTheCallersReceiver) {
   EXPECT_EQ(ExitCode(), 0);
 }
 
+// Processes anywhere on the machine that run `program` with an argument
+// that holds `text`.
+int ProcessesRunning(const std::string& program, const std::string& text) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    std::vector<std::string> words;
+    for (std::string word; std::getline(file, word, '\0');) words.push_back(word);
+    if (words.empty() || std::filesystem::path(words[0]).filename() != program) continue;
+    for (size_t i = 1; i < words.size(); ++i) {
+      if (words[i].find(text) != std::string::npos) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+// The caller hangs up part way through an Alt-S transfer: the door ends
+// with 99, its records are written back (with the minute the sysop gave
+// before the transfer), and no sz is left in the process table.
+TEST_F(SysopKeysBinaryTest, ACallerHangingUpMidTransferEndsWith99AndLeavesNoSender) {
+  std::string data(16 << 20, '\0');
+  std::mt19937 random(14);
+  for (char& byte : data) byte = static_cast<char>(random());
+  home.Write("DOOR/out/hangup-cut.bin", data);
+  StartDoorAtThePause();
+  const int given = drop.Integer(drop_field::kMinutesLeft);
+  Keys({"Up"});
+  ASSERT_TRUE(BarRowHas(1, "Time left " + std::to_string(given + 1))) << pane_.Capture();
+  Keys({"M-s"});
+  ASSERT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
+  Type("out/hangup-cut.bin");
+  Keys({"Enter"});
+  ASSERT_TRUE(CallerReads("**\x18" "B00")) << received_;
+  file_test::ScratchDirectory inbox;
+  int master = line_.master;
+  line_.master = -1;
+  testing::ZmodemCaller caller(master, false, inbox.path());
+  ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
+  EXPECT_EQ(ProcessesRunning("sz", "hangup-cut.bin"), 1);  // the table shows it while it runs
+  caller.HangUp();
+  EXPECT_EQ(ExitCode(), 99);
+  int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
+  EXPECT_TRUE(left == given + 1 || left == given) << left;  // a minute may have gone by
+  EXPECT_EQ(ProcessesRunning("sz", "hangup-cut.bin"), 0);
+}
+
 }  // namespace
 }  // namespace quillbrook

@@ -183,6 +183,39 @@ TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
   }
 }
 
+// A sender that gives up, as sz does when the caller never answers, ends
+// the transfer with its last word, or with its status when it said
+// nothing; the result comes back to the door, which goes on.
+TEST(FileTransferFailureTest, ASenderThatGivesUpTellsWhy) {
+  file_test::ScratchDirectory dir;
+  std::string file = dir.Write("file.txt", "data");
+  struct Case {
+    const char* what;
+    const char* script;
+    std::string text;
+  } cases[] = {
+      {"says why",
+       "#!/bin/sh\nprintf 'Sending: %s\\r\\nBytes Sent:      0   BPS:0\\rTransfer incomplete\\n' \"$4\" >&2\n"
+       "exit 128\n",
+       "not sent: Transfer incomplete"},
+      {"silent", "#!/bin/sh\nexit 3\n", "not sent: sz ended with status 3"},
+  };
+  for (const Case& c : cases) {
+    std::string script = dir.Write("gives-up", c.script);
+    chmod(script.c_str(), 0755);
+    LineEnvironment environment;
+    environment.values["QUILLBROOK_SZ"] = script;
+    LinuxClock clock;
+    LinuxFileTransfer transfer(environment, clock);
+    testing::FakeSerialLine line;
+    RecordingWatch watch;
+    TransferResult result = transfer.Send(line, {file}, watch);
+    EXPECT_EQ(result.outcome, TransferOutcome::kFailed) << c.what;
+    EXPECT_EQ(TransferResultText(result), c.text) << c.what;
+    EXPECT_EQ(testing::ChildrenNamed("gives-up"), 0) << c.what;
+  }
+}
+
 // A sender that ignores SIGTERM is killed after the grace time (on the
 // fake clock), with everything in its process group.
 TEST(FileTransferStopTest, ASenderThatIgnoresTermIsKilledWithItsGroup) {
