@@ -2,14 +2,17 @@
 // caller's line: the status bar as the sysop sees it, and the hot keys
 // pressed at the closing pause.
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -254,52 +257,71 @@ TEST_F(SysopKeysBinaryTest, SendAFileToTheCallersReceiver) {
 }
 
 // Processes anywhere on the machine that run `program` with an argument
-// that holds `text`.
-int ProcessesRunning(const std::string& program, const std::string& text) {
-  int count = 0;
+// that holds `text`: each one's parent.
+std::vector<pid_t> ParentsOfProcessesRunning(const std::string& program, const std::string& text) {
+  std::vector<pid_t> parents;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream file(entry.path() / "cmdline", std::ios::binary);
     std::vector<std::string> words;
     for (std::string word; std::getline(file, word, '\0');) words.push_back(word);
     if (words.empty() || std::filesystem::path(words[0]).filename() != program) continue;
-    for (size_t i = 1; i < words.size(); ++i) {
-      if (words[i].find(text) != std::string::npos) {
-        ++count;
-        break;
-      }
+    if (std::none_of(words.begin() + 1, words.end(),
+                     [&](const std::string& word) { return word.find(text) != std::string::npos; })) {
+      continue;
     }
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    parents.push_back(parent);
   }
-  return count;
+  return parents;
 }
 
-// The caller hangs up part way through an Alt-S transfer: the door ends
-// with 99, its records are written back (with the minute the sysop gave
-// before the transfer), and no sz is left in the process table.
-TEST_F(SysopKeysBinaryTest, ACallerHangingUpMidTransferEndsWith99AndLeavesNoSender) {
-  std::string data(16 << 20, '\0');
-  std::mt19937 random(14);
-  for (char& byte : data) byte = static_cast<char>(random());
-  home.Write("DOOR/out/hangup-cut.bin", data);
-  StartDoorAtThePause();
-  const int given = drop.Integer(drop_field::kMinutesLeft);
-  Keys({"Up"});
-  ASSERT_TRUE(BarRowHas(1, "Time left " + std::to_string(given + 1))) << pane_.Capture();
-  Keys({"M-s"});
-  ASSERT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
-  Type("out/hangup-cut.bin");
-  Keys({"Enter"});
-  ASSERT_TRUE(CallerReads("**\x18" "B00")) << received_;
-  file_test::ScratchDirectory inbox;
-  int master = line_.master;
-  line_.master = -1;
-  testing::ZmodemCaller caller(master, false, inbox.path());
-  ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
-  EXPECT_EQ(ProcessesRunning("sz", "hangup-cut.bin"), 1);  // the table shows it while it runs
-  caller.HangUp();
-  EXPECT_EQ(ExitCode(), 99);
-  int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
-  EXPECT_TRUE(left == given + 1 || left == given) << left;  // a minute may have gone by
-  EXPECT_EQ(ProcessesRunning("sz", "hangup-cut.bin"), 0);
+// A transfer cut off part way: the caller hangs up, or the BBS ends the
+// door. The door ends as it would at any wait, its records are written
+// back (with the minute the sysop gave before the transfer), and no sz is
+// left in the process table.
+class CutOffTransferTest : public SysopKeysBinaryTest {
+ protected:
+  void CutOff(const std::function<void(testing::ZmodemCaller&, pid_t door)>& cut, int exitCode) {
+    std::string data(16 << 20, '\0');
+    std::mt19937 random(14);
+    for (char& byte : data) byte = static_cast<char>(random());
+    home.Write("DOOR/out/cut-off.bin", data);
+    StartDoorAtThePause();
+    const int given = drop.Integer(drop_field::kMinutesLeft);
+    Keys({"Up"});
+    ASSERT_TRUE(BarRowHas(1, "Time left " + std::to_string(given + 1))) << pane_.Capture();
+    Keys({"M-s"});
+    ASSERT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
+    Type("out/cut-off.bin");
+    Keys({"Enter"});
+    ASSERT_TRUE(CallerReads("**\x18" "B00")) << received_;
+    file_test::ScratchDirectory inbox;
+    int master = line_.master;
+    line_.master = -1;
+    testing::ZmodemCaller caller(master, false, inbox.path());
+    ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
+    std::vector<pid_t> door = ParentsOfProcessesRunning("sz", "cut-off.bin");
+    ASSERT_EQ(door.size(), 1u);  // the table shows it while it runs
+    cut(caller, door[0]);
+    EXPECT_EQ(ExitCode(), exitCode);
+    int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
+    EXPECT_TRUE(left == given + 1 || left == given) << left;  // a minute may have gone by
+    EXPECT_EQ(ParentsOfProcessesRunning("sz", "cut-off.bin").size(), 0u);
+  }
+};
+
+TEST_F(CutOffTransferTest, TheCallerHangsUp) {
+  CutOff([](testing::ZmodemCaller& caller, pid_t) { caller.HangUp(); }, 99);
+}
+
+TEST_F(CutOffTransferTest, TheBbsEndsTheDoor) {
+  CutOff([](testing::ZmodemCaller&, pid_t door) { kill(door, SIGTERM); }, 0);
 }
 
 }  // namespace

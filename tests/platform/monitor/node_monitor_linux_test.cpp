@@ -117,6 +117,38 @@ TEST_F(NodeMonitorTest, AttachedMonitorWatchesTypesAndHearsTheEnd) {
   EXPECT_TRUE(peer.closedByDoor);
 }
 
+// Two monitors on one node: each follows the screen, each one's keys reach
+// the door whole, and the end reaches both.
+TEST_F(NodeMonitorTest, TwoMonitorsWatchAndTypeAtOnce) {
+  ASSERT_EQ(monitor.Listen(1), "");
+  MonitorPeer first(SocketPath()), second(SocketPath());
+  for (MonitorPeer* peer : {&first, &second}) {
+    peer->Greet(wire::kPurposeAttach);
+    ASSERT_TRUE(peer->WaitFor(wire::kScreen, Serve()));
+  }
+  Print("for both");
+  for (MonitorPeer* peer : {&first, &second}) {
+    ASSERT_TRUE(peer->WaitFor(wire::kScreen, Serve()));
+    EXPECT_EQ(Shown(*peer->Last(wire::kScreen), 1), "for both");
+  }
+  first.SendKey("a");
+  second.SendKey(std::string("\0\x50", 2));  // Down
+  std::vector<uint8_t> reads;
+  for (int round = 0; round < 200 && reads.size() < 3; ++round) {
+    while (monitor.KeyWaiting()) reads.push_back(monitor.ReadKey());
+    if (reads.size() < 3) usleep(1000);
+  }
+  // Each key whole; which monitor's comes first is the socket's order.
+  const bool firstThenSecond = reads == std::vector<uint8_t>{'a', 0, 0x50};
+  const bool secondThenFirst = reads == std::vector<uint8_t>{0, 0x50, 'a'};
+  EXPECT_TRUE(firstThenSecond || secondThenFirst);
+  monitor.End(0);
+  for (MonitorPeer* peer : {&first, &second}) {
+    ASSERT_TRUE(peer->WaitFor(wire::kEnded, [] {}));
+    EXPECT_EQ(peer->Last(wire::kEnded)->payload, std::string(1, '\0'));
+  }
+}
+
 TEST_F(NodeMonitorTest, ListingGetsTheStatusAndIsClosed) {
   ASSERT_EQ(monitor.Listen(1), "");
   MonitorPeer peer(SocketPath());
