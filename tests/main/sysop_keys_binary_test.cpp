@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,8 +51,18 @@ class SysopKeysBinaryTest : public ::testing::Test, public testing::ReportHome {
   }
 
   // The door in the pane, up to its closing pause.
+  // The door counts the caller's minutes by the clock's minutes: a test
+  // that checks a minute given starts early in a minute, so that none is
+  // used while it runs.
+  static void WaitForAFreshMinute() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (local.tm_sec >= 40) sleep(static_cast<unsigned>(61 - local.tm_sec));
+  }
   void StartDoorAtThePause() {
     if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+    WaitForAFreshMinute();
     std::string command = "cd '" + home / "DOOR" + "' && env";
     for (const auto& [name, value] : environment) command += " " + name + "='" + value + "'";
     command += " '" QUILLBROOK_BINARY "' -N1; echo $? >'" + pane_.Directory() + "/rc'; exec sleep 60";
@@ -122,8 +133,7 @@ TEST_F(SysopKeysBinaryTest, BarPagesThenAMinuteMoreAndAHangUp) {
   Keys({"Up"});
   Keys({"M-h"});
   EXPECT_EQ(ExitCode(), 0);
-  int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
-  EXPECT_TRUE(left == 46 || left == 45) << left;  // 45 given, one more, maybe a minute used
+  EXPECT_EQ(DropFileOnDisk().Integer(drop_field::kMinutesLeft), 46);  // 45 given, one more
   EXPECT_EQ(received_.find("Baud rate"), std::string::npos);
   EXPECT_EQ(received_.find("LvL"), std::string::npos);
 }
@@ -148,14 +158,13 @@ TEST_F(SysopKeysBinaryTest, ChangesReachTheDropFileWhenTheCarrierDrops) {
   StartDoorAtThePause();
   Keys({"M--"});
   Keys({"PgDn"});
-  EXPECT_TRUE(BarRowHas(1, "LvL 5  Time left 40") || BarRowHas(1, "LvL 5  Time left 39")) << pane_.Capture();
+  EXPECT_TRUE(BarRowHas(1, "LvL 5  Time left 40")) << pane_.Capture();
   close(line_.master);  // the caller hangs up
   line_.master = -1;
   EXPECT_EQ(ExitCode(), 99);
   DropFileRecord written = DropFileOnDisk();
   EXPECT_EQ(written.Word(drop_field::kSecurityLevel), 5);
-  int16_t left = written.Integer(drop_field::kMinutesLeft);
-  EXPECT_TRUE(left == 40 || left == 39) << left;
+  EXPECT_EQ(written.Integer(drop_field::kMinutesLeft), 40);
 }
 
 TEST_F(SysopKeysBinaryTest, LockoutShowsItsFileAndHangsUpWithLevelZero) {
