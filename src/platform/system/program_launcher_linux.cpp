@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/system/child_spawn.h"
 #include "platform/system/program_launcher_linux.h"
 #include "platform/system/program_wait_linux.h"
 
@@ -69,28 +70,13 @@ class TerminalHandOver {
   pid_t foreground_ = -1;
 };
 
-// The program starts in a process group of its own, with the signals the
-// door ignores for itself (a broken pipe on the line) back at their
-// defaults, and none blocked.
 std::optional<pid_t> Spawn(const std::string& program, char* const argv[]) {
-  posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) return std::nullopt;
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigaddset(&defaults, SIGPIPE);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  ChildSpawnAttributes attributes;
+  if (!attributes.Ready()) return std::nullopt;
   pid_t child = -1;
   // posix_spawn reports a failed exec (no such file, not executable, not a
   // program) as its result, so a program's own exit status 127 stays its own.
-  int failed = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
+  int failed = posix_spawn(&child, program.c_str(), nullptr, attributes.Get(), argv, environ);
   if (failed != 0) return std::nullopt;
   return child;
 }

@@ -9,6 +9,8 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/system/child_spawn.h"
+
 extern char** environ;
 
 namespace quillbrook {
@@ -52,13 +54,11 @@ void IgnoreSigpipeUnlessHandled() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-// The program starts in a group of its own (so the sysop's signal keys and
-// the door's group signals are not its), with the signals the door ignores
-// back at their defaults and none blocked.
 bool Spawn(pid_t& pid, const std::string& program, char* const argv[],
            const std::array<Pipe, 3>& pipes) {
   posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
+  ChildSpawnAttributes attributes;
+  if (!attributes.Ready()) return false;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipes[0].read, 0);
   posix_spawn_file_actions_adddup2(&actions, pipes[1].write, 1);
@@ -66,18 +66,7 @@ bool Spawn(pid_t& pid, const std::string& program, char* const argv[],
   // Nothing else of the door's: a caller's line that the program held would
   // stay open after the door hung it up.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM}) sigaddset(&defaults, signal);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-  int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
+  int failed = posix_spawn(&pid, program.c_str(), &actions, attributes.Get(), argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   return failed == 0;
 }
