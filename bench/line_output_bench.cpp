@@ -11,7 +11,7 @@ namespace {
 
 using namespace line_bench;
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 25;
 
 // The door on standard I/O over two pipes, up to its pause: its write calls
 // and what it sent.
