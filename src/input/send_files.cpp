@@ -16,6 +16,7 @@ class DoorTransferWatch : public TransferWatch {
   DoorTransferWatch(Door& door, const TransferShown& show) : door_(door), show_(show) {}
 
   void AddToWait(WaitSet& set) override { door_.platform.keyboard.AddToWait(set); }
+  void TakeReady(const WaitSet& set) override { door_.platform.keyboard.TakeReady(set); }
 
   TransferStop Check(const TransferProgress& progress) override {
     if (show_) show_(progress);

@@ -69,9 +69,6 @@ class LinuxSerialLine : public SerialLine {
   void ResumePort(bool takeAgain) override;
   void AddToWait(WaitSet& set) override;
   void TakeReady(const WaitSet& set) override;
-  // A wait on this line alone (and extraFd, -1 for none) for at most
-  // timeoutMs; true when something was ready.
-  bool WaitForLine(int timeoutMs, int extraFd);
   size_t SendBytes(std::span<const uint8_t> bytes) override;
   size_t ReceiveBytes(std::span<uint8_t> into) override;
   // The caller's side: the input descriptor ends when the caller goes.
@@ -96,6 +93,8 @@ class LinuxSerialLine : public SerialLine {
   void ReadInput();
   void StoreInput(const uint8_t* bytes, size_t count);
   void WriteOutput();
+  // A wait on this line alone for at most timeoutMs (a drain's slice).
+  void WaitOnLine(int timeoutMs);
   void PushCorked();
   void SetCork(bool on);
   void SetNoDelay(bool taking);

@@ -238,7 +238,7 @@ void LinuxSerialLine::DrainOutput(uint32_t maxTicks) {
       // Only the tty's own queue is left; it empties without telling.
       clock_.SleepMs(kDrainSliceMs);
     } else {
-      WaitForLine(kDrainSliceMs, -1);
+      WaitOnLine(kDrainSliceMs);
     }
   }
 }
@@ -280,16 +280,12 @@ void LinuxSerialLine::TakeReady(const WaitSet& set) {
   waitSawNoHangUp_ = !hungUp;
 }
 
-bool LinuxSerialLine::WaitForLine(int timeoutMs, int extraFd) {
+void LinuxSerialLine::WaitOnLine(int timeoutMs) {
   WaitSet set;
   set.WakeWithin(timeoutMs);
   AddToWait(set);
-  set.Add(extraFd, POLLIN);
   clock_.Wait(set);
-  bool ready = false;
-  for (size_t i = 0; i < set.count; ++i) ready = ready || set.fds[i].revents != 0;
   TakeReady(set);
-  return ready;
 }
 
 }  // namespace quillbrook

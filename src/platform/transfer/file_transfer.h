@@ -35,8 +35,10 @@ enum class TransferStop {
 class TransferWatch {
  public:
   virtual ~TransferWatch() = default;
-  // What else should wake the transfer's wait (the local keyboard).
+  // What else should wake the transfer's wait (the local keyboard), and
+  // what that wait found on it.
   virtual void AddToWait(WaitSet&) {}
+  virtual void TakeReady(const WaitSet&) {}
   virtual TransferStop Check(const TransferProgress& progress) = 0;
 };
 

@@ -158,6 +158,7 @@ void TransferRelay::Wait() {
   watch_.AddToWait(set);
   clock_.Wait(set);
   line_.TakeReady(set);
+  watch_.TakeReady(set);
 }
 
 }  // namespace quillbrook

@@ -53,9 +53,16 @@ std::string ControlDense(size_t count) {
   return bytes;
 }
 
-// Records what it is shown and stops the transfer when told to.
+// Records what it is shown and stops the transfer when told to. Like the
+// local keyboard, it may wake the wait on a descriptor of its own, and drops
+// it once the wait tells it that the descriptor has hung up.
 class RecordingWatch : public TransferWatch {
  public:
+  void AddToWait(WaitSet& set) override { slot = sawHangUp ? -1 : set.Add(ownFd, POLLIN); }
+  void TakeReady(const WaitSet& set) override {
+    if (set.Ready(slot) & POLLHUP) sawHangUp = true;
+    slot = -1;
+  }
   TransferStop Check(const TransferProgress& progress) override {
     if (progress.fileNumber > 0) seen.push_back(progress);
     if (onCheck) onCheck(progress);
@@ -64,6 +71,9 @@ class RecordingWatch : public TransferWatch {
   std::vector<TransferProgress> seen;
   TransferStop stop = TransferStop::kNone;
   std::function<void(const TransferProgress&)> onCheck;
+  int ownFd = -1;
+  int slot = -1;
+  bool sawHangUp = false;
 };
 
 struct LineKind {
@@ -115,9 +125,16 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
   int flagsBefore = fcntl(pty.observer, F_GETFL);
 
   testing::ZmodemCaller caller(callerFd, GetParam().telnet, inbox.path());
+  // A sysop's terminal gone during the transfer: the watch hears of it.
+  int gone[2];
+  ASSERT_EQ(pipe2(gone, O_CLOEXEC), 0);
+  close(gone[1]);
   RecordingWatch watch;
+  watch.ownFd = gone[0];
   TransferResult result = transfer.Send(*line, paths, watch);
+  close(gone[0]);
   EXPECT_EQ(TransferResultText(result), "sent");
+  EXPECT_TRUE(watch.sawHangUp);
   EXPECT_EQ(caller.Finish(), 0);
   for (const auto& [name, contents] : files) {
     EXPECT_TRUE(Contents(inbox / name) == contents) << name;
