@@ -300,14 +300,17 @@ class CutOffTransferTest : public SysopKeysBinaryTest {
     std::string data(16 << 20, '\0');
     std::mt19937 random(14);
     for (char& byte : data) byte = static_cast<char>(random());
-    home.Write("DOOR/out/cut-off.bin", data);
+    // Named after the test: the process table is shared with the tests
+    // that run beside this one.
+    const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bin";
+    home.Write("DOOR/out/" + name, data);
     StartDoorAtThePause();
     const int given = drop.Integer(drop_field::kMinutesLeft);
     Keys({"Up"});
     ASSERT_TRUE(BarRowHas(1, "Time left " + std::to_string(given + 1))) << pane_.Capture();
     Keys({"M-s"});
     ASSERT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
-    Type("out/cut-off.bin");
+    Type("out/" + name);
     Keys({"Enter"});
     ASSERT_TRUE(CallerReads("**\x18" "B00")) << received_;
     file_test::ScratchDirectory inbox;
@@ -315,13 +318,13 @@ class CutOffTransferTest : public SysopKeysBinaryTest {
     line_.master = -1;
     testing::ZmodemCaller caller(master, false, inbox.path());
     ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
-    std::vector<pid_t> door = ParentsOfProcessesRunning("sz", "cut-off.bin");
+    std::vector<pid_t> door = ParentsOfProcessesRunning("sz", name);
     ASSERT_EQ(door.size(), 1u);  // the table shows it while it runs
     cut(caller, door[0]);
     EXPECT_EQ(ExitCode(), exitCode);
     int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
     EXPECT_TRUE(left == given + 1 || left == given) << left;  // a minute may have gone by
-    EXPECT_EQ(ParentsOfProcessesRunning("sz", "cut-off.bin").size(), 0u);
+    EXPECT_EQ(ParentsOfProcessesRunning("sz", name).size(), 0u);
   }
 };
 
