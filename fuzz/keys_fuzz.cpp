@@ -31,8 +31,11 @@ void WaitForCallerKeys(const std::string& bytes) {
   auto line = std::make_unique<testing::FakeSerialLine>();
   testing::FakeSerialLine& fake = *line;
   fake.QueueIncoming(bytes);
-  fake.onWait = [&fake] {
-    if (fake.incoming.empty()) fake.DropCarrier();
+  // A wait with nothing left to read is the caller gone.
+  run.fx.clock.onWait = [&fake](WaitSet&) {
+    if (!fake.incoming.empty()) return false;
+    fake.DropCarrier();
+    return true;
   };
   door.port = std::move(line);
   size_t keys = 0;
