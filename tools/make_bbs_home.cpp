@@ -28,6 +28,14 @@ std::string SamplesDirectory() {
   return QUILLBROOK_SAMPLES_DIR;
 }
 
+// A directory that holds anything may be a BBS home in use: its drop file
+// and upload log are not replaced unless asked.
+bool HoldsFiles(const std::string& directory) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(directory, error);
+  return !error && entries != std::filesystem::directory_iterator();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +49,13 @@ int main(int argc, char** argv) {
   if (command->help) {
     std::fputs(kHomeCommandHelp, stdout);
     return 0;
+  }
+  if (!command->force && HoldsFiles(command->directory)) {
+    std::fprintf(stderr,
+                 "make_bbs_home: %s is not empty; nothing was written (--force writes the sample "
+                 "home over what is there)\n",
+                 command->directory.c_str());
+    return 1;
   }
   try {
     WriteSampleHome(command->directory, command->call, SamplesDirectory());

@@ -1,9 +1,17 @@
-// make_bbs_home's command line and the drop file it writes for a call.
+// make_bbs_home's command line, the drop file it writes for a call, and
+// the program on a directory that already holds files.
 #include "bbs_home/sample_call.h"
+
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "bbs_home/bbs_home.h"
+#include "platform/files/file_test_support.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
@@ -56,6 +64,65 @@ TEST(HomeCommand, BadArgumentsAreNamed) {
     std::string error;
     EXPECT_FALSE(ParseHomeCommand(c.arguments, error));
     EXPECT_EQ(error, c.error);
+  }
+}
+
+struct BuilderRun {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error
+};
+
+BuilderRun RunBuilder(const std::string& arguments) {
+  BuilderRun run;
+  FILE* pipe = popen(("'" QUILLBROOK_BUILD_DIR "/make_bbs_home' " + arguments + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A directory that holds anything may be a BBS home in use: its drop file
+// and log are replaced only with --force. An empty one is written at once.
+TEST(HomeBuilder, DirectoryThatIsNotEmptyIsRefusedUnlessForced) {
+  file_test::ScratchDirectory home;
+  ASSERT_EQ(RunBuilder("'" + home.path() + "' 1").exitCode, 0);
+  home.Write("BBS/PCEDOOR.DA1", "the BBS's own drop file");
+  home.Write("BBS/bramblix.dat", "the BBS's own log");
+  BuilderRun refused = RunBuilder("'" + home.path() + "' 1");
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.output.find(home.path() + " is not empty; nothing was written"), std::string::npos)
+      << refused.output;
+  EXPECT_NE(refused.output.find("--force"), std::string::npos);
+  EXPECT_EQ(testing::ReadFileBytes(home / "BBS/PCEDOOR.DA1"), "the BBS's own drop file");
+  EXPECT_EQ(testing::ReadFileBytes(home / "BBS/bramblix.dat"), "the BBS's own log");
+  BuilderRun forced = RunBuilder("--force '" + home.path() + "' 1");
+  EXPECT_EQ(forced.exitCode, 0) << forced.output;
+  EXPECT_EQ(testing::ReadFileBytes(home / "BBS/PCEDOOR.DA1").size(), DropFileRecord::kSize);
+}
+
+// A link planted where the home has a file or a directory would let the
+// builder overwrite whatever it points at: it is refused, even with --force.
+TEST(HomeBuilder, SymbolicLinksInTheHomeAreNeverFollowed) {
+  for (const char* planted : {"BBS/PCEDOOR.DA1", "BBS/bramblix.dat", "DOOR/QUILLBY.INI", "BBS", "UPLOADS/MAIN"}) {
+    SCOPED_TRACE(planted);
+    file_test::ScratchDirectory home, elsewhere;
+    const std::string victim = elsewhere.Write("victim", "not the builder's");
+    std::filesystem::path link = home / planted;
+    std::filesystem::create_directories(link.parent_path());
+    if (std::string(planted).find('.') != std::string::npos) {
+      std::filesystem::create_symlink(victim, link);
+    } else {
+      std::filesystem::create_directory_symlink(elsewhere.path(), link);
+    }
+    BuilderRun run = RunBuilder("--force '" + home.path() + "' 1");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find(link.string() + " is a symbolic link"), std::string::npos) << run.output;
+    EXPECT_EQ(testing::ReadFileBytes(victim), "not the builder's");
+    std::vector<std::filesystem::path> there(std::filesystem::directory_iterator(elsewhere.path()), {});
+    EXPECT_EQ(there.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
   }
 }
 

@@ -1,10 +1,15 @@
 #include "bbs_home/bbs_home.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "report/dates.h"
@@ -68,16 +73,45 @@ std::string DateDaysBack(int daysBack) {
   return BuildReportDates(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday).today;
 }
 
+namespace {
+
+// A file is written where it is, never through a symbolic link planted in
+// its place: that could make the builder overwrite any file its user may
+// write.
+int OpenForWriting(const std::string& hostPath) {
+  int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ELOOP) throw std::runtime_error(hostPath + " is a symbolic link; nothing is written through it");
+  if (fd < 0) throw std::runtime_error("cannot write " + hostPath + ": " + std::strerror(errno));
+  return fd;
+}
+
+struct WrittenFile {
+  explicit WrittenFile(const std::string& hostPath) : path(hostPath), fd(OpenForWriting(hostPath)) {}
+  ~WrittenFile() { close(fd); }
+  WrittenFile(const WrittenFile&) = delete;
+  WrittenFile& operator=(const WrittenFile&) = delete;
+  void Fail() const { throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno)); }
+
+  std::string path;
+  int fd;
+};
+
+}  // namespace
+
 void WriteBytes(const std::string& hostPath, std::string_view bytes) {
-  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + hostPath);
+  WrittenFile file(hostPath);
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t put = write(file.fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) file.Fail();
+    done += static_cast<size_t>(put);
+  }
 }
 
 // Sparse: a test may want a file of gigabytes without writing them.
 void WriteSizedFile(const std::string& hostPath, size_t size) {
-  WriteBytes(hostPath, "");
-  std::filesystem::resize_file(hostPath, size);
+  WrittenFile file(hostPath);
+  if (ftruncate(file.fd, static_cast<off_t>(size)) != 0) file.Fail();
 }
 
 void MakeDirectories(const std::string& hostPath) { std::filesystem::create_directories(hostPath); }
@@ -131,10 +165,42 @@ void WriteSampleHome(const std::string& root, int node, const std::string& sampl
   WriteSampleHome(root, call, samplesDirectory);
 }
 
+namespace {
+
+// The directories of the home under root, made where missing; a symbolic
+// link among them is refused, so that nothing lands outside the home.
+void MakeHomeDirectories(const std::string& root, const std::string& relative) {
+  std::filesystem::path at = root;
+  for (const std::filesystem::path& part : std::filesystem::path(relative)) {
+    at /= part;
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::symlink_status(at, error);
+    if (std::filesystem::is_symlink(status)) {
+      throw std::runtime_error(at.string() + " is a symbolic link; nothing is written through it");
+    }
+    if (!std::filesystem::exists(status)) {
+      std::filesystem::create_directory(at);
+    } else if (!std::filesystem::is_directory(status)) {
+      throw std::runtime_error(at.string() + " is in the way of a directory of the home");
+    }
+  }
+}
+
+std::string FileBytes(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + hostPath);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
 void WriteSampleHome(const std::string& root, const SampleCall& call, const std::string& samplesDirectory) {
+  MakeDirectories(root);
   const std::string bbs = root + "/BBS";
-  MakeDirectories(bbs);
-  MakeDirectories(root + "/DOOR");
+  MakeHomeDirectories(root, "BBS");
+  MakeHomeDirectories(root, "DOOR");
   const int node = call.node;
   DropFileRecord drop = SampleCallDropFile(call);
   const std::string digit(1, static_cast<char>('0' + node));
@@ -142,7 +208,7 @@ void WriteSampleHome(const std::string& root, const SampleCall& call, const std:
   WriteRecords(bbs + "/EXPRESS.CF" + digit, std::vector{SampleSystemConfig()});
   std::vector<ConferenceRecord> conferences;
   for (const SampleConference& c : kConferences) {
-    MakeDirectories(root + "/UPLOADS/" + c.directory);
+    MakeHomeDirectories(root, std::string("UPLOADS/") + c.directory);
     conferences.push_back(MakeConference(c.name, std::string("C:\\UPLOADS\\") + c.directory + "\\"));
   }
   WriteRecords(bbs + "/CONFER.CFG", conferences);
@@ -156,8 +222,7 @@ void WriteSampleHome(const std::string& root, const SampleCall& call, const std:
   }
   WriteRecords(bbs + "/bramblix.dat", log);
   for (const char* name : {"QUILLBY.INI", "quillby.ans", "quillby.asc"}) {
-    std::filesystem::copy_file(samplesDirectory + "/" + name, root + "/DOOR/" + name,
-                               std::filesystem::copy_options::overwrite_existing);
+    WriteBytes(root + "/DOOR/" + name, FileBytes(samplesDirectory + "/" + name));
   }
 }
 

@@ -27,6 +27,8 @@ UploadLogRecord MakeUpload(std::string_view date, int16_t conference, std::strin
 // "YYYY-MM-DD" for today and for `daysBack` days before it.
 std::string DateDaysBack(int daysBack);
 
+// Each writes a plain file, made or emptied first; a symbolic link in its
+// place is refused (std::runtime_error), never followed.
 void WriteBytes(const std::string& hostPath, std::string_view bytes);
 void WriteSizedFile(const std::string& hostPath, size_t size);
 void MakeDirectories(const std::string& hostPath);
@@ -48,6 +50,8 @@ void WriteRecords(const std::string& hostPath, const std::vector<Record>& record
 // today and yesterday, and the door's settings and header screens in
 // root/DOOR, copied from `samplesDirectory`.
 // The drop file describes `call`; the node-only form is a local call.
+// Files already there are written over; a symbolic link where the home has
+// a file or a directory is refused.
 void WriteSampleHome(const std::string& root, const SampleCall& call, const std::string& samplesDirectory);
 void WriteSampleHome(const std::string& root, int node, const std::string& samplesDirectory);
 

@@ -20,6 +20,9 @@ const char* const kHomeCommandHelp =
     "  --minutes N     the minutes the caller has left, 0 to 32767 (default 60)\n"
     "  --security N    the caller's security level, 0 to 255 (default 10)\n"
     "  --no-ansi       a caller without ANSI colour (default: ANSI)\n"
+    "  --force         write the sample files over a DIR that is not empty\n"
+    "                  (without it such a DIR is refused: it may be a BBS\n"
+    "                  home in use)\n"
     "  --help          this list\n";
 
 namespace {
@@ -64,6 +67,8 @@ std::optional<HomeCommand> ParseHomeCommand(const std::vector<std::string>& argu
       command.call.remote = true;
     } else if (argument == "--no-ansi") {
       command.call.ansi = false;
+    } else if (argument == "--force") {
+      command.force = true;
     } else if (argument == "--name") {
       const std::string* name = value();
       if (!name) return std::nullopt;

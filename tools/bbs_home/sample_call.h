@@ -20,6 +20,7 @@ struct SampleCall {
 struct HomeCommand {
   std::string directory;
   SampleCall call;
+  bool force = false;  // write over a directory that is not empty
   bool help = false;
 };
 
