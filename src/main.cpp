@@ -18,6 +18,7 @@
 #include "platform/sysop/sysop_console_linux.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment_linux.h"
+#include "platform/system/error_output_linux.h"
 #include "platform/system/program_launcher_linux.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "report/report_run.h"
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
   std::optional<LinuxSysopConsole> sysopConsole;
   if (sysopAtTerminal || callerOnStandardIo) sysopConsole.emplace(console->Screen());
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
-  Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor});
+  StandardErrorOutput errors;
+  Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor, errors});
   // A scan of a huge directory ends on a pending signal like any long phase.
   files.SetScanCheck([&door] { EndOnPendingSignal(door); });
   LinuxFileTransfer transfer(environment, clock);

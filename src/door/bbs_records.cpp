@@ -2,7 +2,6 @@
 
 #include "door/door.h"
 #include "door/share_mode.h"
-#include "input/time_remaining.h"
 
 namespace quillbrook {
 
@@ -28,24 +27,6 @@ bool LoadRecord(Door& door, const std::string& name, Record& record) {
   return true;
 }
 
-// A write that stops part way (a full disk) must not leave half a record,
-// least of all half of the minutes field: the bytes the file held before are
-// put back.
-template <typename Record>
-void WriteRecord(Door& door, const std::string& name, const Record& record) {
-  auto file = OpenWithAttempts(door.platform.files, name, door.recordOpenMode,
-                               kRecordFileAttempts);
-  if (!file) return;
-  Record before;
-  // As many bytes of the record as the file holds, up to a whole record.
-  size_t held = ReadUpTo(*file, before.bytes.data(), Record::kSize).bytes;
-  if (file->Seek(0) && file->Write(record.bytes.data(), Record::kSize) < 0 && held > 0 &&
-      file->Seek(0)) {
-    file->Write(before.bytes.data(), held);
-  }
-  file->Close();
-}
-
 }  // namespace
 
 std::string DropFileName(const Door& door) { return PerNodeName(door, "PCEDOOR.DA"); }
@@ -53,6 +34,7 @@ std::string SystemConfigName(const Door& door) { return PerNodeName(door, "EXPRE
 
 void LoadDropFile(Door& door) {
   if (!LoadRecord(door, DropFileName(door), door.drop)) return;
+  door.dropAsRead = door.drop;
   DoorFlags& flags = door.flags;
   flags.ansiOn = door.drop.Byte(drop_field::kAnsiCaller) != 0;
   flags.localMode = door.drop.Byte(drop_field::kLocalCall) != 0;
@@ -66,21 +48,6 @@ void LoadDropFile(Door& door) {
 
 void LoadSystemConfig(Door& door) {
   if (LoadRecord(door, SystemConfigName(door), door.config)) door.flags.configRead = true;
-}
-
-void WriteBackRecords(Door& door) {
-  if (door.flags.dropFileRead) {
-    SetShareMode(door, false, false);
-    if (door.flags.timeLimitOn) {
-      door.drop.SetInteger(drop_field::kMinutesLeft,
-                           TimeRemaining(door.callTime, door.platform.clock.Now()));
-    }
-    WriteRecord(door, DropFileName(door), door.drop);
-  }
-  if (door.flags.configRead) {
-    SetShareMode(door, false, false);
-    WriteRecord(door, SystemConfigName(door), door.config);
-  }
 }
 
 }  // namespace quillbrook

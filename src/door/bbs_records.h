@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 namespace quillbrook {
@@ -13,8 +14,11 @@ std::string SystemConfigName(const Door& door);
 void LoadDropFile(Door& door);
 void LoadSystemConfig(Door& door);
 
-// Writes back whichever records were read; the drop file carries the
-// caller's remaining minutes. Failures are silent.
-void WriteBackRecords(Door& door);
+// Writes the door's changes into the drop file when it was read: the
+// caller's remaining minutes and what the sysop console changed, into the
+// record as it is on disk by then, so that what the BBS changed in it
+// during the call stays. When that fails, gives the line that tells the
+// sysop which file was not written, why, and what was not saved.
+std::optional<std::string> WriteBackRecords(Door& door);
 
 }  // namespace quillbrook

@@ -18,6 +18,7 @@
 #include "platform/sysop/sysop_console.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/system/error_output.h"
 #include "platform/system/program_launcher.h"
 
 namespace quillbrook {
@@ -33,6 +34,7 @@ struct Platform {
   SerialLineLayer& lines;
   SysopConsole& sysop;
   NodeMonitor& monitor = NoMonitor();
+  ErrorOutput& errors = NoErrors();
 };
 
 // The sysop console's status-bar colours; a monochrome screen changes them.
@@ -49,6 +51,7 @@ struct Door {
   DoorFlags flags;
   CallTime callTime;
   DropFileRecord drop;
+  DropFileRecord dropAsRead;  // the drop file as loaded: what the door changed differs from it
   SystemConfigRecord config;
   ConferenceRecord currentConference;
   OutputSwitches output;

@@ -33,11 +33,15 @@ void CloseLine(Door& door) {
 
 // The terminal's own modes, colours and cursor, and the keyboard's cooked
 // mode, on every way out; the monitors get the last screen, then the end.
-void RestoreTerminal(Door& door, int exitCode) {
+// A write-back that failed is told on the screen and, once the terminal is
+// the shell's again, on standard error, where a BBS's log keeps it.
+void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>& notWrittenBack) {
+  if (notWrittenBack) WriteLocalMessage(door, "\r\n" + *notWrittenBack + "\r\n");
   door.platform.local.Flush();
   door.platform.local.Restore();
   door.platform.keyboard.Restore();
   door.platform.monitor.End(exitCode);
+  if (notWrittenBack) door.platform.errors.WriteLine("quillbrook: " + *notWrittenBack);
 }
 
 }  // namespace
@@ -62,7 +66,7 @@ int RunDoor(Door& door, const std::function<void()>& body) {
 }
 
 int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error) {
-  WriteBackRecords(door);
+  const std::optional<std::string> notWrittenBack = WriteBackRecords(door);
   try {
     if (error) {
       ReportTrappedError(door, *error);
@@ -72,7 +76,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   } catch (const ProgramEnd& lostCarrier) {
     // The carrier went while the error was reported: the rest of the exit
     // handling is skipped, but the sysop's terminal is still put back.
-    RestoreTerminal(door, lostCarrier.exitCode);
+    RestoreTerminal(door, lostCarrier.exitCode, notWrittenBack);
     return lostCarrier.exitCode;
   }
   CloseLine(door);
@@ -81,7 +85,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   if (local.VideoMode() != door.savedVideoMode) local.SetVideoMode(door.savedVideoMode);
   local.SetTextAttribute(door.savedTextAttribute);
   RestoreLocalCursor(door);
-  RestoreTerminal(door, exitCode);
+  RestoreTerminal(door, exitCode, notWrittenBack);
   return exitCode;
 }
 

@@ -51,6 +51,38 @@ TEST_F(BbsRecordsTest, NodeFilesAreReadAndTheCallersMinutesWrittenBack) {
             bbs_home::Concatenated(std::vector{bbs_home::SampleSystemConfig()}));
 }
 
+// The BBS and the sysop may change both files while the door runs: the
+// write-back puts only the door's own changes (the minutes, the console's
+// security level and flags) into the records as they are on disk by then.
+TEST_F(BbsRecordsTest, WriteBackChangesOnlyTheDoorsFieldsOfTheRecordOnDisk) {
+  bbs_home::WriteRecords(fx.Path("PCEDOOR.DA3"), std::vector{drop});
+  bbs_home::WriteRecords(fx.Path("EXPRESS.CF3"), std::vector{bbs_home::SampleSystemConfig()});
+  fx.clock.now.hour = 10;
+  fx.clock.now.minute = 0;
+  Load();
+  DropFileRecord byBbs = drop;
+  byBbs.SetText(drop_field::kUserName, "RENAMED BY THE BBS");
+  byBbs.SetWord(drop_field::kTimesCalled, 43);
+  byBbs.SetByte(1000, 0xAB);                           // a byte no field names
+  byBbs.SetByte(drop_field::kVipFlag, 1);              // the door leaves Vip alone
+  byBbs.SetWord(drop_field::kSecurityLevel, 20);       // the sysop's 15 below wins
+  byBbs.SetInteger(drop_field::kMinutesLeft, 5);       // the door keeps the time
+  bbs_home::WriteRecords(fx.Path("PCEDOOR.DA3"), std::vector{byBbs});
+  SystemConfigRecord editedConfig = bbs_home::SampleSystemConfig();
+  editedConfig.SetText(config_field::kBoardName, "Renamed Board");
+  bbs_home::WriteRecords(fx.Path("EXPRESS.CF3"), std::vector{editedConfig});
+  door.drop.SetWord(drop_field::kSecurityLevel, 15);
+  door.drop.SetByte(drop_field::kKillUser, 1);
+  fx.clock.now.minute = 12;
+  EXPECT_FALSE(WriteBackRecords(door));
+  DropFileRecord expected = byBbs;
+  expected.SetInteger(drop_field::kMinutesLeft, 18);
+  expected.SetWord(drop_field::kSecurityLevel, 15);
+  expected.SetByte(drop_field::kKillUser, 1);
+  EXPECT_EQ(testing::ReadFileBytes(fx.Path("PCEDOOR.DA3")), bbs_home::Concatenated(std::vector{expected}));
+  EXPECT_EQ(testing::ReadFileBytes(fx.Path("EXPRESS.CF3")), bbs_home::Concatenated(std::vector{editedConfig}));
+}
+
 TEST_F(BbsRecordsTest, WithoutTimeLimitTheMinutesStayAsTheyWere) {
   bbs_home::WriteRecords(fx.Path("PCEDOOR.DA3"), std::vector{drop});
   Load();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bbs_home/bbs_home.h"
+#include "door/bbs_records.h"
 #include "support/door_fixture.h"
 
 namespace quillbrook {
@@ -40,6 +42,25 @@ TEST(DoorExit, TrappedErrorIsReportedToBothSidesAndEndsWithZero) {
                        std::string(65, '\xC4') + "\r\n\r\n\r\n"),
             std::string::npos);
   EXPECT_EQ(fx.console.restores, 1);
+}
+
+// Another program reads the drop file throughout the exit: the sysop learns
+// of the lost minutes on the local screen and on standard error, also when
+// the exit reports a trapped error.
+TEST(DoorExit, AWriteBackThatFailedIsToldOnTheScreenAndOnStandardError) {
+  testing::DoorFixture fx;
+  fx.door.flags.nodeNumber = 1;
+  bbs_home::WriteRecords(fx.Path("PCEDOOR.DA1"), std::vector{bbs_home::SampleDropFile()});
+  LoadDropFile(fx.door);
+  ASSERT_TRUE(fx.door.flags.dropFileRead);
+  OpenResult reader = fx.files.Open("C:\\PCEDOOR.DA1", open_mode::kRead | open_mode::kDenyWrite);
+  ASSERT_TRUE(reader.file);
+  EXPECT_EQ(DoorExit(fx.door, 0, RunTimeError(100)), 0);
+  const std::string line = "The drop file C:\\PCEDOOR.DA1 (" + fx.Path("PCEDOOR.DA1") +
+                           ") was not written back: another program holds it locked. Not saved: minutes left 60.";
+  EXPECT_NE(fx.console.written.find("ERROR INFORMATION"), std::string::npos);
+  EXPECT_EQ(fx.console.plain, "\r\n" + line + "\r\n");
+  EXPECT_EQ(fx.errors.lines, std::vector<std::string>{"quillbrook: " + line});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// A door on real files in a scratch BBS home, with a recording local screen,
-// a scripted keyboard and a clock the test sets.
+// A door on real files in a scratch BBS home, with a recording local screen
+// and standard error, a scripted keyboard and a clock the test sets.
 #include <deque>
 #include <functional>
 #include <set>
@@ -10,6 +10,7 @@
 #include "platform/files/file_test_support.h"
 #include "platform/files/files_linux.h"
 #include "support/fake_clock.h"
+#include "support/fake_error_output.h"
 #include "support/fake_keyboard.h"
 #include "support/fake_local_console.h"
 #include "support/fake_program_launcher.h"
@@ -32,7 +33,8 @@ struct DoorFixture {
   RecordingLauncher launcher;
   FakeSerialLineLayer lines;
   RecordingSysopConsole sysop;
-  Door door{Platform{files, clock, environment, console, keyboard, launcher, lines, sysop}};
+  RecordingErrorOutput errors;
+  Door door{Platform{files, clock, environment, console, keyboard, launcher, lines, sysop, NoMonitor(), errors}};
 };
 
 }  // namespace quillbrook::testing

@@ -76,7 +76,7 @@ OpenResult FaultyFileSystem::Open(std::string_view dosName, uint8_t dosOpenMode)
   if (!opened.file) return opened;
   if (AsksForLock(dosOpenMode) && Failing(FileCall::kLock, dosName)) {
     // The lock is refused as another program's would be: the open fails.
-    return OpenResult{nullptr, dos_error::kAccessDenied};
+    return OpenResult{nullptr, dos_error::kAccessDenied, true};
   }
   return OpenResult{std::make_unique<FaultyFile>(*this, std::string(dosName), std::move(opened.file)), 0};
 }

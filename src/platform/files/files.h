@@ -39,6 +39,7 @@ class File {
 struct OpenResult {
   std::unique_ptr<File> file;  // empty when the open failed
   uint8_t dosError = 0;        // why it failed
+  bool lockRefused = false;    // another program holds a lock on the file
 };
 
 class FileSystem {

@@ -161,8 +161,11 @@ OpenResult LinuxFileSystem::Open(std::string_view dosName, uint8_t dosOpenMode) 
     return Failed(dos_error::kAccessDenied);
   }
   if (sharing != SharingLock::kNone && !LockWholeFile(fd, sharing)) {
+    const bool heldByOther = errno == EAGAIN || errno == EACCES;
     close(fd);
-    return Failed(dos_error::kAccessDenied);  // a sharing violation
+    OpenResult violation = Failed(dos_error::kAccessDenied);  // a sharing violation
+    violation.lockRefused = heldByOther;
+    return violation;
   }
   return OpenResult{std::make_unique<LinuxFile>(fd), 0};
 }

@@ -20,6 +20,7 @@ namespace {
 // Signal handlers can only leave word-sized marks; these are the door's only
 // statics, and only the handlers and the two functions below touch them.
 volatile sig_atomic_t pendingEnd = 0;
+volatile sig_atomic_t endSignalsReceived = 0;
 sigjmp_buf faultJump;
 volatile sig_atomic_t faultNumber = 0;
 volatile uintptr_t faultAddress = 0;
@@ -29,12 +30,16 @@ int wakeRead = -1;
 int wakeWrite = -1;
 
 // The first of them counts: a SIGTERM that follows the SIGHUP does not make
-// a lost carrier a hang-up. The handler runs with the other end signals
-// blocked, so two of them never race here.
+// a lost carrier a hang-up. Every one of them wakes the wait that runs, so
+// that one on the way out (the BBS's SIGTERM after its SIGHUP) still cuts
+// that way short. The handler runs with the other end signals blocked, so
+// two of them never race here.
 void RememberEnd(int signal) {
-  if (pendingEnd != static_cast<int>(SignalEnd::kNone)) return;
-  pendingEnd = signal == SIGHUP ? static_cast<int>(SignalEnd::kLostCarrier)
-                                : static_cast<int>(SignalEnd::kTerminate);
+  if (endSignalsReceived < INT32_MAX) endSignalsReceived = endSignalsReceived + 1;
+  if (pendingEnd == static_cast<int>(SignalEnd::kNone)) {
+    pendingEnd = signal == SIGHUP ? static_cast<int>(SignalEnd::kLostCarrier)
+                                  : static_cast<int>(SignalEnd::kTerminate);
+  }
   int savedErrno = errno;
   if (wakeWrite >= 0) (void)!write(wakeWrite, "s", 1);
   errno = savedErrno;
@@ -97,6 +102,7 @@ void InstallFaultHandlers() {
 
 void InstallEndSignalHandlers() {
   pendingEnd = static_cast<int>(SignalEnd::kNone);
+  endSignalsReceived = 0;
   int ends[2];
   if (wakeRead < 0 && pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
     wakeRead = ends[0];
@@ -112,6 +118,8 @@ void InstallEndSignalHandlers() {
 }
 
 SignalEnd PendingSignalEnd() { return static_cast<SignalEnd>(pendingEnd); }
+
+int EndSignalsReceived() { return endSignalsReceived; }
 
 int EndSignalDescriptor() { return wakeRead; }
 

@@ -17,14 +17,18 @@ enum class SignalEnd { kNone, kLostCarrier, kTerminate };
 // a hang-up.
 inline constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
 
-// From now on the first end signal is remembered, the later ones are not;
-// nothing is pending when this returns. SIGPIPE is ignored, a closed line
+// From now on the first end signal is remembered, the later ones are only
+// counted; nothing is pending when this returns. SIGPIPE is ignored, a closed line
 // shows as a lost carrier instead.
 void InstallEndSignalHandlers();
 // The ending the first end signal asked for, kNone while none came.
 SignalEnd PendingSignalEnd();
-// Readable once an ending signal has come in (-1 before the handlers are
-// installed): a wait polls it, so that a signal ends the wait at once.
+// How many end signals came since the handlers were installed: a wait on
+// the way out, when the first one may be long in, ends on the next.
+int EndSignalsReceived();
+// Readable once an ending signal has come in since it was last drained (-1
+// before the handlers are installed): a wait polls it, so that a signal
+// ends the wait at once.
 int EndSignalDescriptor();
 void DrainEndSignalDescriptor();
 

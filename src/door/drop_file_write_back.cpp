@@ -1,0 +1,142 @@
+// The drop file written back at the door's end: only the fields the door
+// changed go into the record, as it is on disk by then.
+#include "door/bbs_records.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "door/door.h"
+#include "door/run_error_text.h"
+#include "door/share_mode.h"
+#include "input/time_remaining.h"
+#include "platform/system/signals.h"
+
+namespace quillbrook {
+
+namespace {
+
+// The drop file's fields that the door changes: the minutes at the end,
+// the others from the sysop console.
+struct DoorField {
+  size_t offset;
+  size_t size;
+  const char* name;
+};
+constexpr DoorField kMinutesLeftField{drop_field::kMinutesLeft, 2, "minutes left"};
+constexpr DoorField kConsoleFields[] = {
+    {drop_field::kSecurityLevel, 2, "security level"},
+    {drop_field::kKillUser, 1, "Kill User"},
+    {drop_field::kVipFlag, 1, "Vip"},
+};
+
+bool Differs(const DropFileRecord& a, const DropFileRecord& b, const DoorField& field) {
+  return !std::equal(&a.bytes[field.offset], &a.bytes[field.offset + field.size], &b.bytes[field.offset]);
+}
+
+// The minutes are the door's to write whenever it keeps the time; the
+// console's fields only when the sysop changed them.
+std::vector<DoorField> FieldsTheDoorChanged(const Door& door) {
+  std::vector<DoorField> changed;
+  if (door.flags.timeLimitOn || Differs(door.drop, door.dropAsRead, kMinutesLeftField)) {
+    changed.push_back(kMinutesLeftField);
+  }
+  for (const DoorField& field : kConsoleFields) {
+    if (Differs(door.drop, door.dropAsRead, field)) changed.push_back(field);
+  }
+  return changed;
+}
+
+std::string FieldValue(const DropFileRecord& record, const DoorField& field) {
+  if (field.size == 1) return record.Byte(field.offset) ? "on" : "off";
+  if (field.offset == drop_field::kMinutesLeft) return std::to_string(record.Integer(field.offset));
+  return std::to_string(record.Word(field.offset));
+}
+
+std::string DosErrorReason(uint8_t number) {
+  std::string reason = "DOS error " + std::to_string(number);
+  std::string_view text = RunErrorText(number);
+  if (text != RunErrorText(0)) reason += " (" + std::string(text) + ")";
+  return reason;
+}
+
+// A lock that outlasts the immediate attempts is waited out with short
+// pauses: the BBS or another node may hold the file for a moment. A new
+// end signal ends that wait at once.
+constexpr uint32_t kLockWaitTicks = 36;  // just under 2 s
+constexpr uint32_t kLockPauseMs = 50;
+
+OpenResult OpenForWriteBack(Door& door, const std::string& name) {
+  FileSystem& files = door.platform.files;
+  OpenResult opened;
+  for (int attempt = 0; attempt < kRecordFileAttempts && !opened.file; ++attempt) {
+    opened = files.Open(name, door.recordOpenMode);
+  }
+  Clock& clock = door.platform.clock;
+  const uint32_t start = clock.Ticks();
+  const int signalsBefore = EndSignalsReceived();
+  while (!opened.file && opened.lockRefused && clock.Ticks() - start < kLockWaitTicks) {
+    clock.SleepMs(kLockPauseMs);
+    if (EndSignalsReceived() != signalsBefore) break;
+    opened = files.Open(name, door.recordOpenMode);
+  }
+  return opened;
+}
+
+// The record as it is on disk now, read under the write-back's lock, with
+// the door's fields put in. A write that stops part way (a full disk) must
+// not leave half a record, least of all half of the minutes field: the
+// bytes the file held before are put back. Gives why it failed, if it did.
+std::optional<std::string> WriteFieldsInto(File& file, const Door& door, const std::vector<DoorField>& fields) {
+  DropFileRecord onDisk = door.dropAsRead;  // what a file cut short lacks
+  ReadUpToResult held = ReadUpTo(file, onDisk.bytes.data(), DropFileRecord::kSize);
+  if (held.failed) return DosErrorReason(file.LastError());
+  const DropFileRecord before = onDisk;
+  for (const DoorField& field : fields) {
+    std::copy_n(&door.drop.bytes[field.offset], field.size, &onDisk.bytes[field.offset]);
+  }
+  if (!file.Seek(0)) return DosErrorReason(file.LastError());
+  if (file.Write(onDisk.bytes.data(), DropFileRecord::kSize) < 0) {
+    const uint8_t why = file.LastError();
+    if (held.bytes > 0 && file.Seek(0)) file.Write(before.bytes.data(), held.bytes);
+    return DosErrorReason(why);
+  }
+  return std::nullopt;
+}
+
+std::string NotWrittenBack(Door& door, const std::string& name, const std::string& reason,
+                           const std::vector<DoorField>& fields) {
+  std::string line = "The drop file " + name;
+  if (std::optional<std::string> hostPath = door.platform.files.HostPath(name)) line += " (" + *hostPath + ")";
+  line += " was not written back: " + reason + ". Not saved:";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    line += std::string(i == 0 ? " " : ", ") + fields[i].name + " " + FieldValue(door.drop, fields[i]);
+  }
+  return line + ".";
+}
+
+}  // namespace
+
+// The door changes no byte of the system configuration: writing it back
+// would only undo what the sysop changed in it during the call.
+std::optional<std::string> WriteBackRecords(Door& door) {
+  if (!door.flags.dropFileRead) return std::nullopt;
+  SetShareMode(door, false, false);
+  if (door.flags.timeLimitOn) {
+    door.drop.SetInteger(drop_field::kMinutesLeft,
+                         TimeRemaining(door.callTime, door.platform.clock.Now()));
+  }
+  const std::vector<DoorField> fields = FieldsTheDoorChanged(door);
+  if (fields.empty()) return std::nullopt;
+  const std::string name = DropFileName(door);
+  OpenResult opened = OpenForWriteBack(door, name);
+  if (!opened.file) {
+    return NotWrittenBack(door, name, opened.lockRefused ? "another program holds it locked"
+                                                         : DosErrorReason(opened.dosError), fields);
+  }
+  std::optional<std::string> failed = WriteFieldsInto(*opened.file, door, fields);
+  if (!opened.file->Close() && !failed) failed = DosErrorReason(opened.file->LastError());
+  if (failed) return NotWrittenBack(door, name, *failed, fields);
+  return std::nullopt;
+}
+
+}  // namespace quillbrook

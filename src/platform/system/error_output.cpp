@@ -1,0 +1,10 @@
+#include "platform/system/error_output.h"
+
+namespace quillbrook {
+
+ErrorOutput& NoErrors() {
+  static NoErrorOutput none;
+  return none;
+}
+
+}  // namespace quillbrook
