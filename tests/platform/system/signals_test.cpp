@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+
+#include "platform/system/clock_linux.h"
 #include "support/end_signals_installed.h"
 
 namespace quillbrook {
@@ -27,6 +30,21 @@ TEST(EndSignals, TheFirstEndSignalIsTheOneRemembered) {
     raise(c.second);
     EXPECT_EQ(PendingSignalEnd(), c.remembered) << c.first << " then " << c.second;
   }
+}
+
+// On the way out, long after the first end signal was taken, the BBS's
+// next one still ends a sleep at once (it would last 10 s) and is counted.
+TEST(EndSignals, EveryEndSignalEndsTheWaitThatRuns) {
+  testing::EndSignalsInstalled handlers;
+  LinuxClock clock;
+  raise(SIGHUP);
+  clock.SleepMs(1);  // takes the first signal's wake-up
+  raise(SIGTERM);
+  auto before = std::chrono::steady_clock::now();
+  clock.SleepMs(10000);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+  EXPECT_EQ(EndSignalsReceived(), 2);
+  EXPECT_EQ(PendingSignalEnd(), SignalEnd::kLostCarrier);
 }
 
 }  // namespace
