@@ -15,7 +15,7 @@ struct DoorStart {
   std::string currentDirectory;
   int standardInput = -1;   // -1: /dev/null
   int standardOutput = -1;  // -1: a pipe the test reads (also standard error)
-  int standardError = -1;   // -1: as said above, /dev/null with a standard output given
+  int standardError = -1;   // -1: the pipe above, or /dev/null when standardOutput is given
   std::vector<std::pair<int, int>> inherited;  // {descriptor in the door, test's descriptor}
   std::string program = QUILLBROOK_BINARY;
 };
