@@ -136,8 +136,8 @@ TEST_F(MonitorInPane, ListingShowsTheNodeWhileItRunsAndNotAfter) {
   }
   lister.join();
   EXPECT_EQ(listing,
-            "Node  Caller                     Left  Doing               For\n"
-            "   1  ANNA CALLER                  42  waiting for a key   1:15\n");
+            "Node  Caller                     Left  Doing               For      Board (home)\n"
+            "   1  ANNA CALLER                  42  waiting for a key   1:15     Anna's Board (/srv/anna-bbs)\n");
   monitor.End(0);
   EXPECT_EQ(RunListing(directory), "No node is running.\n");
 }
