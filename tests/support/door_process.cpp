@@ -47,7 +47,11 @@ DoorProcess::DoorProcess(const DoorStart& start) {
     int out = start.standardOutput >= 0 ? start.standardOutput : pipeFds[1];
     dup2(in, 0);
     dup2(out, 1);
-    dup2(start.standardOutput >= 0 ? open("/dev/null", O_WRONLY) : out, 2);
+    if (start.standardError >= 0) {
+      dup2(start.standardError, 2);
+    } else {
+      dup2(start.standardOutput >= 0 ? open("/dev/null", O_WRONLY) : out, 2);
+    }
     for (const auto& [childFd, parentFd] : start.inherited) {
       // dup2 onto itself keeps close-on-exec, so that flag is cleared instead.
       if (childFd == parentFd) fcntl(childFd, F_SETFD, 0);

@@ -15,6 +15,7 @@ struct DoorStart {
   std::string currentDirectory;
   int standardInput = -1;   // -1: /dev/null
   int standardOutput = -1;  // -1: a pipe the test reads (also standard error)
+  int standardError = -1;   // -1: the test's pipe as above, or /dev/null beside a given output
   std::vector<std::pair<int, int>> inherited;  // {descriptor in the door, test's descriptor}
   std::string program = QUILLBROOK_BINARY;
 };
