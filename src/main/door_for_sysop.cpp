@@ -66,7 +66,9 @@ CallerFacts DoorForSysop::Facts() {
   facts.timeAllowed = door_.callTime.timeAllowed;
   facts.minutesLeft = TimeRemaining(door_);
   // One column of the bar's row is its margin.
-  if (door_.platform.monitor.AttachedCount() > 0) facts.watchedAs = NodeTitle(NodeStatusOf(door_), kBarWidth - 1);
+  if (door_.platform.monitor.AttachedCount() > 0) {
+    facts.watchedAs = NodeTitle(NodeStatusOf(door_), kBarWidth - 1);
+  }
   return facts;
 }
 

@@ -237,7 +237,9 @@ AttachResult AttachToNode(const std::string& directory, int node, int inFd, int 
   const std::string name = "node " + std::to_string(node);
   const std::optional<wire::NodeStatus> status = ReceiveNodeStatus(connection, kAttachTimeoutMs);
   if (!connection.refusal.empty()) return {1, connection.refusal};
-  if (!status) return {1, name + ": " + (connection.error.empty() ? "it did not say who it is" : connection.error)};
+  if (!status) {
+    return {1, name + ": " + (connection.error.empty() ? "it did not say who it is" : connection.error)};
+  }
   if (!ReceiveMessage(connection, kAttachTimeoutMs)) return {1, name + ": " + connection.error};
   const wire::Message first = connection.parser.message();
   if (first.type == wire::kRefused) return {1, first.payload};
