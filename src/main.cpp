@@ -1,4 +1,7 @@
 // Quillbrook: today's and yesterday's uploads, conference by conference.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +40,16 @@ bool CallerOnStandardIo(const quillbrook::Environment& environment) {
   return false;
 }
 
+// Standard error hears what the sysop must not miss, unless it is where the
+// local screen (or the caller's line) goes already: there it would be said
+// twice, or in the middle of the drawing.
+int StandardErrorApart() {
+  struct stat out {}, error {};
+  if (fstat(STDERR_FILENO, &error) != 0) return -1;
+  if (fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == error.st_dev && out.st_ino == error.st_ino) return -1;
+  return STDERR_FILENO;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,7 +59,7 @@ int main(int argc, char** argv) {
   LinuxFileSystem files(environment);
   LinuxClock clock;
   LocalScreenTarget target = callerOnStandardIo ? LocalScreenTarget::kNone : PickLocalScreenTarget();
-  LinuxNodeMonitor monitor(environment, clock);
+  LinuxNodeMonitor monitor(environment, clock, StandardErrorApart());
   std::unique_ptr<ScreenConsole> console = MakeLocalConsole(target, 1, &monitor);
   // The sysop's keys and status bar need the sysop's terminal, or a node
   // monitor: with the caller on standard I/O the screen is the monitors' alone.

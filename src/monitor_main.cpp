@@ -11,13 +11,15 @@
 
 namespace {
 
-int Usage() {
+// Asked for, the usage is the answer (standard output, 0); after a wrong
+// argument it is the complaint (standard error, 1).
+int Usage(bool asked) {
   std::fputs("usage: quillbrook-monitor [NODE]\n"
-             "  without NODE: list the nodes that run now\n"
+             "  without NODE: list the nodes that run now, each with its board and BBS home\n"
              "  NODE 0-9: show that node's local screen here and type on its keyboard;\n"
              "  Ctrl-] detaches and leaves the door running\n",
-             stderr);
-  return 1;
+             asked ? stdout : stderr);
+  return asked ? 0 : 1;
 }
 
 }  // namespace
@@ -25,9 +27,10 @@ int Usage() {
 int main(int argc, char** argv) {
   using namespace quillbrook;
   signal(SIGPIPE, SIG_IGN);
-  if (argc > 2) return Usage();
   const std::string node = argc == 2 ? argv[1] : "";
-  if (argc == 2 && (node.size() != 1 || node[0] < '0' || node[0] > '9')) return Usage();
+  if (argc == 2 && (node == "--help" || node == "-h")) return Usage(true);
+  if (argc > 2) return Usage(false);
+  if (argc == 2 && (node.size() != 1 || node[0] < '0' || node[0] > '9')) return Usage(false);
   ProcessEnvironment environment;
   const std::string directory = MonitorDirectoryPath(environment, geteuid());
   if (std::string why = CheckMonitorDirectory(directory, true); !why.empty()) {

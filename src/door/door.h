@@ -67,6 +67,7 @@ struct Door {
   // What a monitor's listing says the door is doing, since when (ticks).
   monitor_wire::Activity activity = monitor_wire::Activity::kReport;
   uint32_t activitySince = 0;
+  std::string bbsHome;  // the home's host path, as monitors name the door
 };
 
 // The caller's line while it is in use: a remote call with its line open.

@@ -1,26 +1,54 @@
 #include "door/node_watch.h"
 
+#include <optional>
+#include <string>
+
 #include "door/door.h"
 #include "input/time_remaining.h"
 #include "output/output_path.h"
 
 namespace quillbrook {
 
+namespace {
+
+// The home as the host names it, whole, so that two BBSes' doors of one
+// user tell each other apart and the sysop knows which is which.
+std::string BbsHomeHostPath(Door& door) {
+  FileSystem& files = door.platform.files;
+  std::optional<std::string> host = files.HostPath(door.flags.homeDirectory);
+  if (!host) return door.flags.homeDirectory;
+  if (host->empty() || host->front() != '/') {
+    const std::string current = files.CurrentDirectory();
+    host = *host == "." ? current : current + "/" + *host;
+  }
+  while (host->size() > 1 && host->back() == '/') host->pop_back();
+  return *host;
+}
+
+}  // namespace
+
 void OfferNodeToMonitors(Door& door) {
   NodeMonitor& monitor = door.platform.monitor;
+  door.bbsHome = BbsHomeHostPath(door);
   monitor.SetStatusSource([&door] { return NodeStatusOf(door); });
   monitor.SetNoticeSink([&door](std::string_view line) {
     WriteLocalMessage(door, "\r\n" + std::string(line) + "\r\n");
   });
+  monitor.SetWatchersSink([&door] { door.platform.sysop.Refresh(); });
   door.activitySince = door.platform.clock.Ticks();
   const std::string why = monitor.Listen(door.flags.nodeNumber);
-  if (!why.empty()) WriteLocalMessage(door, why + "\r\n");
+  if (why.empty()) return;
+  WriteLocalMessage(door, why + "\r\n");
+  // What comes next may clear the screen before the first wait shows it.
+  door.platform.local.Flush();
 }
 
 monitor_wire::NodeStatus NodeStatusOf(Door& door) {
   monitor_wire::NodeStatus status;
   status.node = door.flags.nodeNumber;
   if (door.flags.dropFileRead) status.caller = door.drop.Text(drop_field::kUserName);
+  if (door.flags.configRead) status.board = door.config.Text(config_field::kBoardName);
+  status.home = door.bbsHome;
   status.minutesLeft = TimeRemaining(door.callTime, door.platform.clock.Now());
   status.activity = door.activity;
   const uint32_t ticks = door.platform.clock.Ticks() - door.activitySince;

@@ -1,11 +1,14 @@
 #include "main/door_for_sysop.h"
 
+#include "door/node_watch.h"
 #include "input/send_files.h"
 #include "input/wait_key.h"
 #include "output/display_file.h"
 #include "output/output_path.h"
 #include "output/text_with_values.h"
 #include "output/run_program.h"
+#include "platform/monitor/node_title.h"
+#include "platform/sysop/status_bar.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
@@ -62,6 +65,10 @@ CallerFacts DoorForSysop::Facts() {
   facts.node = door_.flags.nodeNumber;
   facts.timeAllowed = door_.callTime.timeAllowed;
   facts.minutesLeft = TimeRemaining(door_);
+  // One column of the bar's row is its margin.
+  if (door_.platform.monitor.AttachedCount() > 0) {
+    facts.watchedAs = NodeTitle(NodeStatusOf(door_), kBarWidth - 1);
+  }
   return facts;
 }
 

@@ -1,7 +1,9 @@
 // The door binary with its node watched: a caller on a standard I/O line (a
 // socketpair), quillbrook-monitor in a real terminal, monitor directories
 // and peers that must be refused.
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <thread>
 
+#include "platform/monitor/monitor_socket_linux.h"
 #include "support/caller_end.h"
+#include "support/pty_pair.h"
 #include "support/remote_call_home.h"
 #include "support/tmux_pane.h"
 
@@ -85,6 +90,27 @@ class WatchedNode : public testing::RemoteCallHome {
     return lstat((watch + "/node1").c_str(), &status) == 0;
   }
 
+  std::string BbsHome() const { return home / "BBS"; }
+  // Reads from the descriptor until it ends or the time is up.
+  static std::string ReadToEnd(int fd, int timeoutMs = 10000) {
+    std::string read;
+    Within(timeoutMs, [&] {
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, 10) <= 0) return false;
+      char buffer[4096];
+      const ssize_t count = ::read(fd, buffer, sizeof buffer);
+      if (count <= 0) return true;
+      read.append(buffer, static_cast<size_t>(count));
+      return false;
+    });
+    return read;
+  }
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+
   std::string watch = home / "watch";
   std::unique_ptr<testing::CallerEnd> caller;
 };
@@ -108,14 +134,21 @@ TEST_F(WatchedNode, MonitorInATerminalSeesTheReportAndTheBarAndItsHotKeysWork) {
   const std::string listing = Monitor("");
   EXPECT_NE(listing.find("   1  SAMPLE CALLER"), std::string::npos) << listing;
   EXPECT_NE(listing.find("waiting for a key"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("  Quillbrook Sample BBS (" + BbsHome() + ")\n"), std::string::npos) << listing;
 
   TmuxPane pane;
   ASSERT_TRUE(pane.Start("QUILLBROOK_MONITOR_DIR='" + watch + "' '" QUILLBROOK_MONITOR_BINARY
                          "' 1; echo $? >rc; touch done; exec sleep 60"));
   ASSERT_TRUE(PaneShows(pane, "Main Board")) << pane.Capture();
   EXPECT_TRUE(PaneShows(pane, "Press a key..."));
-  // The status bar, which only the monitor shows when the caller is on standard I/O.
-  EXPECT_TRUE(pane.WaitForRowWith(0, "SAMPLE CALLER")) << pane.Capture();
+  // Which door this is: one line first, up in the scrollback now.
+  EXPECT_NE(pane.History().find("node 1 of Quillbrook Sample BBS (" + BbsHome() + "): SAMPLE CALLER\n"),
+            std::string::npos)
+      << pane.History();
+  // The status bar, which only the monitor shows when the caller is on
+  // standard I/O, names the node the same way while a monitor watches.
+  EXPECT_TRUE(pane.WaitForRowWith(0, " node 1 of Quillbrook Sample BBS (")) << pane.Capture();
+  EXPECT_TRUE(pane.WaitForRowWith(0, "): SAMPLE CALLER")) << pane.Capture();
   EXPECT_TRUE(pane.WaitForRowWith(1, " Baud rate ")) << pane.Capture();
   caller->ReadUntil("(nothing more)", 200);
   EXPECT_EQ(caller->received, report);  // the caller sees nothing of the monitor
@@ -207,6 +240,11 @@ TEST_F(WatchedNode, MonitorOfAnotherUserIsRefused) {
       "1", "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=+dac_override "
            "--ambient-caps=+dac_override");
   EXPECT_EQ(privileged, "refused: node 1 serves its own user only\nrc=1");
+  // Its listing shows the node as refusing, not as not running.
+  const std::string listed = Monitor(
+      "", "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=+dac_override "
+          "--ambient-caps=+dac_override");
+  EXPECT_NE(listed.find("   1  (refused: node 1 serves its own user only)\nrc=0"), std::string::npos) << listed;
   ASSERT_TRUE(door->WaitForOutput("Node monitor refused: a monitor of uid 65534 is not this door's user"))
       << door->output;
   // Without it, the directory itself keeps it out.
@@ -215,6 +253,115 @@ TEST_F(WatchedNode, MonitorOfAnotherUserIsRefused) {
   EXPECT_NE(Monitor("").find("   1  SAMPLE CALLER"), std::string::npos);  // root's own monitor is served
   caller->Send("\r");
   EXPECT_EQ(door->Wait(), 0);
+}
+
+// Two BBS homes of one user share a monitor directory: the door that comes
+// second runs unwatched and says whose door holds its node, once on its
+// screen and once on standard error when that is somewhere else; a second
+// door of the same home is told it is a second call. The holder goes on.
+TEST_F(WatchedNode, ADoorOnANodeHeldByAnotherDoorSaysWhoseItIs) {
+  auto holder = StartDoor(true);
+  ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
+  testing::ReportHome other;
+  struct Case {
+    const char* name;
+    testing::DoorStart start;
+    bool errorApart;
+    std::string says;
+  };
+  testing::DoorStart secondCall = Start({"-N1", "-L"});
+  secondCall.environment.erase("QUILLBROOK_COM1");
+  const std::string ofOtherHome = "No node monitor: node 1 is held by a door of another BBS home, " + BbsHome() +
+                                  ", in the monitor directory " + watch + "; give each BBS its own QUILLBROOK_MONITOR_DIR";
+  const Case cases[] = {
+      {"another home, standard error apart", other.Start(), true, ofOtherHome},
+      {"another home, standard error with the screen", other.Start(), false, ofOtherHome},
+      {"a second call of this home", secondCall, false,
+       "No node monitor: node 1 is held by another door of this BBS home, " + BbsHome() +
+           ", in the monitor directory " + watch + " (QUILLBROOK_MONITOR_DIR): a second call on one node"},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.name);
+    c.start.environment["QUILLBROOK_MONITOR_DIR"] = watch;
+    int error[2] = {-1, -1};
+    if (c.errorApart) {
+      ASSERT_EQ(pipe2(error, O_CLOEXEC), 0);
+      c.start.standardError = error[1];
+    }
+    testing::DoorProcess second(c.start);
+    if (c.errorApart) close(error[1]);
+    ASSERT_TRUE(second.WaitForOutput(c.says)) << second.output;
+    second.Signal(SIGTERM);  // a local call of this home waits at its closing pause
+    EXPECT_EQ(second.Wait(), 0);
+    const std::string& transcript = second.output;
+    EXPECT_EQ(Count(transcript, c.says), 1u) << transcript;
+    if (c.errorApart) {
+      EXPECT_EQ(ReadToEnd(error[0]), "quillbrook: " + c.says + "\n");
+      close(error[0]);
+    }
+  }
+  const std::string listing = Monitor("");
+  EXPECT_NE(listing.find("   1  SAMPLE CALLER"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("(" + BbsHome() + ")"), std::string::npos) << listing;
+  caller->Send("\r");
+  EXPECT_EQ(holder->Wait(), 0);
+  EXPECT_FALSE(SocketThere());
+}
+
+// Local peers that connect and never greet do not shut the sysop out: the
+// listing still finds the node, and each such peer is dropped once its
+// 2 seconds are up, by a door that sits in its key wait all along.
+TEST_F(WatchedNode, SilentPeersHoldNoPlaceAndGoAfterTwoSeconds) {
+  auto door = StartDoor(true);
+  ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
+  std::vector<int> silent;
+  for (int i = 0; i < 17; ++i) silent.push_back(ConnectToSocketPath(watch + "/node1", false));
+  const auto connected = Clock::now();
+  for (int fd : silent) ASSERT_GE(fd, 0);
+  EXPECT_NE(Monitor("").find("   1  SAMPLE CALLER"), std::string::npos);
+
+  // Each ends: the oldest made room for the newer ones, the rest ran out of time.
+  std::vector<bool> ended(silent.size(), false);
+  auto lastEnded = Clock::now();
+  EXPECT_TRUE(Within(10000, [&] {
+    for (size_t i = 0; i < silent.size(); ++i) {
+      char byte;
+      if (!ended[i] && recv(silent[i], &byte, 1, MSG_DONTWAIT) == 0) {
+        ended[i] = true;
+        lastEnded = Clock::now();
+      }
+    }
+    return std::find(ended.begin(), ended.end(), false) == ended.end();
+  }));
+  EXPECT_GE(lastEnded - connected, std::chrono::milliseconds(1500));
+  for (int fd : silent) close(fd);
+  caller->Send("\r");
+  EXPECT_EQ(door->Wait(), 0);
+}
+
+// The line that says why the node runs unwatched reaches the sysop's
+// terminal even when what follows clears the screen before the first wait.
+TEST_F(WatchedNode, ANodeWithoutMonitorSaysSoOnTheSysopsTerminal) {
+  ASSERT_EQ(mkdir(watch.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(watch.c_str(), 0777), 0);
+  home.Write("DOOR/QUILLBY.INI", testing::kReportSettings);
+  for (const char* header : {"DOOR/quillby.ans", "DOOR/quillby.asc"}) home.Write(header, "\x1b[2JThe header\r\n");
+  testing::PtyPair terminal = testing::OpenPtyPair();
+  const int screen = open(terminal.slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(screen, 0);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ioctl(screen, TIOCSWINSZ, &size);
+  testing::DoorStart start = Start({"-N1", "-L"});
+  start.standardOutput = screen;
+  testing::DoorProcess door(start);
+  close(screen);
+  const std::string drawn = ReadToEnd(terminal.master);
+  close(terminal.master);
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_NE(drawn.find("The header"), std::string::npos);  // the door drew its screen
+  EXPECT_NE(drawn.find("No node monitor: monitor directory"), std::string::npos) << drawn;
 }
 
 }  // namespace

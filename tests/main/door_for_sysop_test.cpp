@@ -15,7 +15,9 @@
 #include "door/bbs_records.h"
 #include "door/exit.h"
 #include "input/wait_key.h"
+#include "platform/monitor/fake_node_monitor.h"
 #include "platform/screen/speaker.h"
+#include "platform/sysop/status_bar.h"
 #include "platform/sysop/sysop_console_linux.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/program_end.h"
@@ -210,6 +212,31 @@ TEST(SysopThrowOut, TheBoardsNameReachesTheCallerAsItIs) {
   rig.door.config.SetText(config_field::kBoardName, "@USERNAME@ BBS");
   EXPECT_EQ(rig.Press(kAltD), 1);
   EXPECT_EQ(rig.line->sent, "\r\nStandby as control returns to @USERNAME@ BBS\r\n");
+}
+
+// While a monitor watches, the bar's first row names the node as the
+// monitor does, fitted to the bar; alone again, it shows the caller's row.
+TEST(SysopBar, NamesTheWatchedNodeWhileAMonitorIsAttached) {
+  testing::DoorFixture f;
+  testing::FakeNodeMonitor monitor;
+  Door door{Platform{f.files, f.clock, f.environment, f.console, f.keyboard, f.launcher, f.lines, f.sysop, monitor}};
+  door.flags.nodeNumber = 2;
+  door.flags.dropFileRead = door.flags.configRead = true;
+  door.drop.SetText(drop_field::kUserName, "ANNA CALLER");
+  door.config.SetText(config_field::kBoardName, "Brambly Hedge BBS");
+  door.bbsHome = "/srv/" + std::string(60, 'h');
+  testing::FakeFileTransfer transfer;
+  DoorForSysop sysopDoor(door, transfer);
+  const auto firstRow = [&] {
+    std::string row = RowText(RenderStatusPage(BarPage::kCaller, sysopDoor.Facts(), BarColours{})[0]);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(firstRow().substr(0, 13), " ANNA CALLER ");
+  monitor.attached = 1;
+  // 80 columns: the margin, then the home's end in what is left.
+  EXPECT_EQ(firstRow(), " node 2 of Brambly Hedge BBS (..." + std::string(33, 'h') + "): ANNA CALLER");
+  monitor.attached = 0;
+  EXPECT_EQ(firstRow().substr(0, 13), " ANNA CALLER ");
 }
 
 // Whatever the console changed is in the drop file however the door ends.

@@ -114,6 +114,8 @@ std::string TmuxPane::ReadFile(const std::string& name) const {
 
 std::string TmuxPane::Capture() const { return Tmux({"capture-pane", "-p", "-e"}); }
 
+std::string TmuxPane::History() const { return Tmux({"capture-pane", "-p", "-J", "-S", "-"}); }
+
 void TmuxPane::SendKeys(const std::vector<std::string>& keys, bool literal) const {
   std::vector<std::string> arguments = {"send-keys"};
   if (literal) arguments.push_back("-l");

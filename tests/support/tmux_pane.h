@@ -34,6 +34,8 @@ class TmuxPane {
   std::string ReadFile(const std::string& name) const;
   // tmux's own view of the pane: capture-pane -p -e, and a display format.
   std::string Capture() const;
+  // The pane's text with its scrollback, wrapped lines joined, without colours.
+  std::string History() const;
   std::vector<PaneRow> Cells() const;
   std::string Display(const std::string& format) const;
   // Types into the pane: tmux key names ("F1", "Up", "M-h") or, with

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/monitor/monitor_connection.h"
+#include "platform/monitor/node_title.h"
 #include "platform/screen/speaker.h"
 #include "platform/keyboard/keyboard_linux.h"
 #include "platform/screen/terminal_presenter.h"
@@ -76,18 +77,16 @@ std::vector<wire::NodeStatus> ListNodes(const std::string& directory) {
     MonitorConnection connection;
     ConnectToNode(connection, directory, node, wire::kPurposeList, kListingTimeoutMs);
     std::optional<wire::NodeStatus> status;
-    if (connection.fd >= 0 && ReceiveMessage(connection, kListingTimeoutMs) &&
-        connection.parser.message().type == wire::kStatus) {
-      status = wire::DecodeStatus(connection.parser.message().payload);
-    }
+    if (connection.fd >= 0) status = ReceiveNodeStatus(connection, kListingTimeoutMs);
     if (status) {
       nodes.push_back(*status);
-    } else if (connection.error.find("no answer") != std::string::npos) {
-      // Someone accepts there: a door that is busy, not a stale socket.
-      wire::NodeStatus busy;
-      busy.node = node;
-      busy.answered = false;
-      nodes.push_back(busy);
+    } else if (!connection.refusal.empty() || connection.error.find("no answer") != std::string::npos) {
+      // Someone accepts there: a door that is busy or says no, not a stale socket.
+      wire::NodeStatus other;
+      other.node = node;
+      other.answered = false;
+      other.refusal = connection.refusal;
+      nodes.push_back(other);
     }
   }
   return nodes;
@@ -95,19 +94,20 @@ std::vector<wire::NodeStatus> ListNodes(const std::string& directory) {
 
 std::string FormatNodeList(const std::vector<wire::NodeStatus>& nodes) {
   if (nodes.empty()) return "No node is running.\n";
-  std::string list = "Node  Caller                     Left  Doing               For\n";
+  std::string list = "Node  Caller                     Left  Doing               For      Board (home)\n";
   for (const wire::NodeStatus& node : nodes) {
     char line[160];
     if (!node.answered) {
-      std::snprintf(line, sizeof line, "%4d  (busy, not answering)\n", node.node);
+      const std::string why = node.refusal.empty() ? "busy, not answering" : node.refusal;
+      std::snprintf(line, sizeof line, "%4d  (%s)\n", node.node, why.c_str());
       list += line;
       continue;
     }
-    std::snprintf(line, sizeof line, "%4d  %-25.25s  %4d  %-18s  %s\n", node.node,
+    std::snprintf(line, sizeof line, "%4d  %-25.25s  %4d  %-18s  %-7s  ", node.node,
                   node.caller.c_str(), node.minutesLeft,
                   std::string(wire::ActivityText(node.activity)).c_str(),
                   DurationText(node.secondsInActivity).c_str());
-    list += line;
+    list += line + node.board + " (" + node.home + ")\n";
   }
   return list;
 }
@@ -235,9 +235,17 @@ AttachResult AttachToNode(const std::string& directory, int node, int inFd, int 
   if (connection.fd < 0) return {1, connection.error};
   // A refusal comes before anything is drawn, so the terminal is left alone.
   const std::string name = "node " + std::to_string(node);
+  const std::optional<wire::NodeStatus> status = ReceiveNodeStatus(connection, kAttachTimeoutMs);
+  if (!connection.refusal.empty()) return {1, connection.refusal};
+  if (!status) {
+    return {1, name + ": " + (connection.error.empty() ? "it did not say who it is" : connection.error)};
+  }
   if (!ReceiveMessage(connection, kAttachTimeoutMs)) return {1, name + ": " + connection.error};
   const wire::Message first = connection.parser.message();
   if (first.type == wire::kRefused) return {1, first.payload};
+  // Which door this is, before its screen takes the terminal: the line goes
+  // up into the scrollback, and the door's status bar names it too.
+  WriteAllToFd(outFd, NodeTitle(*status) + "\n");
   struct sigaction resize {};
   resize.sa_handler = NoteResize;
   sigaction(SIGWINCH, &resize, nullptr);

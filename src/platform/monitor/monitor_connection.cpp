@@ -30,10 +30,10 @@ wire::MessageParser::Result ReceiveUntil(MonitorConnection& connection, int time
                                          wire::MessageParser::Result wanted) {
   using Result = wire::MessageParser::Result;
   for (;;) {
-    pollfd ready{connection.fd, POLLIN, 0};
-    const int polled = poll(&ready, 1, timeoutMs);
+    pollfd ready[2] = {{connection.fd, POLLIN, 0}, {connection.stopFd, POLLIN, 0}};
+    const int polled = poll(ready, 2, timeoutMs);
     if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) {
+    if (polled <= 0 || (ready[1].revents != 0 && ready[0].revents == 0)) {
       connection.error = "no answer";
       return Result::kMore;
     }
@@ -84,9 +84,11 @@ void ConnectToNode(MonitorConnection& connection, const std::string& directory, 
     return fail(greeted ? name + ": " + connection.error
                         : "cannot reach " + name + ": " + std::strerror(writeError));
   }
-  const uint8_t version = connection.parser.greeting().version;
-  if (version != wire::kVersion) {
-    fail(name + " speaks monitor protocol version " + std::to_string(version) +
+  // An older door answers with its own version and then refuses ours in
+  // words, which are the clearest answer there is.
+  connection.version = connection.parser.greeting().version;
+  if (connection.version < wire::kOldestVersion || connection.version > wire::kVersion) {
+    fail(name + " speaks monitor protocol version " + std::to_string(connection.version) +
          "; this monitor speaks version " + std::to_string(wire::kVersion));
   }
 }
@@ -94,6 +96,24 @@ void ConnectToNode(MonitorConnection& connection, const std::string& directory, 
 bool ReceiveMessage(MonitorConnection& connection, int timeoutMs) {
   return ReceiveUntil(connection, timeoutMs, wire::MessageParser::Result::kMessage) ==
          wire::MessageParser::Result::kMessage;
+}
+
+std::optional<wire::NodeStatus> ReceiveNodeStatus(MonitorConnection& connection, int timeoutMs) {
+  if (!ReceiveMessage(connection, timeoutMs)) return std::nullopt;
+  const wire::Message* message = &connection.parser.message();
+  if (message->type == wire::kRefused) {
+    connection.refusal = message->payload;
+    return std::nullopt;
+  }
+  std::optional<wire::NodeStatus> status;
+  if (message->type == wire::kStatus) status = wire::DecodeStatus(message->payload);
+  if (!status || connection.version < 2) return status;
+  if (!ReceiveMessage(connection, timeoutMs)) return std::nullopt;
+  message = &connection.parser.message();
+  if (message->type != wire::kIdentity || !wire::DecodeIdentity(message->payload, *status)) {
+    return std::nullopt;
+  }
+  return status;
 }
 
 }  // namespace quillbrook

@@ -1,6 +1,7 @@
 #pragma once
 // A monitor's connection to one door: connected, the door's user checked,
 // greetings exchanged.
+#include <optional>
 #include <string>
 
 #include "platform/monitor/monitor_protocol.h"
@@ -10,6 +11,10 @@ namespace quillbrook {
 struct MonitorConnection {
   int fd = -1;
   std::string error;  // when fd is -1: why, as one line
+  uint8_t version = 0;  // what the door answered with
+  std::string refusal;  // what a door that refused said
+  // Readable when the waits should stop at once (the door's end signals); -1 none.
+  int stopFd = -1;
   monitor_wire::MessageParser parser{monitor_wire::Direction::kDoorToMonitor};
 
   MonitorConnection() = default;
@@ -25,5 +30,9 @@ void ConnectToNode(MonitorConnection& connection, const std::string& directory, 
 // Waits up to timeoutMs for the next whole message. False on a timeout, a
 // closed connection or a malformed message; error says which.
 bool ReceiveMessage(MonitorConnection& connection, int timeoutMs);
+
+// What a door says of itself first: its status, then its board and home.
+// Nothing when it refused (refusal holds its words) or did not say it.
+std::optional<monitor_wire::NodeStatus> ReceiveNodeStatus(MonitorConnection& connection, int timeoutMs);
 
 }  // namespace quillbrook

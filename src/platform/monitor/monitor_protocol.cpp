@@ -30,13 +30,14 @@ std::optional<size_t> MaxPayload(Direction direction, uint8_t type) {
     case kStatus: return 8 + kMaxCallerName;
     case kEnded: return 1;
     case kRefused: return kMaxRefusalText;
+    case kIdentity: return 1 + kMaxBoardName + kMaxHomeText;
     default: return std::nullopt;
   }
 }
 
-std::string EncodeGreeting(uint8_t detail) {
+std::string EncodeGreeting(uint8_t detail, uint8_t version) {
   std::string greeting(kMagic);
-  greeting += static_cast<char>(kVersion);
+  greeting += static_cast<char>(version);
   greeting += static_cast<char>(detail);
   return greeting;
 }
@@ -175,6 +176,23 @@ std::optional<NodeStatus> DecodeStatus(std::string_view payload) {
   status.secondsInActivity = WordAt(payload, 4) | static_cast<uint32_t>(WordAt(payload, 6)) << 16;
   status.caller = std::string(payload.substr(kFixed));
   return status;
+}
+
+std::string EncodeIdentity(const NodeStatus& status) {
+  const std::string board = status.board.substr(0, kMaxBoardName);
+  std::string payload(1, static_cast<char>(board.size()));
+  payload += board;
+  payload += status.home.substr(0, kMaxHomeText);
+  return payload;
+}
+
+bool DecodeIdentity(std::string_view payload, NodeStatus& status) {
+  if (payload.empty() || payload.size() > 1 + kMaxBoardName + kMaxHomeText) return false;
+  const size_t boardSize = ByteAt(payload, 0);
+  if (1 + boardSize > payload.size() || payload.size() - 1 - boardSize > kMaxHomeText) return false;
+  status.board = std::string(payload.substr(1, boardSize));
+  status.home = std::string(payload.substr(1 + boardSize));
+  return true;
 }
 
 }  // namespace quillbrook::monitor_wire

@@ -1,11 +1,16 @@
 #pragma once
 // The node monitor's wire protocol, spoken on the door's Unix socket.
 //
-// Each side opens with a greeting of fixed bytes: "QBMN", then its protocol
-// version, then (door) the node digit or (monitor) what it comes for. Framed
-// messages follow: a type byte, a 16-bit little-endian payload length, the
-// payload. Each type has a largest payload; anything else is malformed and
-// closes the connection.
+// Each side opens with a greeting of fixed bytes: "QBMN", then a protocol
+// version, then (door) the node digit or (monitor) what it comes for. The
+// monitor greets first with the version it speaks; the door answers with the
+// same version when it speaks it too, so a monitor of version 1 is served as
+// it always was. Framed messages follow: a type byte, a 16-bit little-endian
+// payload length, the payload. Each type has a largest payload; anything else
+// is malformed and closes the connection.
+//
+// From version 2 on, a listing gets the node's status and then its identity
+// (board and home); an attached monitor gets both before the first screen.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +22,8 @@
 
 namespace quillbrook::monitor_wire {
 
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kVersion = 2;
+constexpr uint8_t kOldestVersion = 1;  // the oldest a door still serves
 constexpr std::string_view kMagic = "QBMN";
 constexpr size_t kGreetingSize = 6;  // magic, version, node digit or purpose
 
@@ -31,11 +37,14 @@ constexpr uint8_t kBell = 'B';     // empty
 constexpr uint8_t kStatus = 'N';   // NodeStatus, for the listing
 constexpr uint8_t kEnded = 'E';    // one byte: the door's exit code
 constexpr uint8_t kRefused = 'R';  // why, as text
+constexpr uint8_t kIdentity = 'I'; // board and home (version 2 on), after the status
 // Monitor to door.
 constexpr uint8_t kKey = 'K';  // one key as the keyboard reads it: a character, or 0 and a scan code
 
 constexpr size_t kMaxRefusalText = 200;
 constexpr size_t kMaxCallerName = 64;
+constexpr size_t kMaxBoardName = 255;
+constexpr size_t kMaxHomeText = 4096;
 constexpr size_t kScreenHeaderSize = 5;
 constexpr size_t kMaxScreenPayload = kScreenHeaderSize + TextScreen::kColumns * TextScreen::kMaxRows * 2;
 
@@ -49,7 +58,7 @@ struct Greeting {
   uint8_t version = 0;
   uint8_t detail = 0;  // the node digit from a door, the purpose from a monitor
 };
-std::string EncodeGreeting(uint8_t detail);
+std::string EncodeGreeting(uint8_t detail, uint8_t version = kVersion);
 
 struct Message {
   uint8_t type = 0;
@@ -107,9 +116,17 @@ struct NodeStatus {
   int minutesLeft = 0;
   Activity activity = Activity::kReport;
   uint32_t secondsInActivity = 0;
+  // Which door this is: the BBS's name and the host path of its home.
+  std::string board;
+  std::string home;
   bool answered = true;  // false: the node's socket accepts, its door does not answer
+  std::string refusal;   // what the door said when it refused a listing
 };
 std::string EncodeStatus(const NodeStatus& status);
 std::optional<NodeStatus> DecodeStatus(std::string_view payload);
+// The identity's payload: the board's length byte and text, then the home
+// to the end. Decoding fills board and home; false when it is no identity.
+std::string EncodeIdentity(const NodeStatus& status);
+bool DecodeIdentity(std::string_view payload, NodeStatus& status);
 
 }  // namespace quillbrook::monitor_wire

@@ -74,7 +74,9 @@ ListeningSocket ListenOnSocketPath(const std::string& path, int node) {
     const int probeError = errno;
     if (probe >= 0 || probeError == EAGAIN) {
       if (probe >= 0) close(probe);
-      return Refuse(fd, "another door is running on node " + std::to_string(node));
+      ListeningSocket held = Refuse(fd, "another door is running on node " + std::to_string(node));
+      held.heldByLiveDoor = true;
+      return held;
     }
     if (probeError != ECONNREFUSED) {
       return Refuse(fd, "monitor socket " + path + ": " + std::strerror(probeError));

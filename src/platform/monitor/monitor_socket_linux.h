@@ -11,6 +11,7 @@ struct ListeningSocket {
   dev_t device = 0;  // the socket file, so that only our own is removed
   ino_t inode = 0;
   std::string why;   // when fd is -1: one line for the sysop
+  bool heldByLiveDoor = false;  // when fd is -1: a door accepts on the path
 };
 
 // Binds path with mode 0600. A socket file left by a door that died

@@ -2,6 +2,7 @@
 // The node monitor as the door sees it: monitors attached over a socket
 // watch the local screen and type on the local keyboard. The door never
 // waits for them.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,14 +17,20 @@ class NodeMonitor {
  public:
   using StatusSource = std::function<monitor_wire::NodeStatus()>;
   using NoticeSink = std::function<void(std::string_view line)>;
+  using WatchersSink = std::function<void()>;
 
   virtual ~NodeMonitor() = default;
   // Offers the node to monitors. Empty when it listens; else the one line
-  // that tells the sysop why the node runs without a monitor.
+  // that tells the sysop why the node runs without a monitor. The status
+  // source is set first: a door of another home that holds the node's
+  // socket is told apart by it.
   virtual std::string Listen(int node) = 0;
   // What a listing is told, and where lines for the sysop go (a refused peer).
   virtual void SetStatusSource(StatusSource source) = 0;
   virtual void SetNoticeSink(NoticeSink sink) = 0;
+  // Told whenever a monitor attaches or goes; AttachedCount says how many watch.
+  virtual void SetWatchersSink(WatchersSink sink) = 0;
+  virtual size_t AttachedCount() const = 0;
 
   // The local screen is up to date: every monitor is brought to it as fast
   // as it reads. The screen must outlive the monitor.
@@ -49,6 +56,8 @@ class NoNodeMonitor : public NodeMonitor {
   std::string Listen(int) override { return {}; }
   void SetStatusSource(StatusSource) override {}
   void SetNoticeSink(NoticeSink) override {}
+  void SetWatchersSink(WatchersSink) override {}
+  size_t AttachedCount() const override { return 0; }
   void ShowScreen(const TextScreen&) override {}
   void Ring() override {}
   bool KeyWaiting() override { return false; }

@@ -2,12 +2,18 @@
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
+#include "platform/monitor/monitor_connection.h"
 #include "platform/monitor/monitor_directory.h"
 #include "platform/screen/speaker.h"
+#include "platform/screen/terminal_presenter.h"
+#include "platform/system/signals.h"
 
 namespace quillbrook {
 
@@ -18,6 +24,11 @@ namespace {
 constexpr int kSendBufferBytes = 32 * 1024;  // a few screens: a slow reader is behind soon
 constexpr size_t kReadChunk = 512;
 constexpr size_t kMaxSmallBacklog = 1024;    // bells behind a screen that is not out yet
+// A door at its start asks the one that holds its node who it is; one
+// deep in its work may not answer in time, and then it is not waited for.
+constexpr int kHolderAnswerMs = 1000;
+
+constexpr itimerspec kDisarmed{};
 
 void Watch(int epoll, int op, int fd, uint32_t events) {
   epoll_event event{};
@@ -34,13 +45,14 @@ std::string RefusalMessage(const std::string& why) {
 
 }  // namespace
 
-LinuxNodeMonitor::LinuxNodeMonitor(const Environment& environment, Clock& clock)
-    : environment_(environment), clock_(clock), blank_(silence_) {}
+LinuxNodeMonitor::LinuxNodeMonitor(const Environment& environment, Clock& clock, int errorFd)
+    : environment_(environment), clock_(clock), errorFd_(errorFd), blank_(silence_) {}
 
 LinuxNodeMonitor::~LinuxNodeMonitor() { StopListening(); }
 
 std::string LinuxNodeMonitor::Listen(int node) {
   if (listener_.fd >= 0) return {};
+  node_ = node;
   const std::string directory = MonitorDirectoryPath(environment_, geteuid());
   std::string why = PrepareMonitorDirectory(directory);
   if (why.empty()) {
@@ -48,11 +60,47 @@ std::string LinuxNodeMonitor::Listen(int node) {
     listener_ = ListenOnSocketPath(path_, node);
     why = listener_.why;
   }
+  if (listener_.heldByLiveDoor) {
+    const std::string line = HeldNodeLine(directory);
+    if (errorFd_ >= 0) WriteAllToFd(errorFd_, "quillbrook: " + line + "\n");
+    return line;
+  }
   if (!why.empty()) return "No node monitor: " + why;
-  node_ = node;
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  greetingTimer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   Watch(epoll_, EPOLL_CTL_ADD, listener_.fd, EPOLLIN);
+  Watch(epoll_, EPOLL_CTL_ADD, greetingTimer_, EPOLLIN);
   return {};
+}
+
+// Asks the door that holds the node's socket who it is, as a listing does:
+// of this BBS home it is a second call on the node, of another home a BBS
+// that shares this one's monitor directory.
+std::string LinuxNodeMonitor::HeldNodeLine(const std::string& directory) const {
+  MonitorConnection holder;
+  holder.stopFd = EndSignalDescriptor();
+  ConnectToNode(holder, directory, node_, wire::kPurposeList, kHolderAnswerMs);
+  std::optional<wire::NodeStatus> theirs;
+  if (holder.fd >= 0) theirs = ReceiveNodeStatus(holder, kHolderAnswerMs);
+  const wire::NodeStatus ours = status_ ? status_() : wire::NodeStatus{};
+  const std::string held = "No node monitor: node " + std::to_string(node_) + " is held by ";
+  const std::string where = " in the monitor directory " + directory;
+  if (!theirs) {
+    return held + "another door, which does not say its BBS home," + where +
+           "; give each BBS its own QUILLBROOK_MONITOR_DIR";
+  }
+  if (theirs->home == ours.home) {
+    return held + "another door of this BBS home, " + theirs->home + "," + where +
+           " (QUILLBROOK_MONITOR_DIR): a second call on one node";
+  }
+  return held + "a door of another BBS home, " + theirs->home + "," + where +
+         "; give each BBS its own QUILLBROOK_MONITOR_DIR";
+}
+
+size_t LinuxNodeMonitor::AttachedCount() const {
+  size_t attached = 0;
+  for (const Peer& peer : peers_) attached += peer.attached && !peer.closeWhenSent ? 1 : 0;
+  return attached;
 }
 
 size_t LinuxNodeMonitor::QueuedBytes() const {
@@ -79,12 +127,66 @@ uint8_t LinuxNodeMonitor::ReadKey() {
 
 void LinuxNodeMonitor::Serve() {
   if (listener_.fd < 0) return;
+  uint64_t expired = 0;
+  if (greetingTimerArmed_ && read(greetingTimer_, &expired, sizeof expired) > 0) {
+    greetingTimerArmed_ = false;
+  }
   AcceptAll();
   for (auto peer = peers_.begin(); peer != peers_.end();) {
     auto next = std::next(peer);
-    if (ReadFrom(peer)) Flush(peer);
+    ReadFrom(peer);
     peer = next;
   }
+  DropSilentPeers();
+  NoteWatchers();
+  for (auto peer = peers_.begin(); peer != peers_.end();) {
+    auto next = std::next(peer);
+    Flush(peer);
+    peer = next;
+  }
+  ArmGreetingTimer();
+}
+
+void LinuxNodeMonitor::DropSilentPeers() {
+  const uint32_t now = clock_.Ticks();
+  for (auto peer = peers_.begin(); peer != peers_.end();) {
+    peer = !peer->greeted && now - peer->acceptedAt >= kGreetingTicks ? Close(peer) : std::next(peer);
+  }
+}
+
+// The wait wakes when the oldest silent peer's time is up, and not for it
+// before: a door waiting for a key still drops it on time.
+void LinuxNodeMonitor::ArmGreetingTimer() {
+  auto silent = std::find_if(peers_.begin(), peers_.end(), [](const Peer& peer) { return !peer.greeted; });
+  if (silent == peers_.end()) {
+    if (greetingTimerArmed_) timerfd_settime(greetingTimer_, 0, &kDisarmed, nullptr);
+    greetingTimerArmed_ = false;
+    return;
+  }
+  const uint32_t due = silent->acceptedAt + kGreetingTicks;
+  if (greetingTimerArmed_ && due == greetingTimerAt_) return;
+  const uint32_t now = clock_.Ticks();
+  const uint32_t ticksLeft = static_cast<int32_t>(due - now) > 0 ? due - now : 1;
+  const uint64_t ms = static_cast<uint64_t>(ticksLeft / kTicksPerSecond * 1000) + 1;
+  itimerspec when{};
+  when.it_value.tv_sec = static_cast<time_t>(ms / 1000);
+  when.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  timerfd_settime(greetingTimer_, 0, &when, nullptr);
+  greetingTimerArmed_ = true;
+  greetingTimerAt_ = due;
+}
+
+// The door's status bar names the node while a monitor watches: it is told
+// at once, and every monitor gets the screen that shows it.
+void LinuxNodeMonitor::NoteWatchers() {
+  const size_t attached = AttachedCount();
+  if (attached == watchersNoted_) return;
+  watchersNoted_ = attached;
+  if (!watchers_) return;
+  const uint64_t changes = screen_ != nullptr ? screen_->ChangeCount() : 0;
+  watchers_();
+  if (screen_ == nullptr || screen_->ChangeCount() == changes) return;
+  for (Peer& peer : peers_) peer.owedScreen = peer.owedScreen || peer.attached;
 }
 
 void LinuxNodeMonitor::AcceptAll() {
@@ -108,32 +210,35 @@ bool LinuxNodeMonitor::PeerAllowed(int fd, uid_t& uid) const {
 
 void LinuxNodeMonitor::Admit(int fd) {
   uid_t uid = static_cast<uid_t>(-1);
-  std::string refusal;
   if (!PeerAllowed(fd, uid)) {
     Say("Node monitor refused: a monitor of uid " + std::to_string(uid) + " is not this door's user");
-    refusal = RefusalMessage("refused: node " + std::to_string(node_) + " serves its own user only");
-  } else if (peers_.size() >= kMaxPeers) {
-    refusal = RefusalMessage("refused: node " + std::to_string(node_) + " has too many monitors");
-  }
-  if (!refusal.empty()) {
-    // A refusal is short and the socket new: it fits, or it is not worth waiting for.
-    refusal.insert(0, wire::EncodeGreeting(static_cast<uint8_t>('0' + node_)));
+    // A refusal is short and the socket new: it fits, or it is not worth
+    // waiting for. Its greeting is of the oldest version, which every
+    // monitor reads.
+    const std::string refusal =
+        wire::EncodeGreeting(static_cast<uint8_t>('0' + node_), wire::kOldestVersion) +
+        RefusalMessage("refused: node " + std::to_string(node_) + " serves its own user only");
     send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     close(fd);
     return;
   }
+  const auto waiting = [this] {
+    return std::count_if(peers_.begin(), peers_.end(), [](const Peer& peer) { return !peer.greeted; });
+  };
+  while (static_cast<size_t>(waiting()) >= kMaxWaitingPeers) {
+    Close(std::find_if(peers_.begin(), peers_.end(), [](const Peer& peer) { return !peer.greeted; }));
+  }
   setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
   Peer& peer = peers_.emplace_back();
   peer.fd = fd;
-  peer.out = wire::EncodeGreeting(static_cast<uint8_t>('0' + node_));
-  peer.lastProgress = clock_.Ticks();
+  peer.acceptedAt = peer.lastProgress = clock_.Ticks();
   Watch(epoll_, EPOLL_CTL_ADD, fd, EPOLLIN);
-  Flush(std::prev(peers_.end()));
 }
 
 bool LinuxNodeMonitor::ReadFrom(PeerList::iterator peer) {
-  // A full queue leaves the rest in the socket until the door takes keys.
-  while (reads_.size() < kMaxQueuedReads) {
+  // A full queue leaves the rest in the socket until the door takes keys;
+  // a greeting is read all the same, or the peer would count as silent.
+  while (reads_.size() < kMaxQueuedReads || !peer->greeted) {
     uint8_t bytes[kReadChunk];
     const ssize_t count = recv(peer->fd, bytes, sizeof bytes, 0);
     if (count == 0) {
@@ -175,24 +280,43 @@ bool LinuxNodeMonitor::Handle(Peer& peer, wire::MessageParser::Result result) {
   return true;
 }
 
+// The door greets once the monitor has: in the monitor's version, when it
+// speaks that one.
 void LinuxNodeMonitor::Greeted(Peer& peer, const wire::Greeting& greeting) {
-  if (greeting.version != wire::kVersion) {
-    peer.out += RefusalMessage("refused: node " + std::to_string(node_) +
-                               " speaks monitor protocol version " + std::to_string(wire::kVersion) +
-                               ", not " + std::to_string(greeting.version));
-    peer.closeWhenSent = true;
+  peer.greeted = true;
+  const std::string name = "node " + std::to_string(node_);
+  const bool known = greeting.version >= wire::kOldestVersion && greeting.version <= wire::kVersion;
+  peer.version = known ? greeting.version : wire::kVersion;
+  peer.out += wire::EncodeGreeting(static_cast<uint8_t>('0' + node_), peer.version);
+  std::string refusal;
+  if (!known) {
+    refusal = "refused: " + name + " speaks monitor protocol versions " +
+              std::to_string(wire::kOldestVersion) + " to " + std::to_string(wire::kVersion) +
+              ", not " + std::to_string(greeting.version);
   } else if (greeting.detail == wire::kPurposeList) {
-    wire::NodeStatus status = status_ ? status_() : wire::NodeStatus{};
-    status.node = node_;
-    wire::AppendMessage(peer.out, wire::kStatus, wire::EncodeStatus(status));
+    Introduce(peer);
     peer.closeWhenSent = true;
-  } else if (greeting.detail == wire::kPurposeAttach) {
+  } else if (greeting.detail != wire::kPurposeAttach) {
+    refusal = "refused: unknown request";
+  } else if (AttachedCount() >= kMaxPeers) {
+    refusal = "refused: " + name + " has too many monitors";
+  } else {
+    if (peer.version >= 2) Introduce(peer);
     peer.attached = true;
     peer.owedScreen = true;
-  } else {
-    peer.out += RefusalMessage("refused: unknown request");
+  }
+  if (!refusal.empty()) {
+    peer.out += RefusalMessage(refusal);
     peer.closeWhenSent = true;
   }
+}
+
+// The node's status, and from version 2 on its board and home.
+void LinuxNodeMonitor::Introduce(Peer& peer) {
+  wire::NodeStatus status = status_ ? status_() : wire::NodeStatus{};
+  status.node = node_;
+  wire::AppendMessage(peer.out, wire::kStatus, wire::EncodeStatus(status));
+  if (peer.version >= 2) wire::AppendMessage(peer.out, wire::kIdentity, wire::EncodeIdentity(status));
 }
 
 const std::string& LinuxNodeMonitor::ScreenMessage() {
@@ -304,6 +428,9 @@ void LinuxNodeMonitor::StopListening() {
   }
   if (epoll_ >= 0) close(epoll_);
   epoll_ = -1;
+  if (greetingTimer_ >= 0) close(greetingTimer_);
+  greetingTimer_ = -1;
+  greetingTimerArmed_ = false;
 }
 
 }  // namespace quillbrook

@@ -2,7 +2,10 @@
 // The node monitor on a Unix socket: a non-blocking listener, peers checked
 // with SO_PEERCRED, each fed the latest whole screen as fast as it reads.
 // Memory per monitor is bounded by one screen message and a few small ones;
-// one that leaves the door's messages unread for 10 seconds is dropped.
+// one that leaves the door's messages unread for 10 seconds is dropped, and
+// so is a peer that has not greeted within 2 seconds. Peers that have not
+// greeted yet never take an attached monitor's place: past their own limit
+// the oldest of them goes, and a listing is answered whatever the count.
 #include <sys/types.h>
 
 #include <deque>
@@ -19,11 +22,14 @@ namespace quillbrook {
 
 class LinuxNodeMonitor : public NodeMonitor {
  public:
-  static constexpr size_t kMaxPeers = 16;
+  static constexpr size_t kMaxPeers = 16;         // attached monitors
+  static constexpr size_t kMaxWaitingPeers = 16;  // connected, not greeted yet
   static constexpr size_t kMaxQueuedReads = 256;
-  static constexpr uint32_t kStallTicks = 182;  // 10 seconds
+  static constexpr uint32_t kStallTicks = 182;    // 10 seconds
+  static constexpr uint32_t kGreetingTicks = 37;  // the first tick past 2 seconds
 
-  LinuxNodeMonitor(const Environment& environment, Clock& clock);
+  // errorFd also hears the line of a node held by another door (-1: nobody).
+  LinuxNodeMonitor(const Environment& environment, Clock& clock, int errorFd = -1);
   ~LinuxNodeMonitor() override;
   LinuxNodeMonitor(const LinuxNodeMonitor&) = delete;
   LinuxNodeMonitor& operator=(const LinuxNodeMonitor&) = delete;
@@ -31,6 +37,8 @@ class LinuxNodeMonitor : public NodeMonitor {
   std::string Listen(int node) override;
   void SetStatusSource(StatusSource source) override { status_ = std::move(source); }
   void SetNoticeSink(NoticeSink sink) override { notice_ = std::move(sink); }
+  void SetWatchersSink(WatchersSink sink) override { watchers_ = std::move(sink); }
+  size_t AttachedCount() const override;
   void ShowScreen(const TextScreen& screen) override;
   void Ring() override;
   bool KeyWaiting() override;
@@ -49,6 +57,9 @@ class LinuxNodeMonitor : public NodeMonitor {
   struct Peer {
     int fd = -1;
     monitor_wire::MessageParser parser{monitor_wire::Direction::kMonitorToDoor};
+    bool greeted = false;
+    uint8_t version = 0;        // the protocol version spoken with it
+    uint32_t acceptedAt = 0;    // ticks
     bool attached = false;      // greeted, and came to watch
     bool closeWhenSent = false; // a listing or a refusal: done once it is out
     bool owedScreen = false;    // the screen changed since it was last sent
@@ -59,14 +70,19 @@ class LinuxNodeMonitor : public NodeMonitor {
   };
   using PeerList = std::list<Peer>;
 
+  std::string HeldNodeLine(const std::string& directory) const;
   void Serve();
   void AcceptAll();
+  void DropSilentPeers();
+  void ArmGreetingTimer();
+  void NoteWatchers();
   bool PeerAllowed(int fd, uid_t& uid) const;
   void Admit(int fd);
   // Each returns false when the peer has been closed.
   bool ReadFrom(PeerList::iterator peer);
   bool Handle(Peer& peer, monitor_wire::MessageParser::Result result);
   void Greeted(Peer& peer, const monitor_wire::Greeting& greeting);
+  void Introduce(Peer& peer);
   bool Flush(PeerList::iterator peer);
   PeerList::iterator Close(PeerList::iterator peer);
   void WatchOutput(Peer& peer, bool on);
@@ -78,10 +94,16 @@ class LinuxNodeMonitor : public NodeMonitor {
   Clock& clock_;
   StatusSource status_;
   NoticeSink notice_;
+  WatchersSink watchers_;
+  int errorFd_;
   int node_ = 0;
   std::string path_;
   ListeningSocket listener_;
   int epoll_ = -1;
+  int greetingTimer_ = -1;        // wakes the wait when a silent peer's time is up
+  uint32_t greetingTimerAt_ = 0;  // ticks it is set for, while armed
+  bool greetingTimerArmed_ = false;
+  size_t watchersNoted_ = 0;
   PeerList peers_;
   std::deque<uint8_t> reads_;
   SilentSpeaker silence_;

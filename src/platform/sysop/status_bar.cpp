@@ -67,10 +67,14 @@ using std::to_string;
 void CallerPage(BarRows& rows, const CallerFacts& f, const BarColours& c) {
   RowWriter first(rows[0], c, "  ");
   first.Put(" ", false);
-  first.Put(Fit(f.userName, kNameColumns), true);
-  first.Put("  ", false);
-  first.Put(Fit(f.userLocation, kNameColumns), true);
-  first.Item("Node", to_string(f.node));
+  if (!f.watchedAs.empty()) {
+    first.Put(f.watchedAs, true);
+  } else {
+    first.Put(Fit(f.userName, kNameColumns), true);
+    first.Put("  ", false);
+    first.Put(Fit(f.userLocation, kNameColumns), true);
+    first.Item("Node", to_string(f.node));
+  }
   RowWriter second(rows[1], c, "  ");
   second.Item("Baud rate", to_string(f.baudRate));
   second.Item("LvL", to_string(f.securityLevel));

@@ -19,6 +19,9 @@ struct CallerFacts {
   int16_t timeAllowed = 0;  // the minutes the call was given; Up and Down change it
   int16_t minutesLeft = 0;
   bool chat = false, vip = false, killUser = false;
+  // While a node monitor watches: the node as the monitor names it, which
+  // the first page shows in place of the name and location.
+  std::string watchedAs;
 
   uint16_t calls = 0, posted = 0, received = 0;
   std::string lastTime, lastDate, firstDate, birthDate, comment;

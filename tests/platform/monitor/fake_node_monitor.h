@@ -17,6 +17,8 @@ class FakeNodeMonitor : public NodeMonitor {
   }
   void SetStatusSource(StatusSource source) override { status = std::move(source); }
   void SetNoticeSink(NoticeSink sink) override { notice = std::move(sink); }
+  void SetWatchersSink(WatchersSink sink) override { watchers = std::move(sink); }
+  size_t AttachedCount() const override { return attached; }
   void ShowScreen(const TextScreen& screen) override { shownChanges.push_back(screen.ChangeCount()); }
   void Ring() override { ++rings; }
   bool KeyWaiting() override { return !reads.empty(); }
@@ -34,6 +36,8 @@ class FakeNodeMonitor : public NodeMonitor {
   int listenedNode = -1;
   StatusSource status;
   NoticeSink notice;
+  WatchersSink watchers;
+  size_t attached = 0;
   std::vector<uint64_t> shownChanges;
   int rings = 0;
   std::deque<uint8_t> reads;

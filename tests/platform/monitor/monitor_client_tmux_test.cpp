@@ -136,10 +136,31 @@ TEST_F(MonitorInPane, ListingShowsTheNodeWhileItRunsAndNotAfter) {
   }
   lister.join();
   EXPECT_EQ(listing,
-            "Node  Caller                     Left  Doing               For\n"
-            "   1  ANNA CALLER                  42  waiting for a key   1:15\n");
+            "Node  Caller                     Left  Doing               For      Board (home)\n"
+            "   1  ANNA CALLER                  42  waiting for a key   1:15     Anna's Board (/srv/anna-bbs)\n");
   monitor.End(0);
   EXPECT_EQ(RunListing(directory), "No node is running.\n");
+}
+
+// Help that was asked for is the answer, on standard output; a wrong
+// argument is a complaint, on standard error.
+TEST(MonitorCommand, HelpAskedForIsNoErrorAWrongArgumentIs) {
+  struct Case {
+    const char* arguments;
+    int exitCode;
+    bool usageOnStandardOutput;
+  } cases[] = {{"--help", 0, true}, {"-h", 0, true}, {"x", 1, false}, {"12", 1, false}, {"1 2", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    FILE* run = popen(("'" QUILLBROOK_MONITOR_BINARY "' " + std::string(c.arguments) + " 2>/dev/null").c_str(), "r");
+    std::string out;
+    char buffer[512];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, run)) > 0) out.append(buffer, count);
+    const int status = pclose(run);
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    EXPECT_EQ(out.rfind("usage: quillbrook-monitor [NODE]\n", 0) == 0, c.usageOnStandardOutput) << out;
+  }
 }
 
 }  // namespace

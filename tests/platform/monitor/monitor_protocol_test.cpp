@@ -86,7 +86,7 @@ TEST(MonitorParser, GreetingAndMessagesCarryTheirBytes) {
 }
 
 TEST(MonitorStatus, RoundTripsAndRefusesWhatIsNoStatus) {
-  wire::NodeStatus status{4, "ANNA SYSOP-TESTER", -3, wire::Activity::kRunningProgram, 70000};
+  wire::NodeStatus status{4, "ANNA SYSOP-TESTER", -3, wire::Activity::kRunningProgram, 70000, "", "", true, ""};
   std::optional<wire::NodeStatus> back = wire::DecodeStatus(wire::EncodeStatus(status));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->node, 4);
@@ -99,6 +99,30 @@ TEST(MonitorStatus, RoundTripsAndRefusesWhatIsNoStatus) {
   std::string badActivity = wire::EncodeStatus(status);
   badActivity[3] = 9;
   EXPECT_FALSE(wire::DecodeStatus(badActivity));
+}
+
+// The identity travels as its own message, so the status stays what a
+// monitor of version 1 reads. A home as long as a Linux path may be fits.
+TEST(MonitorIdentity, RoundTripsBoardAndHomeAndRefusesWhatIsNoIdentity) {
+  const std::string longHome = "/" + std::string(wire::kMaxHomeText - 1, 'h');
+  for (const auto& [board, home] : {std::pair<std::string, std::string>{"Anna's Board", "/srv/anna bbs"},
+                                    {"", "/"}, {std::string(255, 'b'), longHome}}) {
+    SCOPED_TRACE(board.size());
+    wire::NodeStatus status;
+    status.board = board;
+    status.home = home;
+    const std::string payload = wire::EncodeIdentity(status);
+    ASSERT_LE(payload.size(), *wire::MaxPayload(wire::Direction::kDoorToMonitor, wire::kIdentity));
+    wire::NodeStatus back;
+    ASSERT_TRUE(wire::DecodeIdentity(payload, back));
+    EXPECT_EQ(back.board, board);
+    EXPECT_EQ(back.home, home);
+  }
+  wire::NodeStatus back;
+  const std::string tooLongHome = std::string(1, '\0') + std::string(wire::kMaxHomeText + 1, 'h');
+  for (const std::string& bad : {std::string(), std::string("\x05" "abc"), tooLongHome}) {
+    EXPECT_FALSE(wire::DecodeIdentity(bad, back)) << bad.size();
+  }
 }
 
 // A door's screen after real use: colours, a scrolled window, a status-bar

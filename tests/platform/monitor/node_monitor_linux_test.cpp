@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/monitor/monitor_directory.h"
@@ -44,6 +45,21 @@ class NodeMonitorTest : public ::testing::Test, public monitor_test::ServedNode 
     }
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
+  // Another door's Listen while this node's door serves its socket, as it
+  // would in its own process.
+  std::string ListenBeside(LinuxNodeMonitor& other, int node) {
+    std::atomic<bool> done = false;
+    std::thread door([&] {
+      while (!done) {
+        monitor.KeyWaiting();
+        usleep(1000);
+      }
+    });
+    std::string line = other.Listen(node);
+    done = true;
+    door.join();
+    return line;
+  }
   std::vector<std::string> notices;
 };
 
@@ -73,7 +89,7 @@ TEST_F(NodeMonitorTest, StaleSocketReplacedLiveOneKept) {
   ASSERT_EQ(monitor.Listen(1), "");
   {
     LinuxNodeMonitor second(environment, clock);
-    EXPECT_EQ(second.Listen(1), "No node monitor: another door is running on node 1");
+    EXPECT_NE(ListenBeside(second, 1).find("No node monitor: node 1 is held by"), std::string::npos);
     scratch.Write("watch/node2", "not a socket");
     EXPECT_NE(second.Listen(2).find("is in the way"), std::string::npos);
   }
@@ -153,14 +169,162 @@ TEST_F(NodeMonitorTest, ListingGetsTheStatusAndIsClosed) {
   ASSERT_EQ(monitor.Listen(1), "");
   MonitorPeer peer(SocketPath());
   peer.Greet(wire::kPurposeList);
-  ASSERT_TRUE(peer.WaitFor(wire::kStatus, Serve()));
+  ASSERT_TRUE(peer.WaitFor(wire::kIdentity, Serve()));  // the status comes before it
+  ASSERT_NE(peer.Last(wire::kStatus), nullptr);
   std::optional<wire::NodeStatus> status = wire::DecodeStatus(peer.Last(wire::kStatus)->payload);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->node, 1);  // the door's node, whatever the source says
   EXPECT_EQ(status->caller, "ANNA CALLER");
   EXPECT_EQ(status->minutesLeft, 42);
+  ASSERT_TRUE(wire::DecodeIdentity(peer.Last(wire::kIdentity)->payload, *status));
+  EXPECT_EQ(status->board, "Anna's Board");
+  EXPECT_EQ(status->home, "/srv/anna-bbs");
   EXPECT_FALSE(peer.WaitFor(wire::kScreen, Serve(), 20));
   EXPECT_TRUE(peer.closedByDoor);
+}
+
+// The door greets in the monitor's version: one of version 1 gets what it
+// always got, one of version 2 hears first who the door is.
+TEST_F(NodeMonitorTest, EachMonitorIsAnsweredInItsOwnVersion) {
+  ASSERT_EQ(monitor.Listen(1), "");
+  struct Case {
+    uint8_t version;
+    char purpose;
+    std::vector<uint8_t> types;  // the messages up to the first screen or the end
+  };
+  const Case cases[] = {
+      {1, wire::kPurposeList, {wire::kStatus}},
+      {1, wire::kPurposeAttach, {wire::kScreen}},
+      {2, wire::kPurposeList, {wire::kStatus, wire::kIdentity}},
+      {2, wire::kPurposeAttach, {wire::kStatus, wire::kIdentity, wire::kScreen}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + c.purpose);
+    MonitorPeer peer(SocketPath());
+    peer.Greet(c.purpose, c.version);
+    peer.WaitFor(wire::kScreen, Serve(), 50);
+    EXPECT_EQ(peer.greeting.version, c.version);
+    std::vector<uint8_t> types;
+    for (const wire::Message& message : peer.messages) types.push_back(message.type);
+    EXPECT_EQ(types, c.types);
+  }
+}
+
+// Peers that connect and never greet take no monitor's place: the listing
+// and an attaching monitor are served past any number of them, the oldest
+// go past their own limit, and each goes once its 2 seconds are up.
+TEST_F(NodeMonitorTest, SilentPeersHoldNoPlaceAndGoAfterTwoSeconds) {
+  ASSERT_EQ(monitor.Listen(1), "");
+  std::vector<std::unique_ptr<MonitorPeer>> silent;
+  for (size_t i = 0; i < LinuxNodeMonitor::kMaxWaitingPeers + 4; ++i) {
+    silent.push_back(std::make_unique<MonitorPeer>(SocketPath()));
+    monitor.KeyWaiting();
+  }
+  EXPECT_EQ(monitor.PeerCount(), LinuxNodeMonitor::kMaxWaitingPeers);
+  EXPECT_FALSE(silent.front()->WaitFor(0, Serve(), 5));
+  EXPECT_TRUE(silent.front()->closedByDoor);  // the oldest made room
+
+  MonitorPeer listing(SocketPath());
+  listing.Greet(wire::kPurposeList);
+  EXPECT_TRUE(listing.WaitFor(wire::kStatus, Serve()));
+  MonitorPeer watcher(SocketPath());
+  watcher.Greet(wire::kPurposeAttach);
+  ASSERT_TRUE(watcher.WaitFor(wire::kScreen, Serve()));
+
+  const size_t waiting = monitor.PeerCount();
+  ASSERT_GT(waiting, 1u);
+  clock.AdvanceSeconds(1);
+  monitor.KeyWaiting();
+  EXPECT_EQ(monitor.PeerCount(), waiting);
+  clock.AdvanceTicks(LinuxNodeMonitor::kGreetingTicks);
+  monitor.KeyWaiting();
+  EXPECT_EQ(monitor.PeerCount(), 1u);
+  EXPECT_FALSE(silent.back()->WaitFor(0, [] {}, 5));
+  EXPECT_TRUE(silent.back()->closedByDoor);
+  Print("still watched");
+  ASSERT_TRUE(watcher.WaitFor(wire::kScreen, Serve()));
+  EXPECT_EQ(Shown(*watcher.Last(wire::kScreen), 1), "still watched");
+}
+
+// The door hears when a monitor comes and goes; what it draws then (its
+// status bar naming the node) reaches the monitors at once.
+TEST_F(NodeMonitorTest, TheDoorIsToldOfEveryMonitorThatComesOrGoes) {
+  ASSERT_EQ(monitor.Listen(1), "");
+  monitor.ShowScreen(screen);
+  std::vector<size_t> told;
+  monitor.SetWatchersSink([&] {
+    told.push_back(monitor.AttachedCount());
+    screen.MoveTo(1, 1);
+    for (char c : "watched by " + std::to_string(monitor.AttachedCount())) screen.WriteByte(static_cast<uint8_t>(c));
+  });
+  MonitorPeer listing(SocketPath());
+  listing.Greet(wire::kPurposeList);
+  ASSERT_TRUE(listing.WaitFor(wire::kIdentity, Serve()));
+  MonitorPeer first(SocketPath());
+  first.Greet(wire::kPurposeAttach);
+  ASSERT_TRUE(first.WaitFor(wire::kScreen, Serve()));
+  EXPECT_EQ(Shown(*first.Last(wire::kScreen), 1), "watched by 1");
+  {
+    MonitorPeer second(SocketPath());
+    second.Greet(wire::kPurposeAttach);
+    ASSERT_TRUE(second.WaitFor(wire::kScreen, Serve()));
+    ASSERT_TRUE(first.WaitFor(wire::kScreen, Serve()));
+    EXPECT_EQ(Shown(*first.Last(wire::kScreen), 1), "watched by 2");
+  }
+  for (int round = 0; round < 200 && monitor.AttachedCount() > 1; ++round) monitor.KeyWaiting();
+  ASSERT_TRUE(first.WaitFor(wire::kScreen, Serve()));
+  EXPECT_EQ(Shown(*first.Last(wire::kScreen), 1), "watched by 1");
+  EXPECT_EQ(told, (std::vector<size_t>{1, 2, 1}));  // the listing was no watcher
+}
+
+// A node's socket held by a live door: the holder is asked who it is, and
+// the line names its home and the monitor directory, on the screen and on
+// standard error once.
+TEST_F(NodeMonitorTest, ADoorOnAHeldNodeSaysWhoHoldsIt) {
+  ASSERT_EQ(monitor.Listen(1), "");
+  struct Case {
+    const char* name;
+    std::string ourHome;
+    bool holderServed;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"another BBS", "/srv/bert-bbs", true,
+       "node 1 is held by a door of another BBS home, /srv/anna-bbs, in the monitor directory " + directory +
+           "; give each BBS its own QUILLBROOK_MONITOR_DIR"},
+      {"a second call", "/srv/anna-bbs", true,
+       "node 1 is held by another door of this BBS home, /srv/anna-bbs, in the monitor directory " +
+           directory + " (QUILLBROOK_MONITOR_DIR): a second call on one node"},
+      {"a holder that does not answer", "/srv/bert-bbs", false,
+       "node 1 is held by another door, which does not say its BBS home, in the monitor directory " +
+           directory + "; give each BBS its own QUILLBROOK_MONITOR_DIR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int error[2];
+    ASSERT_EQ(pipe(error), 0);
+    std::string line;
+    {
+      LinuxNodeMonitor second(environment, clock, error[1]);
+      second.SetStatusSource([&] {
+        wire::NodeStatus ours;
+        ours.home = c.ourHome;
+        return ours;
+      });
+      line = c.holderServed ? ListenBeside(second, 1) : second.Listen(1);
+      EXPECT_EQ(second.PollDescriptor(), -1);
+    }
+    close(error[1]);
+    EXPECT_EQ(line, "No node monitor: " + c.says);
+    char said[1024];
+    const ssize_t count = read(error[0], said, sizeof said);
+    close(error[0]);
+    EXPECT_EQ(std::string(said, count > 0 ? static_cast<size_t>(count) : 0), "quillbrook: " + line + "\n");
+  }
+  // The holder goes on serving its own socket.
+  MonitorPeer peer(SocketPath());
+  peer.Greet(wire::kPurposeList);
+  EXPECT_TRUE(peer.WaitFor(wire::kStatus, Serve()));
 }
 
 TEST_F(NodeMonitorTest, BadPeersAreClosedAndOnlyThey) {
@@ -176,7 +340,8 @@ TEST_F(NodeMonitorTest, BadPeersAreClosedAndOnlyThey) {
     const char* refusal;  // the text it is told, or none
   };
   const Case cases[] = {
-      {"another version", [](MonitorPeer& p) { p.Greet(wire::kPurposeAttach, 2); }, "version 1, not 2"},
+      {"a version not yet made", [](MonitorPeer& p) { p.Greet(wire::kPurposeAttach, 9); }, "versions 1 to 2, not 9"},
+      {"a version before any", [](MonitorPeer& p) { p.Greet(wire::kPurposeList, 0); }, "versions 1 to 2, not 0"},
       {"unknown purpose", [](MonitorPeer& p) { p.Greet('X'); }, "unknown request"},
       {"not our protocol", [](MonitorPeer& p) { p.Send("GET / HTTP/1.0\r\n\r\n"); }, nullptr},
       {"a key of three reads", [](MonitorPeer& p) { p.Greet('A'); p.SendKey("abc"); }, nullptr},

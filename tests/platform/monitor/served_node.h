@@ -1,7 +1,8 @@
 #pragma once
 // Node 1 served here as a door serves it: the door's side of the monitor
 // socket in a directory of the test's own, on a fake clock, with a screen
-// to print on and a listing's status of a caller waiting at a key.
+// to print on and a listing's status of a caller waiting at a key on
+// Anna's board.
 #include <string>
 
 #include "platform/files/file_test_support.h"
@@ -16,7 +17,8 @@ struct ServedNode {
   ServedNode() {
     environment.values["QUILLBROOK_MONITOR_DIR"] = directory;
     monitor.SetStatusSource([] {
-      return monitor_wire::NodeStatus{0, "ANNA CALLER", 42, monitor_wire::Activity::kWaitingForKey, 75};
+      return monitor_wire::NodeStatus{0, "ANNA CALLER", 42, monitor_wire::Activity::kWaitingForKey, 75,
+                                      "Anna's Board", "/srv/anna-bbs", true, ""};
     });
   }
   // What the door does at a print: the screen changes, then it is shown.

@@ -1,0 +1,62 @@
+// The door as its node's monitors see it: named by its board and the host
+// path of its home, its status bar brought up to date when a monitor comes
+// or goes, and why it runs unwatched shown at once.
+#include "door/node_watch.h"
+
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "platform/monitor/fake_node_monitor.h"
+#include "support/door_fixture.h"
+
+namespace quillbrook {
+namespace {
+
+struct WatchedDoor {
+  testing::DoorFixture f;
+  testing::FakeNodeMonitor monitor;
+  Door door{Platform{f.files, f.clock, f.environment, f.console, f.keyboard, f.launcher, f.lines, f.sysop,
+                     monitor}};
+};
+
+TEST(NodeWatch, TheDoorIsNamedByItsBoardAndTheHostPathOfItsHome) {
+  struct Case {
+    const char* homeDirectory;
+    std::string home;  // below the scratch home, or as it stands when it is missing
+  } cases[] = {
+      {"C:\\BBS\\", "/BBS"},
+      {"C:\\", ""},
+      {"C:\\NO SUCH\\PLACE\\", "C:\\NO SUCH\\PLACE\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.homeDirectory);
+    WatchedDoor watched;
+    watched.f.home.MakeDirectory("BBS");
+    watched.door.flags.homeDirectory = c.homeDirectory;
+    watched.door.flags.nodeNumber = 3;
+    watched.door.flags.configRead = true;
+    watched.door.config.SetText(config_field::kBoardName, "Brambly Hedge BBS");
+    OfferNodeToMonitors(watched.door);
+    EXPECT_EQ(watched.monitor.listenedNode, 3);
+    ASSERT_TRUE(watched.monitor.status);
+    const monitor_wire::NodeStatus status = watched.monitor.status();
+    const std::string expected = c.home.empty() || c.home[0] == '/' ? watched.f.home.path() + c.home : c.home;
+    EXPECT_EQ(status.home, expected);
+    EXPECT_EQ(status.board, "Brambly Hedge BBS");
+  }
+}
+
+TEST(NodeWatch, AMonitorComingOrGoingRefreshesTheBarAndAnUnwatchedNodeSaysSoAtOnce) {
+  WatchedDoor watched;
+  watched.monitor.listenAnswer = "No node monitor: why";
+  OfferNodeToMonitors(watched.door);
+  EXPECT_EQ(watched.f.console.plain, "No node monitor: why\r\n");
+  EXPECT_EQ(watched.f.console.flushes, 1);
+  ASSERT_TRUE(watched.monitor.watchers);
+  const int refreshes = watched.f.sysop.refreshes;
+  watched.monitor.watchers();
+  EXPECT_EQ(watched.f.sysop.refreshes, refreshes + 1);
+}
+
+}  // namespace
+}  // namespace quillbrook
