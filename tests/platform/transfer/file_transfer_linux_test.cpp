@@ -162,6 +162,39 @@ INSTANTIATE_TEST_SUITE_P(Lines, TransferToRzTest,
                                            LineKind{"TelnetUtf8", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A receiver that ends its hex headers with CR LF, on a socket as fd:N and
+// as telnet:N. sz takes the LF after the CR of the receiver's last header
+// and answers it at once; without that LF sz waits a second for it. The
+// session is the receiver's time from the start of the send to its end.
+TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
+  file_test::ScratchDirectory outbox;
+  std::string file = outbox.Write("one.bin", "1");
+  LineEnvironment environment;
+  environment.values["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+  LinuxClock clock;
+  LinuxFileTransfer transfer(environment, clock);
+  auto session = [&](bool telnet) {
+    file_test::ScratchDirectory inbox;
+    line_test::SocketPair sockets;
+    std::unique_ptr<SerialLine> line =
+        LinuxSerialLine::Open({sockets.door, sockets.door, false, false, telnet}, 5000, 5000, false, clock);
+    sockets.door = -1;
+    testing::ZmodemCaller caller(sockets.caller, telnet, inbox.path(), testing::HeaderEnd::kCrLf);
+    sockets.caller = -1;
+    RecordingWatch watch;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(TransferResultText(transfer.Send(*line, {file}, watch)), "sent");
+    EXPECT_EQ(caller.Finish(), 0);
+    EXPECT_EQ(Contents(inbox / "one.bin"), "1");
+    return std::chrono::duration<double>(caller.EndedAt() - start).count();
+  };
+  double plain = session(false);
+  double telnet = session(true);
+  RecordProperty("fd_session_ms", static_cast<int>(plain * 1000));
+  RecordProperty("telnet_session_ms", static_cast<int>(telnet * 1000));
+  EXPECT_LT(telnet, plain + 0.5) << "fd:N " << plain << " s, telnet:N " << telnet << " s";
+}
+
 // Refused before any sender starts: nothing reaches the caller.
 TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
   file_test::ScratchDirectory dir;
