@@ -297,5 +297,34 @@ TEST(FileTransferStopTest, ASenderThatIgnoresTermIsKilledWithItsGroup) {
   EXPECT_EQ(line.sent, "");  // a caller who is gone gets no cancel
 }
 
+// A sender that floods its standard error: each pass reads a piece of it,
+// and a pass that found only that waits, as a quiet one does, instead of
+// going round at once; the watch is asked on every pass meanwhile.
+TEST(FileTransferFloodTest, ASenderFloodingItsStandardErrorLeavesTheRelayWaiting) {
+  file_test::ScratchDirectory dir;
+  std::string script = dir.Write("chatty", "#!/bin/sh\nexec yes 'Sending: flood' >&2\n");
+  chmod(script.c_str(), 0755);
+  std::string file = dir.Write("file.txt", "data");
+  LineEnvironment environment;
+  environment.values["QUILLBROOK_SZ"] = script;
+  testing::FakeClock clock;
+  clock.ticksPerReading = 1;  // every pass is a tick of its own, so the watch is asked on each
+  LinuxFileTransfer transfer(environment, clock);
+  testing::FakeSerialLine line;
+  RecordingWatch watch;
+  constexpr int kFloodedPasses = 40;
+  int flooded = 0;
+  size_t waitsBefore = 0;
+  watch.onCheck = [&](const TransferProgress& progress) {
+    if (progress.fileNumber == 0) return;  // the flood has not begun
+    if (flooded++ == 0) waitsBefore = clock.waits.size();
+    if (flooded == kFloodedPasses) watch.stop = TransferStop::kQuit;
+  };
+  TransferResult result = transfer.Send(line, {file}, watch);
+  EXPECT_EQ(result.outcome, TransferOutcome::kStopped);
+  EXPECT_GE(clock.waits.size() - waitsBefore, kFloodedPasses / 2u);
+  EXPECT_EQ(testing::ChildrenNamed("yes"), 0);
+}
+
 }  // namespace
 }  // namespace quillbrook
