@@ -16,10 +16,10 @@ void DiscardInputUntilQuiet(SerialLine& line, TransferWatch& watch, Clock& clock
   for (;;) {
     uint32_t now = clock.Ticks();
     if (line.ReceiveBytes(piece) > 0) quietSince = now;
-    if (now - quietSince >= kQuietTicks || now - start >= kMostDiscardTicks) break;
+    if (now - quietSince >= kCallerQuietTicks || now - start >= kMostDiscardTicks) break;
     if (watch.Check(last) != TransferStop::kNone) break;
     WaitSet set;
-    set.WakeWithin(MsUntilTicks(kQuietTicks, now - quietSince));
+    set.WakeWithin(MsUntilTicks(kCallerQuietTicks, now - quietSince));
     line.AddToWait(set);
     watch.AddToWait(set);
     clock.Wait(set);

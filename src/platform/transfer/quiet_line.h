@@ -11,11 +11,11 @@
 namespace quillbrook {
 
 // A round trip to a caller across the world and back, with room to spare.
-constexpr uint32_t kQuietTicks = 9;  // half a second
+constexpr uint32_t kCallerQuietTicks = 9;  // half a second
 // A caller who never stops sending does not hold the door longer.
 constexpr uint32_t kMostDiscardTicks = 91;  // 5 seconds
 
-// Throws away what the caller sends until nothing has come for kQuietTicks,
+// Throws away what the caller sends until nothing has come for kCallerQuietTicks,
 // for at most kMostDiscardTicks. The watch is asked on every pass, shown
 // the transfer's last progress marked over, and ends the wait early when it
 // stops it (the caller gone, the door ending).
