@@ -23,6 +23,7 @@
 #include "platform/transfer/zmodem_caller.h"
 #include "support/fake_clock.h"
 #include "support/fake_serial_line.h"
+#include "support/tcp_connection.h"
 
 namespace quillbrook {
 namespace {
@@ -162,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, TransferToRzTest,
                                            LineKind{"TelnetUtf8", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A receiver that ends its hex headers with CR LF, on a socket as fd:N and
-// as telnet:N. sz takes the LF after the CR of the receiver's last header
+// A receiver that ends its hex headers with CR LF, on a TCP connection as
+// fd:N and as telnet:N. sz takes the LF after the CR of the receiver's last header
 // and answers it at once; without that LF sz waits a second for it. The
 // session is the receiver's time from the start of the send to its end.
 TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
@@ -175,12 +176,12 @@ TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
   LinuxFileTransfer transfer(environment, clock);
   auto session = [&](bool telnet) {
     file_test::ScratchDirectory inbox;
-    line_test::SocketPair sockets;
+    testing::TcpConnection connection;
+    EXPECT_TRUE(connection.Connected());
     std::unique_ptr<SerialLine> line =
-        LinuxSerialLine::Open({sockets.door, sockets.door, false, false, telnet}, 5000, 5000, false, clock);
-    sockets.door = -1;
-    testing::ZmodemCaller caller(sockets.caller, telnet, inbox.path(), testing::HeaderEnd::kCrLf);
-    sockets.caller = -1;
+        LinuxSerialLine::Open({connection.bbs, connection.bbs, false, false, telnet}, 5000, 5000, false, clock);
+    connection.bbs = -1;  // the line's now
+    testing::ZmodemCaller caller(connection.TakeCaller(), telnet, inbox.path(), testing::HeaderEnd::kCrLf);
     RecordingWatch watch;
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(TransferResultText(transfer.Send(*line, {file}, watch)), "sent");
