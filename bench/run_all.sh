@@ -6,7 +6,8 @@
 #   lower-case names on disk against exact case; the console emulation
 #   against libvterm, the processor used while the door waits at its pause against one core
 #   (with and without the sysop's terminal and its status bar), a Z-Modem send
-#   relayed by the door against sz straight on the socket, the node monitor's
+#   relayed by the door against sz straight on the socket, the door's processor
+#   while the sender floods its standard error against a silent one, the node monitor's
 #   key and screen latency against a plain relay, and the caller's line
 #   (writes, segments, delivery, key latency, wake-ups, a NUL flood, signals
 #   while the output is blocked) against plain programs doing the same on the
@@ -17,7 +18,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target quillbrook tally_bench tally_floor signal_exit_bench console_bench wait_cpu_bench \
-  colour_codes_bench dos_name_lookup zmodem_relay_bench quillbrook-monitor monitor_latency_bench \
+  colour_codes_bench dos_name_lookup zmodem_relay_bench sender_flood_bench quillbrook-monitor monitor_latency_bench \
   line_output_bench line_wait_bench >/dev/null
 bench="$build/bench"
 
@@ -47,6 +48,10 @@ echo "== DOS name lookups in a large directory"
 echo
 echo "== Z-Modem send relayed through the caller's line against sz on the socket"
 "$bench/zmodem_relay_bench"
+
+echo
+echo "== the door's processor while the Z-Modem sender floods its standard error, against a silent sender"
+"$bench/sender_flood_bench"
 
 echo
 echo "== node monitor latency against a relay between terminal and socket"

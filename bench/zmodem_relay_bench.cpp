@@ -1,7 +1,7 @@
 // Z-Modem throughput: a 10 MB file sent by sz to rz over a loopback TCP
 // connection, once with sz straight on the socket (the floor: no relay at
-// all) and once relayed by the door through its caller's line as fd:N.
-// Runs alternate; medians.
+// all) and once relayed by the door through its caller's line as fd:N, each
+// from the start of rz until rz has ended. Runs alternate; medians.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system/environment.h"
@@ -143,20 +144,38 @@ bool Direct(Scratch& scratch) {
   return ok;
 }
 
-bool Relayed(Scratch& scratch) {
+// The transfer ends when rz does; the door takes its line back half a
+// second later, once the caller's side has fallen quiet, and that time is
+// told apart.
+struct RelayTimes {
+  double transfer = 0;
+  double door = 0;
+};
+
+bool Relayed(Scratch& scratch, RelayTimes& times) {
   Connection c = Loopback();
   LinuxClock clock;
   PathEnvironment environment;
   LineDescriptors fds{c.door, c.door, false, false, false};
   std::unique_ptr<LinuxSerialLine> line = LinuxSerialLine::Open(fds, 5000, 5000, false, clock);
+  auto start = std::chrono::steady_clock::now();
   pid_t rz = SpawnOn(c.caller, {"rz", "-b"}, (scratch.root / "inbox").string());
+  int rzStatus = -1;
+  std::chrono::steady_clock::time_point rzEnded;
+  std::thread reaper([&] {
+    rzStatus = Reap(rz);
+    rzEnded = std::chrono::steady_clock::now();
+  });
   LinuxFileTransfer transfer(environment, clock);
   CarrierWatch watch(*line);
   TransferResult result = transfer.Send(*line, {scratch.file}, watch);
+  auto doorDone = std::chrono::steady_clock::now();
+  reaper.join();
+  times.transfer = std::chrono::duration<double>(rzEnded - start).count();
+  times.door = std::chrono::duration<double>(doorDone - start).count();
   // The caller stays connected after rz ends, as a terminal program does.
   close(c.caller);
   line.reset();
-  int rzStatus = Reap(rz);
   bool arrived = scratch.Arrived();
   bool ok = arrived && rzStatus == 0 && result.outcome == TransferOutcome::kSent;
   if (!ok) {
@@ -175,11 +194,14 @@ double Median(std::vector<double> values) {
 
 int main() {
   Scratch scratch;
-  std::vector<double> direct, relayed;
+  std::vector<double> direct, relayed, doorBack;
   bool ok = true;
   for (int round = 0; round < kRounds; ++round) {
     direct.push_back(Seconds([&] { return Direct(scratch); }, ok));
-    relayed.push_back(Seconds([&] { return Relayed(scratch); }, ok));
+    RelayTimes times;
+    ok = Relayed(scratch, times) && ok;
+    relayed.push_back(times.transfer);
+    doorBack.push_back(times.door);
   }
   double d = Median(direct), r = Median(relayed);
   double mb = static_cast<double>(kFileBytes) / (1 << 20);
@@ -188,5 +210,7 @@ int main() {
   std::printf("relayed by the door (fd:N):  %.3f s  %6.1f MB/s\n", r, mb / r);
   std::printf("relay cost: %.1f%% (relayed / straight %.2f)%s\n", (r / d - 1) * 100, r / d,
               ok ? "" : "  (A TRANSFER FAILED)");
+  std::printf("the door has its line back after %.3f s (the caller's side quiet for half a second)\n",
+              Median(doorBack));
   return ok ? 0 : 1;
 }

@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(dataBytes <= wire.size());
 
-  // CR is the Enter key's own framing; any other data byte must come through.
+  // Every data byte comes through, a CR's NUL or LF included: what makes an
+  // Enter key of them is the key input's business.
   TelnetInput fresh;
   std::string received;
   for (char c : payload) {
-    if (c == '\r') continue;
     std::array<uint8_t, 2> framed;
     int count = TelnetEncode(static_cast<uint8_t>(c), framed);
     FUZZ_CHECK(count == (static_cast<uint8_t>(c) == telnet::kIac ? 2 : 1));
@@ -32,10 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (step.hasData) received.push_back(static_cast<char>(step.data));
     }
   }
-  std::string expected;
-  for (char c : payload) {
-    if (c != '\r') expected.push_back(c);
-  }
-  FUZZ_CHECK(received == expected);
+  FUZZ_CHECK(received == payload);
   return 0;
 }

@@ -31,7 +31,9 @@ class DoorTransferWatch : public TransferWatch {
     if (door_.flags.timeLimitOn && TimeRemaining(door_) <= 0) {
       return End(TransferEnding::kTimeUp, TransferStop::kCancel);
     }
-    return EscapeTyped() ? TransferStop::kCancel : TransferStop::kNone;
+    // Once the transfer is over, Esc has nothing left to stop.
+    bool escape = EscapeTyped();
+    return escape && !progress.over ? TransferStop::kCancel : TransferStop::kNone;
   }
 
   TransferEnding Ending() const { return ending_; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door.h"
+#include "input/wait_key.h"
 #include "platform/line/line_test_support.h"
 #include "platform/system/program_end.h"
 #include "platform/system/clock_linux.h"
@@ -76,6 +77,30 @@ TEST_F(SendFilesTest, ACallerWhoHangsUpMidTransferEndsTheDoorWith99) {
   EXPECT_NE(fixture.console.plain.find("No carrier..., Exiting with error level 99."),
             std::string::npos);
   EXPECT_EQ(testing::ChildrenNamed("sz"), 0);
+}
+
+// Esc part way, and again and again until the transfer has ended: the
+// receiver answers the cancel with its own, and that answer, like all the
+// caller sent for the transfer, is no key: the next key the door reads is
+// the one the caller types afterwards.
+TEST_F(SendFilesTest, TheReceiversAnswerToTheCancelIsNoKey) {
+  file = fixture.home.Write("outbox/big.bin", std::string(4 << 20, 'y'));
+  line_test::PtyPair pty;
+  int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+  door.port = LinuxSerialLine::Open({slave, slave, true, false, false}, 5000, 5000, false, clock);
+  int master = pty.master;
+  pty.master = -1;
+  file_test::ScratchDirectory inbox;
+  testing::ZmodemCaller caller(master, false, inbox.path());
+  TransferResult result;
+  int code = EndCode({file}, result, [&](const TransferProgress& progress) {
+    if (fixture.keyboard.keys.empty() && progress.bytesSent > 100000) fixture.keyboard.keys = {kEscapeKey};
+  });
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(TransferResultText(result), "aborted");
+  EXPECT_NE(caller.Finish(), 0);  // rz has given up, and all it said is on the line
+  ASSERT_EQ(write(master, "k", 1), 1);
+  EXPECT_EQ(WaitKey(door), 'k');
 }
 
 // The time limit running out aborts the transfer with the Z-Modem cancel,

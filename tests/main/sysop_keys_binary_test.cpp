@@ -265,6 +265,34 @@ TEST_F(SysopKeysBinaryTest, SendAFileToTheCallersReceiver) {
   EXPECT_EQ(ExitCode(), 0);
 }
 
+// Esc on the bar part way: the transfer is aborted, and the receiver's
+// answer to the cancel does not end the closing pause; the door goes on
+// until the caller presses a key of his own.
+TEST_F(SysopKeysBinaryTest, EscapeAbortsASendAndTheReceiversAnswerIsNoKey) {
+  std::string data(16 << 20, '\0');
+  std::mt19937 random(15);
+  for (char& byte : data) byte = static_cast<char>(random());
+  home.Write("DOOR/out/escaped.bin", data);
+  StartDoorAtThePause();
+  Keys({"M-s"});
+  ASSERT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
+  Type("out/escaped.bin");
+  Keys({"Enter"});
+  ASSERT_TRUE(CallerReads("**\x18" "B00")) << received_;
+  file_test::ScratchDirectory inbox;
+  int master = line_.master;
+  testing::ZmodemCaller caller(master, false, inbox.path());
+  ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
+  Keys({"Escape"});
+  EXPECT_TRUE(pane_.WaitForRowToRead(1, " aborted", 10000)) << pane_.Capture();
+  EXPECT_NE(caller.Finish(), 0);  // rz gave up, and its answer is on the line
+  Keys({"F2"});
+  EXPECT_TRUE(BarRowHas(0, " Calls ")) << pane_.Capture();
+  ASSERT_EQ(write(master, "k", 1), 1);
+  EXPECT_EQ(ExitCode(), 0);
+  line_.master = -1;  // the caller closes it
+}
+
 // Processes anywhere on the machine that run `program` with an argument
 // that holds `text`: each one's parent.
 std::vector<pid_t> ParentsOfProcessesRunning(const std::string& program, const std::string& text) {

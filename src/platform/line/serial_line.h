@@ -110,7 +110,9 @@ class SerialLine {
   // Bulk moves for a relay (a file transfer): as many bytes as the output
   // buffer takes now, respectively as many as are waiting, up to the
   // span's size. Each gives the count moved; a line may do it in one write
-  // or read.
+  // or read. The bytes are no keys: they come as the caller sent them,
+  // without what key input makes of them (a telnet Enter's CR LF stays two
+  // bytes).
   virtual size_t SendBytes(std::span<const uint8_t> bytes) {
     size_t sent = 0;
     while (sent < bytes.size() && CanSend()) SendByte(bytes[sent++]);

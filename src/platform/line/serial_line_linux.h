@@ -92,6 +92,7 @@ class LinuxSerialLine : public SerialLine {
   // Moving bytes (serial_line_linux_io.cpp).
   void ReadInput();
   void StoreInput(const uint8_t* bytes, size_t count);
+  bool DropEnterTail();
   void WriteOutput();
   // A wait on this line alone for at most timeoutMs (a drain's slice).
   void WaitOnLine(int timeoutMs);
@@ -111,6 +112,7 @@ class LinuxSerialLine : public SerialLine {
   LineBuffer output_;
   bool telnet_;
   TelnetInput telnetInput_;
+  TelnetEnterKey enterKey_;
   bool wireAfterIac_ = false;  // the last byte written was a lone IAC
 
   // What the last wait found, good for one question each: no input came

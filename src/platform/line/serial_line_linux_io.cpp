@@ -133,19 +133,33 @@ bool LinuxSerialLine::ByteWaiting() {
     return false;
   }
   if (input_.Empty()) ReadInput();
+  if (DropEnterTail() && input_.Empty()) ReadInput();
   return !input_.Empty();
 }
 
 uint8_t LinuxSerialLine::ReceiveByte() {
   if (input_.Empty()) ReadInput();
+  if (DropEnterTail() && input_.Empty()) ReadInput();
   if (input_.Empty()) {
     status_ = port_status::kNothingReceived;
     return 0;
   }
   status_ = port_status::kOk;
   uint8_t byte = input_.Pop();
+  if (telnet_) enterKey_.Took(byte);
   UpdateReceiveFlow();
   return byte;
+}
+
+// The NUL or LF after the CR of a telnet client's Enter key: true when the
+// oldest byte held was one and is gone.
+bool LinuxSerialLine::DropEnterTail() {
+  if (!telnet_ || input_.Empty()) return false;
+  uint8_t next = input_.FrontPiece().front();
+  if (!enterKey_.IsEnterTail(next)) return false;
+  enterKey_.Took(input_.Pop());
+  UpdateReceiveFlow();
+  return true;
 }
 
 bool LinuxSerialLine::CanSend() {
@@ -197,12 +211,17 @@ size_t LinuxSerialLine::SendBytes(std::span<const uint8_t> bytes) {
   return taken;
 }
 
+// A relay's bytes pass as the caller sent them: telnet's commands are out,
+// but a CR's NUL or LF is the transfer's own.
 size_t LinuxSerialLine::ReceiveBytes(std::span<uint8_t> into) {
   WriteOutput();
   if (input_.Empty()) ReadInput();
   size_t got = 0;
   while (got < into.size() && !input_.Empty()) into[got++] = input_.Pop();
-  if (got > 0) UpdateReceiveFlow();
+  if (got > 0) {
+    enterKey_.Forget();
+    UpdateReceiveFlow();
+  }
   return got;
 }
 

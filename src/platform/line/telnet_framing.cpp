@@ -34,7 +34,6 @@ TelnetStep DataByte(uint8_t byte) {
 TelnetStep TelnetInput::Feed(uint8_t byte) {
   switch (state_) {
     case State::kData:
-    case State::kAfterCr:
       return Data(byte);
     case State::kCommand:
       return Command(byte);
@@ -60,14 +59,10 @@ TelnetStep TelnetInput::Feed(uint8_t byte) {
 }
 
 TelnetStep TelnetInput::Data(uint8_t byte) {
-  bool afterCr = state_ == State::kAfterCr;
-  state_ = State::kData;
   if (byte == kIac) {
     state_ = State::kCommand;
     return {};
   }
-  if (afterCr && (byte == 0 || byte == '\n')) return {};
-  if (byte == '\r') state_ = State::kAfterCr;
   return DataByte(byte);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Telnet framing of an inherited telnet connection. Input: the commands
 // (IAC sequences, option negotiation, subnegotiation) are taken out and
-// answered, IAC IAC is the data byte FFh, and the CR NUL or CR LF of an Enter
-// key is one CR. Output: FFh is doubled. The input side is a state machine
-// fed one byte at a time; it does no I/O.
+// answered, and IAC IAC is the data byte FFh; read as keys, the CR NUL or
+// CR LF of an Enter key is one CR. Output: FFh is doubled. The input side is
+// a pair of state machines fed one byte at a time; they do no I/O.
 #include <array>
 #include <cstdint>
 
@@ -40,7 +40,7 @@ class TelnetInput {
   bool PeerWill(uint8_t option) const { return peerWill_[option]; }
 
  private:
-  enum class State { kData, kAfterCr, kCommand, kOption, kSub, kSubIac };
+  enum class State { kData, kCommand, kOption, kSub, kSubIac };
 
   TelnetStep Data(uint8_t byte);
   TelnetStep Command(uint8_t byte);
@@ -50,6 +50,22 @@ class TelnetInput {
   uint8_t verb_ = 0;  // the DO, DONT, WILL or WONT waiting for its option
   std::array<bool, 256> weWill_{};
   std::array<bool, 256> peerWill_{};
+};
+
+// A telnet client sends Enter as CR NUL or CR LF; as a key it is one CR.
+// Fed the data bytes that are read as keys; the bytes that a file
+// transfer relays are no keys, and pass as sent.
+class TelnetEnterKey {
+ public:
+  // True for the NUL or LF right after a CR taken as a key.
+  bool IsEnterTail(uint8_t byte) const { return afterCr_ && (byte == 0 || byte == '\n'); }
+  // A byte taken as a key, or dropped as the tail.
+  void Took(uint8_t byte) { afterCr_ = byte == '\r'; }
+  // Bytes that went elsewhere: the next byte is no tail.
+  void Forget() { afterCr_ = false; }
+
+ private:
+  bool afterCr_ = false;
 };
 
 // Appends the bytes that carry one data byte on the connection; returns

@@ -2,8 +2,9 @@
 
 namespace quillbrook {
 
+// An empty file has nothing left to send once it has started.
 int TransferPercent(const TransferProgress& progress) {
-  if (progress.fileSize == 0) return 0;
+  if (progress.fileSize == 0) return progress.fileNumber > 0 ? 100 : 0;
   uint64_t sent = progress.bytesSent < progress.fileSize ? progress.bytesSent : progress.fileSize;
   return static_cast<int>(sent * 100 / progress.fileSize);
 }

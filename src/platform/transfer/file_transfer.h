@@ -18,6 +18,9 @@ struct TransferProgress {
   uint64_t bytesSent = 0;   // of that file, as the sender reports it
   uint64_t fileSize = 0;
   uint64_t bytesRelayed = 0;  // everything that went to the line, framing included
+  // The sender is done; what is left is the caller's side falling quiet,
+  // so there is no transfer left to cancel.
+  bool over = false;
 };
 
 // Hears of the progress as a transfer goes.
@@ -64,7 +67,8 @@ class FileTransfer {
  public:
   virtual ~FileTransfer() = default;
   // Sends the host files in order. The line is left in the state it had;
-  // what the caller sent that the sender did not take is dropped.
+  // what the caller sent that the sender did not take is dropped, and so is
+  // what the caller's side sends after the end until it falls quiet.
   virtual TransferResult Send(SerialLine& line, const std::vector<std::string>& hostPaths,
                               TransferWatch& watch) = 0;
 };

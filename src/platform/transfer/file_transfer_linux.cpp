@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/transfer/quiet_line.h"
 #include "platform/transfer/sender_process.h"
 #include "platform/transfer/transfer_relay.h"
 
@@ -106,8 +107,13 @@ TransferResult LinuxFileTransfer::Send(SerialLine& line, const std::vector<std::
     sender->Stop(clock_, kSenderGraceMs);
     if (stop == TransferStop::kCancel) SendCancel(line);
   }
-  // The receiver's last words and anything typed meanwhile are no keys.
-  line.FlushInput();
+  // The receiver's last words and anything typed meanwhile are no keys; a
+  // caller who is gone has none.
+  if (stop == TransferStop::kQuit) {
+    line.FlushInput();
+  } else {
+    DiscardInputUntilQuiet(line, watch, clock_, relay.Progress());
+  }
   return result;
 }
 

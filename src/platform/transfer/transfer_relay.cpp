@@ -15,6 +15,9 @@ constexpr size_t kToSenderBuffer = 4096;
 constexpr size_t kReportPiece = 4096;
 // The watch runs at least this often even when nothing moves.
 constexpr int kWaitMs = 100;
+// A sender that says more than a piece between two passes waits this long
+// for the next one, unless the line or its data wake the relay sooner.
+constexpr int kReportPaceMs = 10;
 
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
@@ -119,13 +122,19 @@ bool TransferRelay::ToSender() {
   return moved;
 }
 
+// One piece a pass, as the key wait takes the caller's bytes: sz says a line
+// for each block it sends, so a full piece means a sender that floods its
+// standard error. That pass does not count as work, and its wait leaves the
+// pipe out: the flood is read at the pace of the transfer, not of a core.
 bool TransferRelay::ReadReport() {
+  reportFull_ = false;
   if (errorEnded_) return false;
   uint8_t piece[kReportPiece];
   ssize_t got = read(sender_.ErrorFd(), piece, sizeof piece);
   if (got > 0) {
     for (ssize_t i = 0; i < got; ++i) report_.Feed(piece[i]);
-    return true;
+    reportFull_ = static_cast<size_t>(got) == sizeof piece;
+    return !reportFull_;
   }
   if (got == 0 || !WouldBlock(errno)) {
     errorEnded_ = true;
@@ -148,11 +157,11 @@ void TransferRelay::Watch(int fd, bool wanted, uint32_t events, bool& watched) {
 void TransferRelay::Wait() {
   Watch(sender_.OutputFd(), !outputEnded_ && lineAt_ == lineEnd_, EPOLLIN, outputWatched_);
   Watch(sender_.InputFd(), senderAt_ < senderEnd_, EPOLLOUT, inputWatched_);
-  Watch(sender_.ErrorFd(), !errorEnded_, EPOLLIN, errorWatched_);
+  Watch(sender_.ErrorFd(), !errorEnded_ && !reportFull_, EPOLLIN, errorWatched_);
   // One wait on the line, the sender's pipes (their epoll set), the
   // watch's descriptors and the ending signals.
   WaitSet set;
-  set.WakeWithin(kWaitMs);
+  set.WakeWithin(reportFull_ ? kReportPaceMs : kWaitMs);
   line_.AddToWait(set);
   set.Add(epoll_, POLLIN);
   watch_.AddToWait(set);

@@ -55,6 +55,7 @@ class TransferRelay {
   uint64_t relayed_ = 0;
   bool outputEnded_ = false;
   bool errorEnded_ = false;
+  bool reportFull_ = false;  // the last pass read a full piece of the report
 
   int epoll_ = -1;
   bool outputWatched_ = false, inputWatched_ = false, errorWatched_ = false;

@@ -77,6 +77,39 @@ TEST_F(SocketLine, TelnetFramingOnBothDirections) {
   EXPECT_EQ(ReadFrom(sockets.caller, 7), "\xFF\xFB\x01x\xFF\xFFy");
 }
 
+// What a relay takes from the line, waiting between tries.
+std::string RelayFrom(SerialLine& line, size_t count) {
+  std::string got;
+  uint8_t piece[64];
+  for (int idle = 0; got.size() < count && idle < 200;) {
+    size_t n = line.ReceiveBytes(piece);
+    got.append(reinterpret_cast<const char*>(piece), n);
+    if (n == 0 && !WaitOn(line, 10)) ++idle;
+  }
+  return got;
+}
+
+// The caller's Enter (CR LF or CR NUL) is one key, also when its LF comes
+// in a read of its own; a relay (a file transfer) gets the same bytes as
+// they were sent, with only telnet's own framing taken out.
+TEST_F(SocketLine, TelnetEnterIsOneKeyAndARelaysBytesComeAsSent) {
+  auto line = Take(true);
+  ASSERT_TRUE(line);
+  const std::string wire("a\r\nb\r\0c\xFF\xFF\r\xFF\xF1\n", 13);
+  WriteAll(sockets.caller, wire);
+  EXPECT_EQ(ReceiveFrom(*line, 7), std::string("a\rb\rc\xFF\r"));
+  EXPECT_FALSE(line->ByteWaiting());  // the last LF was no key either
+  WriteAll(sockets.caller, wire);
+  EXPECT_EQ(RelayFrom(*line, 10), std::string("a\r\nb\r\0c\xFF\r\n", 10));
+  WriteAll(sockets.caller, "x\r");
+  EXPECT_EQ(ReceiveFrom(*line, 2), "x\r");
+  WriteAll(sockets.caller, "\n");
+  EXPECT_TRUE(WaitOn(*line, 2000));
+  EXPECT_FALSE(line->ByteWaiting());
+  WriteAll(sockets.caller, "\ny");
+  EXPECT_EQ(ReceiveFrom(*line, 2), "\ny");
+}
+
 TEST_F(SocketLine, CanSendIsFalseOnlyWhileTheBufferIsFullAndTheCallerThere) {
   int bbsCopy = dup(sockets.door);
   auto line = Take();

@@ -57,12 +57,39 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"DoubledIacInsideSubnegotiation", "\xFF\xFA\x18\xFF\xFF\xF0\xFF\xF0z"s, "z", ""},
         FramingCase{"UnclosedSubnegotiationEndsAtCommand",
                     "\xFF\xFA\x18" "abc\xFF\xFB\x03x"s, "x", "\xFF\xFD\x03"s},
-        FramingCase{"CrNulIsCr", "a\r\0b"s, "a\rb", ""},
-        FramingCase{"CrLfIsCr", "a\r\nb"s, "a\rb", ""},
-        FramingCase{"CrCrNulKeepsBoth", "\r\r\0"s, "\r\r", ""},
-        FramingCase{"LfAloneStays", "a\nb"s, "a\nb", ""},
-        FramingCase{"NulAloneStays", "\0a"s, "\0a"s, ""},
+        // What an Enter key is, is for the key input to say (below).
+        FramingCase{"CrLfAndCrNulPass", "a\r\nb\r\0c"s, "a\r\nb\r\0c"s, ""},
         FramingCase{"OtherCommandsSwallowed", "a\xFF\xF1" "b\xFF\xF6" "c\xFF\xF9"s, "abc", ""}),
+    [](const auto& info) { return info.param.name; });
+
+struct EnterCase {
+  const char* name;
+  std::string data;  // as the framing leaves it
+  std::string keys;  // what the door reads as keys
+};
+
+void PrintTo(const EnterCase& c, std::ostream* out) { *out << c.name; }
+
+class TelnetEnterKeyTable : public ::testing::TestWithParam<EnterCase> {};
+
+TEST_P(TelnetEnterKeyTable, TheEnterKeyIsOneCr) {
+  TelnetEnterKey enter;
+  std::string keys;
+  for (char c : GetParam().data) {
+    auto byte = static_cast<uint8_t>(c);
+    if (!enter.IsEnterTail(byte)) keys.push_back(c);
+    enter.Took(byte);
+  }
+  EXPECT_EQ(keys, GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TelnetEnterKeyTable,
+    ::testing::Values(EnterCase{"CrNulIsCr", "a\r\0b"s, "a\rb"}, EnterCase{"CrLfIsCr", "a\r\nb"s, "a\rb"},
+                      EnterCase{"CrCrNulKeepsBoth", "\r\r\0"s, "\r\r"},
+                      EnterCase{"OnlyOneTailPerCr", "\r\n\n\r\0\0"s, "\r\n\r\0"s},
+                      EnterCase{"LfAloneStays", "a\nb"s, "a\nb"}, EnterCase{"NulAloneStays", "\0a"s, "\0a"s},
+                      EnterCase{"LfAfterAnotherKeyStays", "\rx\n"s, "\rx\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TelnetOutput, DoublesFFAndNothingElse) {

@@ -23,6 +23,7 @@
 #include "platform/transfer/zmodem_caller.h"
 #include "support/fake_clock.h"
 #include "support/fake_serial_line.h"
+#include "support/tcp_connection.h"
 
 namespace quillbrook {
 namespace {
@@ -162,6 +163,39 @@ INSTANTIATE_TEST_SUITE_P(Lines, TransferToRzTest,
                                            LineKind{"TelnetUtf8", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A receiver that ends its hex headers with CR LF, on a TCP connection as
+// fd:N and as telnet:N. sz takes the LF after the CR of the receiver's last header
+// and answers it at once; without that LF sz waits a second for it. The
+// session is the receiver's time from the start of the send to its end.
+TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
+  file_test::ScratchDirectory outbox;
+  std::string file = outbox.Write("one.bin", "1");
+  LineEnvironment environment;
+  environment.values["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+  LinuxClock clock;
+  LinuxFileTransfer transfer(environment, clock);
+  auto session = [&](bool telnet) {
+    file_test::ScratchDirectory inbox;
+    testing::TcpConnection connection;
+    EXPECT_TRUE(connection.Connected());
+    std::unique_ptr<SerialLine> line =
+        LinuxSerialLine::Open({connection.bbs, connection.bbs, false, false, telnet}, 5000, 5000, false, clock);
+    connection.bbs = -1;  // the line's now
+    testing::ZmodemCaller caller(connection.TakeCaller(), telnet, inbox.path(), testing::HeaderEnd::kCrLf);
+    RecordingWatch watch;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(TransferResultText(transfer.Send(*line, {file}, watch)), "sent");
+    EXPECT_EQ(caller.Finish(), 0);
+    EXPECT_EQ(Contents(inbox / "one.bin"), "1");
+    return std::chrono::duration<double>(caller.EndedAt() - start).count();
+  };
+  double plain = session(false);
+  double telnet = session(true);
+  RecordProperty("fd_session_ms", static_cast<int>(plain * 1000));
+  RecordProperty("telnet_session_ms", static_cast<int>(telnet * 1000));
+  EXPECT_LT(telnet, plain + 0.5) << "fd:N " << plain << " s, telnet:N " << telnet << " s";
+}
+
 // Refused before any sender starts: nothing reaches the caller.
 TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
   file_test::ScratchDirectory dir;
@@ -262,6 +296,35 @@ TEST(FileTransferStopTest, ASenderThatIgnoresTermIsKilledWithItsGroup) {
   usleep(50000);
   EXPECT_EQ(testing::ChildrenNamed("sleep"), 0);
   EXPECT_EQ(line.sent, "");  // a caller who is gone gets no cancel
+}
+
+// A sender that floods its standard error: each pass reads a piece of it,
+// and a pass that found only that waits, as a quiet one does, instead of
+// going round at once; the watch is asked on every pass meanwhile.
+TEST(FileTransferFloodTest, ASenderFloodingItsStandardErrorLeavesTheRelayWaiting) {
+  file_test::ScratchDirectory dir;
+  std::string script = dir.Write("chatty", "#!/bin/sh\nexec yes 'Sending: flood' >&2\n");
+  chmod(script.c_str(), 0755);
+  std::string file = dir.Write("file.txt", "data");
+  LineEnvironment environment;
+  environment.values["QUILLBROOK_SZ"] = script;
+  testing::FakeClock clock;
+  clock.ticksPerReading = 1;  // every pass is a tick of its own, so the watch is asked on each
+  LinuxFileTransfer transfer(environment, clock);
+  testing::FakeSerialLine line;
+  RecordingWatch watch;
+  constexpr int kFloodedPasses = 40;
+  int flooded = 0;
+  size_t waitsBefore = 0;
+  watch.onCheck = [&](const TransferProgress& progress) {
+    if (progress.fileNumber == 0) return;  // the flood has not begun
+    if (flooded++ == 0) waitsBefore = clock.waits.size();
+    if (flooded == kFloodedPasses) watch.stop = TransferStop::kQuit;
+  };
+  TransferResult result = transfer.Send(line, {file}, watch);
+  EXPECT_EQ(result.outcome, TransferOutcome::kStopped);
+  EXPECT_GE(clock.waits.size() - waitsBefore, kFloodedPasses / 2u);
+  EXPECT_EQ(testing::ChildrenNamed("yes"), 0);
 }
 
 }  // namespace

@@ -43,8 +43,9 @@ void WriteAll(int fd, const char* bytes, size_t count, const std::atomic<bool>& 
 
 }  // namespace
 
-ZmodemCaller::ZmodemCaller(int lineFd, bool telnet, const std::string& directory)
-    : line_(lineFd), telnet_(telnet) {
+ZmodemCaller::ZmodemCaller(int lineFd, bool telnet, const std::string& directory,
+                           HeaderEnd headerEnd)
+    : line_(lineFd), telnet_(telnet), headerEnd_(headerEnd) {
   fcntl(line_, F_SETFL, fcntl(line_, F_GETFL) | O_NONBLOCK);
   int fds[2];
   socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds);
@@ -105,19 +106,26 @@ void ZmodemCaller::Relay() {
     }
     if (fds[1].revents & (POLLIN | POLLHUP)) {
       ssize_t got = read(receiverEnd_, buffer, sizeof buffer);
-      if (got <= 0) return;  // rz has ended
+      if (got <= 0) {  // rz has ended
+        endedAt_ = std::chrono::steady_clock::now();
+        return;
+      }
       ToDoor(buffer, static_cast<size_t>(got));
     }
     if ((fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN)) usleep(2000);
   }
 }
 
+// rz sends only headers and its cancel, so an 8Ah right after a CR ends a
+// hex header.
 void ZmodemCaller::ToDoor(const char* bytes, size_t count) {
-  if (!telnet_) return WriteAll(line_, bytes, count, stop_);
   std::string framed;
   for (size_t i = 0; i < count; ++i) {
-    framed += bytes[i];
-    if (static_cast<unsigned char>(bytes[i]) == kIac) framed += bytes[i];
+    char byte = bytes[i];
+    if (headerEnd_ == HeaderEnd::kCrLf && lastWasCr_ && static_cast<unsigned char>(byte) == 0x8A) byte = '\n';
+    lastWasCr_ = byte == '\r';
+    framed += byte;
+    if (telnet_ && static_cast<unsigned char>(byte) == kIac) framed += byte;
   }
   WriteAll(line_, framed.data(), framed.size(), stop_);
 }

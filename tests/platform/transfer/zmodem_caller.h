@@ -5,14 +5,21 @@
 // takes the telnet framing off what the door sends and doubles FFh in what
 // rz answers, as a telnet client would.
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
 namespace quillbrook::testing {
 
+// How the caller's receiver ends the hex headers it sends: as rz does, with
+// CR 8Ah, or with CR LF, as the Z-Modem library of web terminals does (the
+// relay turns rz's 8Ah after a CR into LF).
+enum class HeaderEnd { kCr8A, kCrLf };
+
 class ZmodemCaller {
  public:
-  ZmodemCaller(int lineFd, bool telnet, const std::string& directory);
+  ZmodemCaller(int lineFd, bool telnet, const std::string& directory,
+               HeaderEnd headerEnd = HeaderEnd::kCr8A);
   ~ZmodemCaller();
   ZmodemCaller(const ZmodemCaller&) = delete;
   ZmodemCaller& operator=(const ZmodemCaller&) = delete;
@@ -21,6 +28,8 @@ class ZmodemCaller {
   void HangUp();
   // rz's exit status (128 + signal when killed), after at most a few seconds.
   int Finish();
+  // When the relay saw rz end (its socket closed), after Finish.
+  std::chrono::steady_clock::time_point EndedAt() const { return endedAt_; }
 
  private:
   void Relay();
@@ -29,6 +38,9 @@ class ZmodemCaller {
 
   int line_;
   bool telnet_;
+  HeaderEnd headerEnd_;
+  bool lastWasCr_ = false;  // the last byte rz sent was a CR
+  std::chrono::steady_clock::time_point endedAt_{};
   int receiverEnd_ = -1;  // the relay's end of rz's socket
   int rz_ = -1;
   int status_ = -1;
