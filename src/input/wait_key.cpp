@@ -70,13 +70,16 @@ void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs) {
     return;
   }
   Keyboard& keyboard = door.platform.keyboard;
+  LocalConsole& local = door.platform.local;
   WaitSet set;
   set.WakeWithin(deadlineMs);
   keyboard.AddToWait(set);
   if (line) line->AddToWait(set);
+  local.AddToWait(set);
   door.platform.clock.Wait(set);
   keyboard.TakeReady(set);
   if (line) line->TakeReady(set);
+  local.TakeReady(set);
 }
 
 // The watches.

@@ -34,6 +34,10 @@ const std::string kExpiry =
 const std::string kWarning =
     "\x1b[1A\a\aWarning: Less then 2 minutes remaining for this call.\x1b[1B\x1b[53D";
 
+// -Q takes the bells out of what both sides get.
+const std::string kQuietWarning =
+    "\x1b[1AWarning: Less then 2 minutes remaining for this call.\x1b[1B\x1b[53D";
+
 // A caller without ANSI gets the same texts without their colour sequences.
 std::string WithoutColour(const std::string& bytes) {
   return std::regex_replace(bytes, std::regex("\x1b\\[[0-9;]*m"), "");
@@ -62,7 +66,7 @@ TEST_F(PauseWatchesTest, TheTimeLimitAtThePauseIsWatchedAtOnce) {
       {"-5 minutes", -5, {"-N1"}, true, true, kPause + kExpiry, false},
       {"1 minute", 1, {"-N1"}, true, true, kPause, true},
       {"2 minutes", 2, {"-N1"}, true, true, kPause + kWarning, true},
-      {"2 minutes, quiet", 2, {"-N1", "-Q"}, true, true, kPause + "\x1b[1AWarning: Less then 2 minutes remaining for this call.\x1b[1B\x1b[53D", true},
+      {"2 minutes, quiet", 2, {"-N1", "-Q"}, true, true, kPause + kQuietWarning, true},
       {"0 minutes, -T", 0, {"-N1", "-T"}, true, true, kPause, true},
       {"0 minutes, no ANSI", 0, {"-N1"}, false, true, WithoutColour(kPause + kExpiry), false},
       {"0 minutes, no pause", 0, {"-N1"}, true, false, "", false},

@@ -18,8 +18,9 @@ namespace quillbrook {
 namespace {
 
 // Signal handlers can only leave word-sized marks; these are the door's only
-// statics, and only the handlers and the two functions below touch them.
+// statics, and only the handlers and the functions below touch them.
 volatile sig_atomic_t pendingEnd = 0;
+volatile sig_atomic_t endSignalsCame = 0;
 sigjmp_buf faultJump;
 volatile sig_atomic_t faultNumber = 0;
 volatile uintptr_t faultAddress = 0;
@@ -28,13 +29,16 @@ volatile sig_atomic_t trapping = 0;
 int wakeRead = -1;
 int wakeWrite = -1;
 
-// The first of them counts: a SIGTERM that follows the SIGHUP does not make
-// a lost carrier a hang-up. The handler runs with the other end signals
-// blocked, so two of them never race here.
+// The first of them decides the ending: a SIGTERM that follows the SIGHUP
+// does not make a lost carrier a hang-up. Every one wakes the wait, so that
+// a later one still cuts short a wait of the exit. The handler runs with the
+// other end signals blocked, so two of them never race here.
 void RememberEnd(int signal) {
-  if (pendingEnd != static_cast<int>(SignalEnd::kNone)) return;
-  pendingEnd = signal == SIGHUP ? static_cast<int>(SignalEnd::kLostCarrier)
-                                : static_cast<int>(SignalEnd::kTerminate);
+  endSignalsCame = endSignalsCame + 1;
+  if (pendingEnd == static_cast<int>(SignalEnd::kNone)) {
+    pendingEnd = signal == SIGHUP ? static_cast<int>(SignalEnd::kLostCarrier)
+                                  : static_cast<int>(SignalEnd::kTerminate);
+  }
   int savedErrno = errno;
   if (wakeWrite >= 0) (void)!write(wakeWrite, "s", 1);
   errno = savedErrno;
@@ -112,6 +116,8 @@ void InstallEndSignalHandlers() {
 }
 
 SignalEnd PendingSignalEnd() { return static_cast<SignalEnd>(pendingEnd); }
+
+int EndSignalsCame() { return endSignalsCame; }
 
 int EndSignalDescriptor() { return wakeRead; }
 

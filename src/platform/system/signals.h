@@ -17,12 +17,15 @@ enum class SignalEnd { kNone, kLostCarrier, kTerminate };
 // a hang-up.
 inline constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
 
-// From now on the first end signal is remembered, the later ones are not;
-// nothing is pending when this returns. SIGPIPE is ignored, a closed line
-// shows as a lost carrier instead.
+// From now on the first end signal is remembered, the later ones are only
+// counted; nothing is pending when this returns. SIGPIPE is ignored, a
+// closed line shows as a lost carrier instead.
 void InstallEndSignalHandlers();
 // The ending the first end signal asked for, kNone while none came.
 SignalEnd PendingSignalEnd();
+// How many end signals have come: a wait of the exit, after the ending is
+// decided, ends when another one comes.
+int EndSignalsCame();
 // Readable once an ending signal has come in (-1 before the handlers are
 // installed): a wait polls it, so that a signal ends the wait at once.
 int EndSignalDescriptor();

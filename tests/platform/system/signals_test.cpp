@@ -1,6 +1,7 @@
 #include "platform/system/signals.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 
 #include "support/end_signals_installed.h"
@@ -27,6 +28,20 @@ TEST(EndSignals, TheFirstEndSignalIsTheOneRemembered) {
     raise(c.second);
     EXPECT_EQ(PendingSignalEnd(), c.remembered) << c.first << " then " << c.second;
   }
+}
+
+// A signal after the first decides nothing, but it still wakes the wait
+// and is counted, so that it cuts a wait of the exit short.
+TEST(EndSignals, EveryEndSignalWakesTheWaitAndIsCounted) {
+  testing::EndSignalsInstalled handlers;
+  const int before = EndSignalsCame();
+  raise(SIGHUP);
+  DrainEndSignalDescriptor();
+  raise(SIGTERM);
+  pollfd wake{EndSignalDescriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 0), 1);
+  EXPECT_EQ(EndSignalsCame(), before + 2);
+  EXPECT_EQ(PendingSignalEnd(), SignalEnd::kLostCarrier);
 }
 
 }  // namespace
