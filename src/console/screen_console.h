@@ -25,6 +25,10 @@ class ScreenConsole : public LocalConsole, private Speaker {
   void Flush() override { presenter_->Show(screen_); }
   void Restore() override { presenter_->Restore(screen_); }
   void Resume() override { presenter_->Resume(screen_); }
+  bool HoldsOutput() const override { return presenter_->HoldsOutput(); }
+  void AddToWait(WaitSet& set) override { presenter_->AddToWait(set); }
+  void TakeReady(const WaitSet& set) override { presenter_->TakeReady(set); }
+  void Close() override { presenter_->Close(screen_); }
   uint8_t TextAttribute() override { return screen_.Attribute(); }
   void SetTextAttribute(uint8_t attribute) override { screen_.SetAttribute(attribute); }
   uint8_t VideoMode() override { return kColourTextMode; }

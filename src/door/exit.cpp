@@ -9,6 +9,7 @@
 #include "door/local_cursor.h"
 #include "door/run_error_text.h"
 #include "output/output_path.h"
+#include "platform/system/event_timer.h"
 #include "platform/system/signals.h"
 
 namespace quillbrook {
@@ -18,6 +19,7 @@ namespace {
 constexpr uint8_t kHeapOverflow = 203;
 
 constexpr uint32_t kDrainTicks = 10;
+constexpr int32_t kHandOverSecs = 1;
 
 void CloseLine(Door& door) {
   SerialLine* line = CallerLine(door);
@@ -31,6 +33,23 @@ void CloseLine(Door& door) {
   DisposeModem(door.modem);
 }
 
+// Local output still held for a full standard output gets one second more
+// to go out; an end signal that comes meanwhile ends the wait at once.
+void HandOverHeldOutput(Door& door) {
+  Clock& clock = door.platform.clock;
+  LocalConsole& local = door.platform.local;
+  const int signalsBefore = EndSignalsReceived();
+  EventTimer handOver;
+  StartTimerSecs(handOver, clock, kHandOverSecs);
+  while (local.HoldsOutput() && EndSignalsReceived() == signalsBefore && !TimerExpired(handOver, clock)) {
+    WaitSet set;
+    set.WakeWithin(MsUntilTicks(handOver.lengthTicks, ElapsedTicks(handOver, clock)));
+    local.AddToWait(set);
+    clock.Wait(set);
+    local.TakeReady(set);
+  }
+}
+
 // The terminal's own modes, colours and cursor, and the keyboard's cooked
 // mode, on every way out; the monitors get the last screen, then the end.
 // A write-back that failed is told on the screen and, once the terminal is
@@ -38,7 +57,8 @@ void CloseLine(Door& door) {
 void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>& notWrittenBack) {
   if (notWrittenBack) WriteLocalMessage(door, "\r\n" + *notWrittenBack + "\r\n");
   door.platform.local.Flush();
-  door.platform.local.Restore();
+  HandOverHeldOutput(door);
+  door.platform.local.Close();
   door.platform.keyboard.Restore();
   door.platform.monitor.End(exitCode);
   if (notWrittenBack) door.platform.errors.WriteLine("quillbrook: " + *notWrittenBack);

@@ -15,8 +15,14 @@ class DoorTransferWatch : public TransferWatch {
  public:
   DoorTransferWatch(Door& door, const TransferShown& show) : door_(door), show_(show) {}
 
-  void AddToWait(WaitSet& set) override { door_.platform.keyboard.AddToWait(set); }
-  void TakeReady(const WaitSet& set) override { door_.platform.keyboard.TakeReady(set); }
+  void AddToWait(WaitSet& set) override {
+    door_.platform.keyboard.AddToWait(set);
+    door_.platform.local.AddToWait(set);
+  }
+  void TakeReady(const WaitSet& set) override {
+    door_.platform.keyboard.TakeReady(set);
+    door_.platform.local.TakeReady(set);
+  }
 
   TransferStop Check(const TransferProgress& progress) override {
     if (show_) show_(progress);

@@ -70,13 +70,16 @@ void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs) {
     return;
   }
   Keyboard& keyboard = door.platform.keyboard;
+  LocalConsole& local = door.platform.local;
   WaitSet set;
   set.WakeWithin(deadlineMs);
   keyboard.AddToWait(set);
   if (line) line->AddToWait(set);
+  local.AddToWait(set);
   door.platform.clock.Wait(set);
   keyboard.TakeReady(set);
   if (line) line->TakeReady(set);
+  local.TakeReady(set);
 }
 
 // The watches.
@@ -224,13 +227,18 @@ uint8_t KeyWaitLoop(Door& door) {
     StartTimerSecs(inactivity, door.platform.clock, kInactivityLimit);
     bool warned = false;
     bool usedBySysop = false;
+    // The first pass does not block: what is due as the wait begins (a time
+    // limit already reached, its two-minute warning) is not put off until
+    // the next deadline.
+    bool firstPass = true;
     // A hot key the sysop console takes starts the whole wait again.
     while (!usedBySysop) {
       CarrierWatchStep(door);
       door.platform.sysop.Refresh();
       bool busy = false;
       uint8_t code = TakeKey(door, usedBySysop, busy);
-      ReleaseTimeSlice(door, busy, NextWatchDeadlineMs(door, inactivity, warned));
+      ReleaseTimeSlice(door, busy || firstPass, NextWatchDeadlineMs(door, inactivity, warned));
+      firstPass = false;
       InactivityWarningStep(door, inactivity, warned);
       TimeLimitStep(door);
       InactivityTimeoutStep(door, inactivity);

@@ -37,7 +37,8 @@ void FlushAllPending(Door& door);
 // are brought up to date first. A pass that has taken a key gives the slice
 // away without sleeping; otherwise the door blocks in the one wait, on the
 // local keyboard and the line, until input comes, an ending signal arrives
-// or deadlineMs (the next watch's) have passed.
+// or deadlineMs (the next watch's) have passed. Local output held for a
+// full standard output goes out in the same wait as soon as there is room.
 void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs);
 
 // The watches.

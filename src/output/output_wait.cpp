@@ -33,8 +33,10 @@ bool WaitForRoom(Door& door) {
     set.WakeWithin(MsUntilTicks(held.lengthTicks, ElapsedTicks(held, clock)));
     if (door.flags.timeLimitOn) set.WakeWithin(MsToNextMinute(clock));
     port.AddToWait(set);
+    door.platform.local.AddToWait(set);
     clock.Wait(set);
     port.TakeReady(set);
+    door.platform.local.TakeReady(set);
   }
   return true;
 }

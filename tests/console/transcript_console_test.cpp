@@ -1,6 +1,7 @@
 // The local console with standard output a pipe: a transcript of what was
 // written, characters as UTF-8, and no escape sequence whatever comes in.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -142,7 +143,8 @@ TEST_F(TranscriptConsoleTest, AFullPipeCostsNoWriteForEveryCharacter) {
 // A line cut in the middle gets its end before the marker.
 TEST_F(TranscriptConsoleTest, MarkerStartsALineOfItsOwn) {
   ASSERT_GT(fcntl(fds_[1], F_SETPIPE_SZ, 4096), 0);
-  Write(std::string(4096 + TranscriptPresenter::kMaxHeld, 'x'));
+  const size_t given = 4096 + TranscriptPresenter::kMaxHeld;  // more than pipe and hold take
+  Write(std::string(given, 'x'));
   console_->Flush();
   Write("yz");  // cut: no room
   std::string read;
@@ -150,7 +152,94 @@ TEST_F(TranscriptConsoleTest, MarkerStartsALineOfItsOwn) {
     read += ReadAll();
     console_->Flush();
   }
-  EXPECT_EQ(read.substr(read.find_first_not_of('x')), "\r\n[transcript cut: 2 bytes]\r\n");
+  const size_t kept = read.find_first_not_of('x');
+  ASSERT_NE(kept, std::string::npos);
+  EXPECT_EQ(read.substr(kept), "\r\n[transcript cut: " + std::to_string(given - kept + 2) + " bytes]\r\n");
+}
+
+// Lines of 16 bytes, numbered, so that what was kept shows where it ends.
+std::string NumberedLines(size_t size) {
+  std::string text;
+  char line[32];
+  for (int n = 0; text.size() < size; ++n) {
+    std::snprintf(line, sizeof line, "line %09d\r\n", n);
+    text += line;
+  }
+  return text;
+}
+
+// What a transcript read to its end holds: the start of what was given,
+// then, when something was left out, one marker line that counts it.
+void ExpectStartThenMarker(const std::string& read, const std::string& given, bool cut) {
+  const size_t marker = read.find("[transcript cut: ");
+  if (!cut) {
+    EXPECT_EQ(marker, std::string::npos);
+    EXPECT_EQ(read, given);
+    return;
+  }
+  ASSERT_NE(marker, std::string::npos) << read.substr(read.size() > 100 ? read.size() - 100 : 0);
+  std::string kept = read.substr(0, marker);
+  if (given.compare(0, kept.size(), kept) != 0 && kept.ends_with("\r\n")) kept.resize(kept.size() - 2);
+  EXPECT_EQ(given.compare(0, kept.size(), kept), 0);
+  EXPECT_EQ(read.substr(marker),
+            "[transcript cut: " + std::to_string(given.size() - kept.size()) + " bytes]\r\n");
+}
+
+// Held text takes part in the waits: once the pipe has room, a wait wakes
+// and the text and its marker go out with no print to carry them.
+TEST_F(TranscriptConsoleTest, WhatIsHeldGoesOutInTheWaitsOnceThePipeHasRoom) {
+  ASSERT_GT(fcntl(fds_[1], F_SETPIPE_SZ, 4096), 0);
+  const std::string given = NumberedLines(100 * 1024);
+  Write(given);
+  console_->Flush();
+  ASSERT_TRUE(console_->HoldsOutput());
+  std::string read;
+  for (int wait = 0; wait < 1000 && console_->HoldsOutput(); ++wait) {
+    read += ReadAll();
+    WaitSet set;
+    console_->AddToWait(set);
+    ASSERT_EQ(set.count, 1u);
+    ASSERT_EQ(poll(set.fds.data(), set.count, 1000), 1);
+    console_->TakeReady(set);
+  }
+  read += ReadAll();
+  ExpectStartThenMarker(read, given, true);
+  // Nothing held: a wait no longer watches the pipe, which has room now.
+  WaitSet set;
+  console_->AddToWait(set);
+  EXPECT_EQ(set.count, 0u);
+}
+
+// At the end, what the pipe has not taken is given up, and the marker line
+// still fits after what it took last, whether the reader is still there or
+// has stopped for good.
+TEST_F(TranscriptConsoleTest, TheEndGivesUpWhatIsHeldAndTheMarkerEndsTheTranscript) {
+  struct Case {
+    const char* name;
+    size_t given;
+    bool readOnce;  // the reader empties the pipe once, then stops
+    bool cut;
+  } cases[] = {
+      {"all taken", 3000, false, false},
+      {"held, nobody reads", 20 * 1024, false, true},
+      {"held, the reader empties the pipe once", 20 * 1024, true, true},
+      {"cut, the reader empties the pipe once", 100 * 1024, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_GT(fcntl(fds_[1], F_SETPIPE_SZ, 4096), 0);
+    const std::string given = NumberedLines(c.given);
+    Write(given);
+    console_->Flush();
+    std::string read = c.readOnce ? ReadAll() : "";
+    console_->Close();
+    EXPECT_FALSE(console_->HoldsOutput());
+    EXPECT_FALSE(fcntl(fds_[1], F_GETFL) & O_NONBLOCK);  // the descriptor's flags are back
+    read += ReadAll();
+    ExpectStartThenMarker(read, given, c.cut);
+  }
 }
 
 TEST(HiddenConsole, KeepsTheScreenAndShowsNothing) {

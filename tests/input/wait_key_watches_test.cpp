@@ -66,8 +66,9 @@ TEST_F(WatchdogTest, IdleCallerIsWarnedOnceThenTimedOut) {
   EXPECT_EQ(EndOfWait(), 0);
   const std::string& shown = fx.console.written;
   EXPECT_EQ(Occurrences(shown, kInactivityWarning), 1);
+  // The notice tells the time of the time-out, 180 seconds after 9:05:03.
   EXPECT_EQ(shown.substr(shown.find(kInactivityWarning) + kInactivityWarning.size()),
-            "You were idle.\r\n\r\n\x1b[0;37mPCEKiT: Inactivity occured at 9:05:03 on Saturday "
+            "You were idle.\r\n\r\n\x1b[0;37mPCEKiT: Inactivity occured at 9:08:03 on Saturday "
             "December 21, 1996.");
   EXPECT_GE(fx.clock.ticks, SecondsToTicks(180));
   EXPECT_LT(fx.clock.ticks, SecondsToTicks(181));
@@ -127,6 +128,50 @@ TEST_F(WatchdogTest, TwoMinuteWarningOncePerRunThenExpiry) {
   EXPECT_EQ(EndOfWait(), 0);
   EXPECT_EQ(fx.console.written,
             "\x1b[0;37m\x1b[40m\r\nYour time limit has expired, please call back tomorrow.");
+}
+
+// What the time limit asks when a wait begins is done before the wait first
+// blocks: the expiry ends the call at once, the warning comes at once.
+TEST_F(WatchdogTest, TheTimeLimitIsWatchedBeforeTheWaitFirstBlocks) {
+  const std::string warning =
+      "\x1b[1A\a\aWarning: Less then 2 minutes remaining for this call.\x1b[1B\x1b[53D";
+  const std::string expiry =
+      "\x1b[0;37m\x1b[40m\r\nYour time limit has expired, please call back tomorrow.";
+  struct Case {
+    int16_t minutesLeft;
+    bool timeLimitOn;
+    std::string shownAtOnce;
+    int exitCode;  // -1: the wait goes on
+  } cases[] = {
+      {0, true, expiry, 0},   {-5, true, expiry, 0}, {1, true, "", -1},
+      {2, true, warning, -1}, {0, false, "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minutesLeft);
+    testing::DoorFixture run;
+    run.door.flags.ansiOn = true;
+    run.door.flags.timeLimitOn = c.timeLimitOn;
+    run.door.callTime = {c.minutesLeft, run.clock.now.hour, run.clock.now.minute};
+    std::string shownAtFirstBlock;
+    run.clock.onWait = [&](WaitSet&) {
+      if (run.clock.waits.size() == 1) shownAtFirstBlock = run.console.written;
+      run.keyboard.keys = {'k'};
+      return true;
+    };
+    int exitCode = -1;
+    try {
+      EXPECT_EQ(WaitKey(run.door), 'k');
+    } catch (const ProgramEnd& end) {
+      exitCode = end.exitCode;
+    }
+    EXPECT_EQ(exitCode, c.exitCode);
+    if (exitCode == -1) {
+      EXPECT_EQ(shownAtFirstBlock, c.shownAtOnce);
+    } else {
+      EXPECT_TRUE(run.clock.waits.empty());
+      EXPECT_EQ(run.console.written, c.shownAtOnce);
+    }
+  }
 }
 
 TEST_F(WatchdogTest, WithoutTimeLimitNothingExpires) {

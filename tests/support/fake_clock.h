@@ -1,10 +1,12 @@
 #pragma once
 // A clock the test sets: local time and ticks by hand, sleeps recorded (and
-// let pass on the ticks), and optionally ticks that move on every reading so
-// that loops bounded by ticks end.
+// let pass on the clock), and optionally ticks that move on every reading so
+// that loops bounded by ticks end. Time that passes moves the ticks and the
+// local time alike, as on the machine.
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -18,7 +20,7 @@ class FakeClock : public Clock {
   LocalTime Now() override { return now; }
   uint32_t Ticks() override {
     uint32_t reading = ticks;
-    ticks += ticksPerReading;
+    AdvanceTicks(ticksPerReading);
     return reading;
   }
   void SleepMs(uint32_t ms) override {
@@ -39,13 +41,17 @@ class FakeClock : public Clock {
     AdvanceMs(set.timeoutMs < 0 ? 60000 : static_cast<uint64_t>(set.timeoutMs));
   }
 
-  void AdvanceTicks(uint32_t count) { ticks += count; }
-  void AdvanceSeconds(uint32_t seconds) { AdvanceMs(seconds * 1000); }
+  void AdvanceTicks(uint32_t count) {
+    ticks += count;
+    AdvanceLocalTime(uint64_t{count} * kUnitsPerTick);
+  }
+  void AdvanceSeconds(uint32_t seconds) { AdvanceMs(uint64_t{seconds} * 1000); }
   // 18.2 ticks a second; the part of a tick left over is kept for the next.
   void AdvanceMs(uint64_t ms) {
-    uint64_t tenthMsTicks = leftover_ + ms * 182;
-    ticks += static_cast<uint32_t>(tenthMsTicks / 10000);
-    leftover_ = tenthMsTicks % 10000;
+    uint64_t units = tickLeftover_ + ms * kUnitsPerMs;
+    ticks += static_cast<uint32_t>(units / kUnitsPerTick);
+    tickLeftover_ = units % kUnitsPerTick;
+    AdvanceLocalTime(ms * kUnitsPerMs);
   }
   uint64_t TotalSleptMs() const {
     uint64_t total = 0;
@@ -64,7 +70,35 @@ class FakeClock : public Clock {
   std::function<bool(WaitSet&)> onWait;
 
  private:
-  uint64_t leftover_ = 0;
+  // One unit is 1/182 ms: a millisecond is 182 of them, a tick 10000.
+  static constexpr uint64_t kUnitsPerMs = 182;
+  static constexpr uint64_t kUnitsPerTick = 10000;
+  static constexpr uint64_t kUnitsPerSecond = 1000 * kUnitsPerMs;
+
+  // The local time moves in whole seconds; the rest is kept for the next.
+  void AdvanceLocalTime(uint64_t units) {
+    using namespace std::chrono;
+    uint64_t total = timeLeftover_ + units;
+    timeLeftover_ = total % kUnitsPerSecond;
+    const auto passed = seconds(static_cast<int64_t>(total / kUnitsPerSecond));
+    if (passed.count() == 0) return;
+    const sys_days day{year{now.year} / now.month / now.day};
+    const sys_seconds then = day + hours(now.hour) + minutes(now.minute) + seconds(now.second) + passed;
+    const sys_days newDay = floor<days>(then);
+    const year_month_day date{newDay};
+    const hh_mm_ss time{then - newDay};
+    const int64_t daysOn = (newDay - day).count();
+    now.year = static_cast<int>(date.year());
+    now.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    now.day = static_cast<int>(static_cast<unsigned>(date.day()));
+    now.weekday = static_cast<int>((now.weekday + daysOn) % 7);
+    now.hour = static_cast<int>(time.hours().count());
+    now.minute = static_cast<int>(time.minutes().count());
+    now.second = static_cast<int>(time.seconds().count());
+  }
+
+  uint64_t tickLeftover_ = 0;
+  uint64_t timeLeftover_ = 0;
 };
 
 }  // namespace quillbrook::testing

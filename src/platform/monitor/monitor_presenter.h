@@ -30,6 +30,13 @@ class MonitorPresenter : public ScreenPresenter {
     monitor_.ShowScreen(screen);
   }
   void Resume(const TextScreen& screen) override { own_->Resume(screen); }
+  bool HoldsOutput() const override { return own_->HoldsOutput(); }
+  void AddToWait(WaitSet& set) override { own_->AddToWait(set); }
+  void TakeReady(const WaitSet& set) override { own_->TakeReady(set); }
+  void Close(const TextScreen& screen) override {
+    own_->Close(screen);
+    monitor_.ShowScreen(screen);
+  }
 
  private:
   std::unique_ptr<ScreenPresenter> own_;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/system/wait_set.h"
+
 namespace quillbrook {
 
 class LocalConsole {
@@ -28,6 +30,14 @@ class LocalConsole {
   // screen (around a program that ran on the sysop's terminal).
   virtual void Restore() = 0;
   virtual void Resume() {}
+  // Output held back for a standard output that took no more (a pipe
+  // nobody reads for a while): whether there is any, and taking part in
+  // every wait so that it goes out as soon as there is room.
+  virtual bool HoldsOutput() const { return false; }
+  virtual void AddToWait(WaitSet&) {}
+  virtual void TakeReady(const WaitSet&) {}
+  // The end of the run: Restore, and what is still held is given up.
+  virtual void Close() { Restore(); }
   // The screen's current text attribute and video mode, remembered at start
   // and put back at the end (mode 3 is 80-column colour text, 7 monochrome).
   virtual uint8_t TextAttribute() { return 0x07; }

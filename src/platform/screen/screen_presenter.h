@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/screen/text_screen.h"
+#include "platform/system/wait_set.h"
 
 namespace quillbrook {
 
@@ -21,6 +22,13 @@ class ScreenPresenter : public TeletypeListener {
   // takes it over again.
   virtual void Restore(const TextScreen& screen) = 0;
   virtual void Resume(const TextScreen&) {}
+  // Output held back because its descriptor took no more: whether there is
+  // any, and taking part in a wait so that it goes out once there is room.
+  virtual bool HoldsOutput() const { return false; }
+  virtual void AddToWait(WaitSet&) {}
+  virtual void TakeReady(const WaitSet&) {}
+  // The end of the run: Restore, and what is still held is given up.
+  virtual void Close(const TextScreen& screen) { Restore(screen); }
 };
 
 // The screen is kept but nobody sees it: standard output is the caller's line.

@@ -1,8 +1,10 @@
 #include "platform/screen/transcript_presenter.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/screen/cp437.h"
@@ -12,6 +14,18 @@ namespace {
 
 // Held back between waits, but never more than this much before a write.
 constexpr size_t kWriteAt = 4096;
+
+// A pipe's room comes in pages. Text goes only into a pipe with a free page,
+// at most this much at a time, so that the page it lands in keeps room at
+// its end for a marker line: when text has to be given up, the marker that
+// says so still fits.
+constexpr size_t kMarkerRoom = 64;
+constexpr size_t kLargestWrite = 4096 - kMarkerRoom;
+
+bool HasAFreePage(int fd) {
+  pollfd room{fd, POLLOUT, 0};
+  return poll(&room, 1, 0) > 0;  // an error shows too: the write finds it
+}
 
 }  // namespace
 
@@ -34,7 +48,6 @@ void TranscriptPresenter::Hold(std::string_view text) {
     return;
   }
   pending_.append(text);
-  atLineStart_ = text.back() == '\n';
 }
 
 void TranscriptPresenter::Show(const TextScreen&) {
@@ -47,32 +60,78 @@ void TranscriptPresenter::Restore(const TextScreen& screen) {
   GiveBack();
 }
 
+bool TranscriptPresenter::HoldsOutput() const {
+  return !broken_ && (!pending_.empty() || !marker_.empty() || cut_ > 0);
+}
+
+void TranscriptPresenter::AddToWait(WaitSet& set) { slot_ = HoldsOutput() ? set.Add(fd_, POLLOUT) : -1; }
+
+void TranscriptPresenter::TakeReady(const WaitSet& set) {
+  // A pipe whose reader has gone reports an error: the write finds it.
+  if (set.Ready(slot_) != 0) {
+    full_ = false;
+    WritePending();
+  }
+  slot_ = -1;
+}
+
+void TranscriptPresenter::Close(const TextScreen& screen) {
+  Show(screen);
+  if (HoldsOutput()) {
+    // What the pipe has not taken by now is left out: a marker not begun
+    // yet counts it too, one begun is finished and a second one follows.
+    cut_ += pending_.size();
+    pending_.clear();
+    if (!markerStarted_ && !marker_.empty()) {
+      cut_ += markerCut_;
+      marker_.clear();
+    }
+    WritePending();
+  }
+  GiveBack();
+}
+
+// Out in this order: what was held before a cut, the marker, what was held
+// after it.
 void TranscriptPresenter::WritePending() {
-  if (broken_ || pending_.empty()) return;
+  if (broken_) return;
   TakeOver();
-  for (int round = 0; round < 2 && !pending_.empty(); ++round) {
-    while (!pending_.empty()) {
-      ssize_t written = write(fd_, pending_.data(), pending_.size());
-      if (written > 0) {
-        pending_.erase(0, static_cast<size_t>(written));
-      } else if (written < 0 && errno == EINTR) {
-        continue;
-      } else {
-        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-          broken_ = true;  // EPIPE, EIO: nothing more goes there
-          pending_.clear();
-        }
-        full_ = true;
-        return;
-      }
-    }
-    // Drained: the marker says what was left out, then the text goes on.
-    if (cut_ > 0) {
-      pending_ = (atLineStart_ ? "" : "\r\n") + std::string("[transcript cut: ") + std::to_string(cut_) +
-                 " bytes]\r\n";
+  while (!broken_) {
+    if (marker_.empty() && pending_.empty()) {
+      if (cut_ == 0) return;
+      marker_ = (atLineStart_ ? "" : "\r\n") + std::string("[transcript cut: ") + std::to_string(cut_) +
+                " bytes]\r\n";
+      markerCut_ = cut_;
+      markerStarted_ = false;
       cut_ = 0;
-      atLineStart_ = true;
     }
+    bool marking = !marker_.empty();
+    if (!marking && !HasAFreePage(fd_)) {
+      full_ = true;
+      return;
+    }
+    if (!WriteSome(marking ? marker_ : pending_)) return;
+    if (marking) markerStarted_ = true;
+  }
+}
+
+bool TranscriptPresenter::WriteSome(std::string& text) {
+  for (;;) {
+    ssize_t written = write(fd_, text.data(), std::min(text.size(), kLargestWrite));
+    if (written > 0) {
+      atLineStart_ = text[static_cast<size_t>(written) - 1] == '\n';
+      text.erase(0, static_cast<size_t>(written));
+      return true;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      broken_ = true;  // EPIPE, EIO: nothing more goes there
+      pending_.clear();
+      marker_.clear();
+      cut_ = 0;
+    }
+    full_ = true;
+    return false;
   }
 }
 

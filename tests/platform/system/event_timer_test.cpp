@@ -43,5 +43,26 @@ TEST(EventTimer, DelaysSleepOnTheClock) {
   EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{250, 439}));
 }
 
+// The fake clock keeps the machine's law: a wait or a sleep moves the local
+// time as far as the ticks, so a wait until the next minute finds it come.
+TEST(FakeClock, TimeThatPassesMovesTheLocalTimeWithTheTicks) {
+  FakeClock clock;
+  clock.now = {1996, 12, 31, 2, 23, 59, 30};
+  WaitSet untilTheMinute;
+  untilTheMinute.WakeWithin(MsToNextMinute(clock));
+  clock.Wait(untilTheMinute);
+  EXPECT_EQ(clock.ticks, SecondsToTicks(30));
+  EXPECT_EQ(clock.now.year, 1997);
+  EXPECT_EQ(clock.now.month, 1);
+  EXPECT_EQ(clock.now.day, 1);
+  EXPECT_EQ(clock.now.weekday, 3);
+  EXPECT_EQ(clock.now.hour * 3600 + clock.now.minute * 60 + clock.now.second, 0);
+  // Parts of a second add up: three sleeps of 400 ms make a second.
+  for (int i = 0; i < 3; ++i) DelayMs(clock, 400);
+  EXPECT_EQ(clock.now.second, 1);
+  clock.AdvanceTicks(182);
+  EXPECT_EQ(clock.now.second, 11);
+}
+
 }  // namespace
 }  // namespace quillbrook

@@ -1,6 +1,7 @@
 #include "platform/system/signals.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <chrono>

@@ -1,0 +1,107 @@
+// The door binary at its closing pause on a pty, with the real clock: what
+// the time limit asks when the pause begins is done at once, not when the
+// clock's minute next changes.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+
+#include "support/caller_end.h"
+#include "support/pty_pair.h"
+#include "support/remote_call_home.h"
+
+namespace quillbrook {
+namespace {
+
+const std::string kFrame = "\x1b[0m\x1b[1;30m";
+const std::string kBar = kFrame + " | ";
+
+// What the caller receives up to the closing pause.
+const std::string kTable =
+    "\r\n\r\n\x1b[0m\x1b[0;36mQuillbrook v1.0:\x1b[0m\x1b[0;37m\r\n\r\n"
+    "Welcome back, SAMPLE CALLER...\r\n\x1b[0m\x1b[0;37mCounting...\r\n\r\n\r\n\r\n" +
+    kFrame + " .-----.----------------------.-------.-------.-------.-------.--------------.\r\n" +
+    kBar + "\x1b[0m\x1b[1;36m001" + kBar + "\x1b[0m\x1b[1;37mMain Board          " + kBar +
+    "\x1b[0m\x1b[1;32m    1" + kBar + "\x1b[0m\x1b[0;32m    -" + kBar + "\x1b[0m\x1b[1;31m    -" +
+    kBar + "\x1b[0m\x1b[1;33m    1" + kBar + "\x1b[0m\x1b[1;35m        1000" + kFrame + " |\r\n" +
+    kFrame + " `-----^----------------------^-------^-------^-------^-------^--------------'" +
+    "\x1b[0m\x1b[0;37m\r\n\r\n";
+const std::string kPause = "Press a key...";
+const std::string kExpiry =
+    "\x1b[0;37m\x1b[40m\r\nYour time limit has expired, please call back tomorrow.";
+const std::string kWarning =
+    "\x1b[1A\a\aWarning: Less then 2 minutes remaining for this call.\x1b[1B\x1b[53D";
+
+// -Q takes the bells out of what both sides get.
+const std::string kQuietWarning =
+    "\x1b[1AWarning: Less then 2 minutes remaining for this call.\x1b[1B\x1b[53D";
+
+// A caller without ANSI gets the same texts without their colour sequences.
+std::string WithoutColour(const std::string& bytes) {
+  return std::regex_replace(bytes, std::regex("\x1b\\[[0-9;]*m"), "");
+}
+
+int ClockMinute() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 60 + local.tm_min;
+}
+
+class PauseWatchesTest : public testing::RemoteCallHome {};
+
+TEST_F(PauseWatchesTest, TheTimeLimitAtThePauseIsWatchedAtOnce) {
+  struct Case {
+    const char* name;
+    int16_t minutesLeft;
+    std::vector<std::string> arguments;
+    bool ansi;
+    bool pause;
+    std::string afterTable;  // what comes before the door waits or ends
+    bool keyEndsIt;          // else the door ends by itself
+  } cases[] = {
+      {"0 minutes", 0, {"-N1"}, true, true, kPause + kExpiry, false},
+      {"-5 minutes", -5, {"-N1"}, true, true, kPause + kExpiry, false},
+      {"1 minute", 1, {"-N1"}, true, true, kPause, true},
+      {"2 minutes", 2, {"-N1"}, true, true, kPause + kWarning, true},
+      {"2 minutes, quiet", 2, {"-N1", "-Q"}, true, true, kPause + kQuietWarning, true},
+      {"0 minutes, -T", 0, {"-N1", "-T"}, true, true, kPause, true},
+      {"0 minutes, no ANSI", 0, {"-N1"}, false, true, WithoutColour(kPause + kExpiry), false},
+      {"0 minutes, no pause", 0, {"-N1"}, true, false, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    home.Write("DOOR/QUILLBY.INI", c.pause ? testing::kPausingSettings : testing::kReportSettings);
+    drop.SetInteger(drop_field::kMinutesLeft, c.minutesLeft);
+    drop.SetByte(drop_field::kAnsiCaller, c.ansi ? 1 : 0);
+    WriteDropFile();
+    const std::string expected = (c.ansi ? kTable : WithoutColour(kTable)) + c.afterTable;
+    // The minutes left count clock minutes: a run that a minute's change
+    // fell into is run again, in the new minute.
+    for (int run = 0; run < 2; ++run) {
+      const int minute = ClockMinute();
+      testing::PtyPair pty = testing::OpenPtyPair();
+      environment["QUILLBROOK_COM1"] = pty.slaveName;
+      testing::DoorProcess door(Start(c.arguments));
+      testing::CallerEnd caller(pty.master);
+      // The pause's texts come at once, before any key.
+      const bool shownAtOnce = caller.ReadUntil(expected, 1500);
+      if (c.keyEndsIt) {
+        caller.ReadUntil("nothing more comes at the pause", 300);
+        caller.Send("x");
+      }
+      const int exitCode = door.Wait(5000);
+      caller.ReadUntil("the rest, up to the line's end", 300);
+      if (ClockMinute() != minute && run == 0) continue;
+      EXPECT_TRUE(shownAtOnce);
+      EXPECT_EQ(exitCode, 0);
+      EXPECT_EQ(caller.received, expected);
+      break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillbrook
