@@ -71,7 +71,7 @@ TEST_P(EscStopsTheFile, WhateverThePageLength) {
 
 // A page of 300 lines is counted as such, beyond an 8-bit counter's 255.
 INSTANTIATE_TEST_SUITE_P(Pages, EscStopsTheFile,
-                         ::testing::Values(PageCase{"NoPaging", 0, 200000, 0}, PageCase{"Page24", 24, 100, 23},
+                         ::testing::Values(PageCase{"NoPaging", 0, 500000, 0}, PageCase{"Page24", 24, 100, 23},
                                            PageCase{"Page300", 300, 1000, 299}),
                          [](const auto& info) { return std::string(info.param.name); });
 
