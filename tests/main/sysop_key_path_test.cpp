@@ -44,11 +44,14 @@ Pressed Typed(uint8_t character) {
   std::string byte(1, static_cast<char>(character));
   return {character < 0x80 ? byte : std::string(Cp437ToUtf8(character)), byte};
 }
-Pressed Extended(const std::string& sequence, uint8_t scan) { return {sequence, std::string{'\0', static_cast<char>(scan)}}; }
+Pressed Extended(const std::string& sequence, uint8_t scan) {
+  return {sequence, std::string{'\0', static_cast<char>(scan)}};
+}
 
 struct KeyPathRig {
   explicit KeyPathRig(KeySource where) : atMonitor(where == KeySource::kMonitor) {
     door.flags.timeLimitOn = false;
+    door.callTime = {60, fx.clock.now.hour, fx.clock.now.minute};
     console.Attach(sysopDoor);
     EXPECT_EQ(served.monitor.Listen(1), "");
     peer = std::make_unique<monitor_test::MonitorPeer>(served.SocketPath());
@@ -58,13 +61,9 @@ struct KeyPathRig {
     if (atMonitor) {
       peer->SendKey(key.monitor);
     } else {
-      ASSERT_EQ(write(pty.master, key.terminal.data(), key.terminal.size()), static_cast<ssize_t>(key.terminal.size()));
+      const std::string& bytes = key.terminal;
+      ASSERT_EQ(write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
-  }
-  std::string BarRow(int row) {
-    std::string text;
-    for (int column = 1; column <= 80; ++column) text += static_cast<char>(screen.At(column, row).character);
-    return text;
   }
 
   bool atMonitor;
@@ -90,7 +89,6 @@ class SysopKeyPath : public ::testing::TestWithParam<KeySource> {};
 // though its code is that of some hot key; nothing of the call changes.
 TEST_P(SysopKeyPath, TypedLettersReachTheWaitAsThemselves) {
   KeyPathRig rig(GetParam());
-  rig.door.callTime = {60, rig.fx.clock.now.hour, rig.fx.clock.now.minute};
   for (int code = 0x80; code <= 0xFF; ++code) {
     rig.Press(Typed(static_cast<uint8_t>(code)));
     EXPECT_EQ(WaitKey(rig.door), code);
@@ -130,7 +128,6 @@ TEST_P(SysopKeyPath, HotKeysAreTheConsoles) {
   };
   for (const Case& c : cases) {
     KeyPathRig rig(GetParam());
-    rig.door.callTime = {60, rig.fx.clock.now.hour, rig.fx.clock.now.minute};
     rig.Press(c.key);
     for (const Pressed& next : c.then) rig.Press(next);
     // The key after them comes once the door has nothing left to take.
@@ -158,7 +155,7 @@ TEST_P(SysopKeyPath, HotKeysAreTheConsoles) {
 
 INSTANTIATE_TEST_SUITE_P(Places, SysopKeyPath, ::testing::Values(KeySource::kTerminal, KeySource::kMonitor),
                          [](const auto& info) {
-                           return std::string(info.param == KeySource::kMonitor ? "AtAMonitor" : "AtTheTerminal");
+                           return info.param == KeySource::kMonitor ? "AtAMonitor" : "AtTheTerminal";
                          });
 
 }  // namespace

@@ -58,7 +58,8 @@ TEST_P(EscStopsTheFile, WhateverThePageLength) {
     ASSERT_TRUE(caller->ReadUntil(Lines(1000, 1000))) << caller->received.size();
   }
   terminal.SendKeys({"Escape"});
-  const std::string next = c.promptAfter > 0 ? Lines(c.promptAfter + 1, c.promptAfter + 1) : Lines(c.lines, c.lines);
+  const int nextLine = c.promptAfter > 0 ? c.promptAfter + 1 : c.lines;
+  const std::string next = Lines(nextLine, nextLine);
   if (c.promptAfter == 0) {
     // The door sees the Esc once the line takes its bytes again.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -71,7 +72,8 @@ TEST_P(EscStopsTheFile, WhateverThePageLength) {
 
 // A page of 300 lines is counted as such, beyond an 8-bit counter's 255.
 INSTANTIATE_TEST_SUITE_P(Pages, EscStopsTheFile,
-                         ::testing::Values(PageCase{"NoPaging", 0, 500000, 0}, PageCase{"Page24", 24, 100, 23},
+                         ::testing::Values(PageCase{"NoPaging", 0, 500000, 0},
+                                           PageCase{"Page24", 24, 100, 23},
                                            PageCase{"Page300", 300, 1000, 299}),
                          [](const auto& info) { return std::string(info.param.name); });
 
