@@ -4,18 +4,15 @@
 // caller on a pty), or at quillbrook-monitor in a pane of its own while the
 // caller is on the door's standard I/O (a socketpair), as a BBS that runs
 // doors on standard I/O hands the caller over.
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "support/caller_end.h"
 #include "support/door_process.h"

@@ -3,6 +3,7 @@
 // whatever the caller's page length.
 #include "main/sysop_binary_rig.h"
 
+#include <chrono>
 #include <thread>
 
 namespace quillbrook {
