@@ -58,6 +58,7 @@ struct Door {
   uint8_t recordOpenMode = open_mode::kReadWrite;  // set by SetShareMode
   std::unique_ptr<SerialLine> port;                // PortHandle; empty in a local call
   std::unique_ptr<Modem> modem;                    // ModemHandle
+  LocalKey localKey;                               // the last wait's key, when not KeyFromRemote
   bool timeWarningShown = false;                   // once per run
   std::optional<int> decidedExitCode;              // the first ending decided
   char cursorShape = 'U';                          // last visible shape set

@@ -16,6 +16,10 @@
 
 namespace quillbrook {
 
+namespace {
+constexpr uint8_t kEscape = 27;
+}  // namespace
+
 // Local keys.
 
 uint8_t ExtendedKeyCode(uint8_t scan) {
@@ -31,10 +35,22 @@ uint8_t ExtendedKeyCode(uint8_t scan) {
   return scan;
 }
 
-uint8_t ReadLocalKey(Keyboard& keyboard) {
+uint8_t ReadLocalKey(Keyboard& keyboard) { return TakeLocalKey(keyboard).code; }
+
+LocalKey TakeLocalKey(Keyboard& keyboard) {
   const uint8_t character = keyboard.ReadKey();
-  if (character != 0) return character;
-  return ExtendedKeyCode(keyboard.ReadKey());
+  if (character != 0) return {character, false, keyboard.LastReadSource()};
+  const uint8_t scan = keyboard.ReadKey();
+  return {ExtendedKeyCode(scan), true, keyboard.LastReadSource()};
+}
+
+bool LocalEscapeTyped(Keyboard& keyboard) {
+  bool escape = false;
+  while (keyboard.KeyWaiting()) {
+    const LocalKey key = TakeLocalKey(keyboard);
+    escape = escape || (!key.extended && key.code == kEscape);
+  }
+  return escape;
 }
 
 // What waits on both sides.
@@ -172,8 +188,6 @@ void ShowInactivityTimeout(Door& door) {
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
-
 uint8_t CursorKeyCode(uint8_t final) {
   switch (AsciiUpper(final)) {
     case 'A': return 200;  // up
@@ -196,11 +210,13 @@ constexpr int kNoKeysPerPass = 5000;
 uint8_t TakeKey(Door& door, bool& usedBySysop, bool& busy) {
   Keyboard& keyboard = door.platform.keyboard;
   if (keyboard.KeyWaiting()) {
-    uint8_t code = ReadLocalKey(keyboard);
+    LocalKey key = TakeLocalKey(keyboard);
     door.flags.keyFromRemote = false;
-    usedBySysop = door.platform.sysop.HandleHotKey(code);
+    usedBySysop = door.platform.sysop.HandleHotKey(key);
     busy = true;
-    return usedBySysop ? 0 : code;
+    if (usedBySysop) return 0;
+    door.localKey = key;
+    return key.code;
   }
   SerialLine* line = CallerLine(door);
   if (!line || !line->ByteWaiting()) return 0;

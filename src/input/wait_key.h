@@ -17,6 +17,13 @@ struct Door;
 // Reads one local key (one must be waiting): a character is its own code,
 // an extended key gets its code from its scan code, mostly scan + 128.
 uint8_t ReadLocalKey(Keyboard& keyboard);
+// The same key with whether it was an extended key or a typed character,
+// and where it was typed.
+LocalKey TakeLocalKey(Keyboard& keyboard);
+
+// Takes every local key that waits; true when the sysop typed Esc among
+// them. The other keys mean nothing where this is asked.
+bool LocalEscapeTyped(Keyboard& keyboard);
 
 // The key code of an extended key's scan code.
 uint8_t ExtendedKeyCode(uint8_t scan);

@@ -4,6 +4,7 @@
 #include "input/send_files.h"
 #include "input/wait_key.h"
 #include "output/display_file.h"
+#include "output/typed_file.h"
 #include "output/output_path.h"
 #include "output/text_with_values.h"
 #include "output/run_program.h"
@@ -99,7 +100,13 @@ bool DoorForSysop::ShowDisplayFile(std::string_view name, bool withMore) {
   return quillbrook::ShowDisplayFile(door_, name, withMore);
 }
 
-uint8_t DoorForSysop::WaitKey() { return quillbrook::WaitKey(door_); }
+TypedFile DoorForSysop::TypeFile(std::string_view name) { return TypeFileToCaller(door_, name); }
+
+WaitedKey DoorForSysop::WaitKey() {
+  uint8_t code = quillbrook::WaitKey(door_);
+  bool fromCaller = door_.flags.keyFromRemote;
+  return {code, fromCaller, !fromCaller && door_.localKey.extended};
+}
 
 std::string DoorForSysop::SendFile(std::string_view hostPath, const TransferShown& shown) {
   TransferResult result = SendFilesToCaller(door_, transfer_, {std::string(hostPath)},
@@ -110,6 +117,8 @@ std::string DoorForSysop::SendFile(std::string_view hostPath, const TransferShow
                                             });
   return TransferResultText(result);
 }
+
+bool DoorForSysop::LocalTerminalIsCallersLine() { return door_.port && door_.port->SharesStandardIo(); }
 
 void DoorForSysop::RunShell() { RunProgram(door_, ""); }
 

@@ -22,9 +22,10 @@ class DoorForSysop : public SysopDoor {
   void Print(std::string_view text) override;
   void PrintValue(std::string_view value) override;
   bool ShowDisplayFile(std::string_view name, bool withMore) override;
-  uint8_t WaitKey() override;
-  bool KeyFromRemote() override { return door_.flags.keyFromRemote; }
+  TypedFile TypeFile(std::string_view name) override;
+  WaitedKey WaitKey() override;
   std::string SendFile(std::string_view hostPath, const TransferShown& shown) override;
+  bool LocalTerminalIsCallersLine() override;
   void RunShell() override;
   void FlushAllPending() override;
   [[noreturn]] void HangUpAndEnd() override;

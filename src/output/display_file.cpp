@@ -16,6 +16,9 @@ namespace quillbrook {
 namespace {
 
 constexpr size_t kFileNameLimit = 79;
+constexpr uint8_t kEscape = 27;
+
+}  // namespace
 
 std::optional<std::string> FindDisplayFile(FileSystem& files, std::string_view name) {
   std::string base(name.substr(0, kFileNameLimit));
@@ -26,18 +29,18 @@ std::optional<std::string> FindDisplayFile(FileSystem& files, std::string_view n
   return std::nullopt;
 }
 
-// True to go on, false when the caller answered N.
-bool MorePrompt(Door& door) {
+MoreAnswer AskMore(Door& door, bool localEscape) {
   PrintText(door, "More? [Y/n] ");
   uint8_t key;
+  bool escape = false;
   do {
     key = AsciiUpper(WaitKey(door));
-  } while (key != '\r' && key != 'N' && key != 'Y');
+    escape = localEscape && key == kEscape && !door.flags.keyFromRemote && !door.localKey.extended;
+  } while (key != '\r' && key != 'N' && key != 'Y' && !escape);
   PrintText(door, "\x1b[2K\x1b[13D");
-  return key != 'N';
+  if (escape) return MoreAnswer::kEscape;
+  return key == 'N' ? MoreAnswer::kStop : MoreAnswer::kGoOn;
 }
-
-}  // namespace
 
 bool ShowDisplayFile(Door& door, std::string_view name, bool withMore) {
   FileSystem& files = door.platform.files;
@@ -52,7 +55,7 @@ bool ShowDisplayFile(Door& door, std::string_view name, bool withMore) {
     PrintLine(door, text.ReadLine());
     ++pageCounter;
     if (withMore && pageCounter == static_cast<uint16_t>(pageLength - 1) && !text.AtEnd()) {
-      if (!MorePrompt(door)) return true;
+      if (AskMore(door, false) == MoreAnswer::kStop) return true;
       pageCounter = 0;
     }
   } while (!text.AtEnd());

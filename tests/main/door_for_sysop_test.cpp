@@ -52,7 +52,7 @@ struct SendRig {
     return Press(hotKey);
   }
   int Press(uint8_t hotKey) {
-    uint8_t key = hotKey;
+    LocalKey key{hotKey, true};
     try {
       EXPECT_TRUE(console.HandleHotKey(key));
     } catch (const ProgramEnd& end) {
@@ -262,7 +262,7 @@ TEST(SysopChanges, ReachTheDropFileHoweverTheDoorEnds) {
       if (ending == "run-time error") RaiseRunTimeError(100);
       if (ending == "SIGTERM") raise(SIGTERM);
       if (ending == "SIGHUP") raise(SIGHUP);
-      uint8_t throwOut = kAltD;
+      LocalKey throwOut{kAltD, true};
       if (ending == "throw-out") rig.console.HandleHotKey(throwOut);
       WaitKey(rig.door);
     });

@@ -103,6 +103,7 @@ class FakeSerialLine : public SerialLine {
   void TakeReady(const WaitSet&) override {}
 
   int HangUpDescriptor() const override { return hangUpFd; }
+  bool SharesStandardIo() const override { return sharesStandardIo; }
 
   std::string sent;            // every byte given to SendByte, in order
   std::string pushed;          // what of it had been sent on (SendPending) last
@@ -120,6 +121,7 @@ class FakeSerialLine : public SerialLine {
   int carrierChecks = 0;
   int waits = 0;  // waits the line took part in
   int hangUpFd = -1;
+  bool sharesStandardIo = false;
   std::function<void()> onSend;  // runs after every SendByte
 };
 

@@ -10,9 +10,9 @@ namespace quillbrook::testing {
 // Uses the keys it is told are hot keys; records every key it was offered.
 class RecordingSysopConsole : public SysopConsole {
  public:
-  bool HandleHotKey(uint8_t& key) override {
-    offered.push_back(key);
-    return hotKeys.count(key) != 0;
+  bool HandleHotKey(LocalKey& key) override {
+    offered.push_back(key.code);
+    return hotKeys.count(key.code) != 0;
   }
   void Refresh() override { ++refreshes; }
   std::set<uint8_t> hotKeys;

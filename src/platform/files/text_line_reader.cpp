@@ -46,6 +46,10 @@ bool TextFile::Fill() {
   if (dataEnded_) return false;
   if (beforeEachChunk_) beforeEachChunk_();
   long got = file_.Read(chunk_.data(), chunk_.size());
+  if (got < 0 && endAtReadFailure_) {
+    readFailed_ = dataEnded_ = true;
+    return false;
+  }
   if (got < 0) {
     uint8_t error = file_.LastError();
     RaiseRunTimeError(error != 0 ? error : dos_error::kReadPastEnd);

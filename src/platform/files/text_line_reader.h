@@ -61,8 +61,13 @@ class TextFile {
   // next. So "a\r\n" gives one line and is then at its end.
   bool AtEnd();
   // The next line without its line end; "" when at the end. A failed read
-  // raises the run-time error with the file's DOS error number.
+  // raises the run-time error with the file's DOS error number, unless
+  // EndAtReadFailure was asked: the text then ends there, with what was
+  // read of its last line, and ReadFailed() says so.
   std::string ReadLine();
+
+  void EndAtReadFailure() { endAtReadFailure_ = true; }
+  bool ReadFailed() const { return readFailed_; }
 
  private:
   // Makes at least one unread byte available; false at the end of the data.
@@ -75,6 +80,8 @@ class TextFile {
   size_t chunkLength_ = 0;
   size_t chunkPosition_ = 0;
   bool dataEnded_ = false;
+  bool endAtReadFailure_ = false;
+  bool readFailed_ = false;
 };
 
 }  // namespace quillbrook

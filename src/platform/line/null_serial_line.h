@@ -32,6 +32,7 @@ class NullSerialLine : public SerialLine {
   void AddToWait(WaitSet&) override {}
   void TakeReady(const WaitSet&) override {}
   int HangUpDescriptor() const override { return -1; }
+  bool SharesStandardIo() const override { return false; }
 
  private:
   uint16_t options_ = 0;

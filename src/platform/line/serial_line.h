@@ -127,6 +127,11 @@ class SerialLine {
   // The descriptor on which poll() reports the caller hanging up (POLLHUP)
   // while another program has the line; -1 when there is none.
   virtual int HangUpDescriptor() const = 0;
+
+  // True when the door's standard input or output is this line (a stdio
+  // line, or a descriptor or tty that is also one of them): a program
+  // started on the local terminal would run on the caller's connection.
+  virtual bool SharesStandardIo() const = 0;
 };
 
 }  // namespace quillbrook

@@ -14,6 +14,7 @@
 
 #include "platform/line/line_flow.h"
 #include "platform/line/serial_tty.h"
+#include "platform/line/standard_io.h"
 
 namespace quillbrook {
 
@@ -108,6 +109,8 @@ LinuxSerialLine::LinuxSerialLine(const LineDescriptors& fds, size_t inputSize,
     if (found_.c_cflag & HUPCL) options_ |= port_option::kDropLinesOnClose;
   }
   hangUp_ = HangUpStyleFor(fds_, socket_, modemLines_);
+  // Asked now: a hang-up of a stdio line closes standard I/O.
+  sharesStandardIo_ = fds_.standardIo || ReachesStandardIo(fds_.inFd) || ReachesStandardIo(fds_.outFd);
 }
 
 LinuxSerialLine::~LinuxSerialLine() {

@@ -73,6 +73,7 @@ class LinuxSerialLine : public SerialLine {
   size_t ReceiveBytes(std::span<uint8_t> into) override;
   // The caller's side: the input descriptor ends when the caller goes.
   int HangUpDescriptor() const override { return fds_.inFd; }
+  bool SharesStandardIo() const override { return sharesStandardIo_; }
 
   size_t InputHeld() const { return input_.Size(); }
   size_t OutputHeld() const { return output_.Size(); }
@@ -133,6 +134,7 @@ class LinuxSerialLine : public SerialLine {
   int foundNoDelay_ = 0;      // the BBS's TCP_NODELAY, given back with the line
   bool tty_ = false;
   bool modemLines_ = false;
+  bool sharesStandardIo_ = false;
   HangUpStyle hangUp_ = HangUpStyle::kNone;
   termios found_{};  // as the BBS left the tty
   termios door_{};   // as the door runs it

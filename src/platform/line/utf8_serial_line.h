@@ -65,6 +65,7 @@ class Utf8SerialLine : public SerialLine {
   size_t SendBytes(std::span<const uint8_t> bytes) override;
   size_t ReceiveBytes(std::span<uint8_t> into) override;
   int HangUpDescriptor() const override { return line_->HangUpDescriptor(); }
+  bool SharesStandardIo() const override { return line_->SharesStandardIo(); }
 
  private:
   // Hands the wrapped line what it has room for of a character's bytes.

@@ -23,27 +23,31 @@ constexpr size_t kMaxGathered = 512;
 MonitorKeyboard::MonitorKeyboard(std::unique_ptr<Keyboard> own, NodeMonitor& monitor)
     : own_(std::move(own)), monitor_(monitor) {}
 
-void MonitorKeyboard::Gather(Keyboard& source) {
-  while (reads_.size() < kMaxGathered && source.KeyWaiting()) {
-    const uint8_t read = source.ReadKey();
-    reads_.push_back(read);
-    if (read == 0) reads_.push_back(source.ReadKey());
+void MonitorKeyboard::Gather(Keyboard& keys, KeySource source) {
+  while (reads_.size() < kMaxGathered && keys.KeyWaiting()) {
+    const uint8_t read = keys.ReadKey();
+    reads_.push_back({read, source});
+    if (read == 0) reads_.push_back({keys.ReadKey(), source});
   }
 }
 
 bool MonitorKeyboard::KeyWaiting() {
-  Gather(*own_);
+  Gather(*own_, KeySource::kTerminal);
   MonitorKeys keys(monitor_);
-  Gather(keys);
+  Gather(keys, KeySource::kMonitor);
   return !reads_.empty();
 }
 
 uint8_t MonitorKeyboard::ReadKey() {
   // The door reads after KeyWaiting; a read before it waits on its own keyboard.
-  if (!KeyWaiting()) return own_->ReadKey();
-  const uint8_t read = reads_.front();
+  if (!KeyWaiting()) {
+    lastSource_ = KeySource::kTerminal;
+    return own_->ReadKey();
+  }
+  const Read read = reads_.front();
   reads_.pop_front();
-  return read;
+  lastSource_ = read.source;
+  return read.byte;
 }
 
 void MonitorKeyboard::Flush() {

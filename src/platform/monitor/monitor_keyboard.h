@@ -16,6 +16,7 @@ class MonitorKeyboard : public Keyboard {
   bool KeyWaiting() override;
   uint8_t ReadKey() override;
   void Flush() override;
+  KeySource LastReadSource() const override { return lastSource_; }
   void Restore() override { own_->Restore(); }
   void Resume() override { own_->Resume(); }
   // A wait wakes for the door's own keyboard and for the monitor's socket.
@@ -23,12 +24,18 @@ class MonitorKeyboard : public Keyboard {
   void TakeReady(const WaitSet& set) override { own_->TakeReady(set); }
 
  private:
-  // Takes every key each source has; an extended key's two reads together.
-  void Gather(Keyboard& source);
+  struct Read {
+    uint8_t byte;
+    KeySource source;
+  };
+
+  // Takes every key a source has; an extended key's two reads together.
+  void Gather(Keyboard& keys, KeySource source);
 
   std::unique_ptr<Keyboard> own_;
   NodeMonitor& monitor_;
-  std::deque<uint8_t> reads_;
+  std::deque<Read> reads_;
+  KeySource lastSource_ = KeySource::kTerminal;
 };
 
 }  // namespace quillbrook

@@ -4,7 +4,8 @@
 
 namespace quillbrook {
 
-EditState LineEditor::Feed(uint8_t key) {
+EditState LineEditor::Feed(uint8_t key, bool extended) {
+  if (extended) return EditState::kEditing;
   switch (key) {
     case key_code::kEnter: return EditState::kTaken;
     case key_code::kEscape: return EditState::kCancelled;
@@ -13,8 +14,7 @@ EditState LineEditor::Feed(uint8_t key) {
       if (!text_.empty()) text_.pop_back();
       return EditState::kEditing;
     default:
-      // Codes from 128 are the local keyboard's extended keys, not letters.
-      if (key >= 32 && key < 127 && text_.size() < width_) text_ += static_cast<char>(key);
+      if (key >= 32 && text_.size() < width_) text_ += static_cast<char>(key);
       return EditState::kEditing;
   }
 }

@@ -1,15 +1,19 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/keyboard/keyboard.h"
+
 namespace quillbrook {
 
 // The sysop's hot keys. The wait loop offers it every local key first; it
 // answers whether it used the key (and may change the code it was given).
-// What a console needs of the door it is given when it is made.
+// Hot keys are extended keys only: a typed character goes on to the door as
+// the key it is, whatever its code. What a console needs of the door it is
+// given when it is made.
 class SysopConsole {
  public:
   virtual ~SysopConsole() = default;
-  virtual bool HandleHotKey(uint8_t& key) = 0;
+  virtual bool HandleHotKey(LocalKey& key) = 0;
   // Brings what the console shows up to date; every pass of the wait loop
   // and the end of the start-up call it.
   virtual void Refresh() {}
@@ -18,7 +22,7 @@ class SysopConsole {
 // No hot keys: every local key goes on to the caller of the wait.
 class NoSysopConsole : public SysopConsole {
  public:
-  bool HandleHotKey(uint8_t&) override { return false; }
+  bool HandleHotKey(LocalKey&) override { return false; }
 };
 
 }  // namespace quillbrook

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/screen/cp437.h"
 #include "platform/sysop/chat_line.h"
 #include "platform/sysop/line_editor.h"
 
@@ -41,16 +42,31 @@ std::string SendingNotice(const std::string& name, const TransferProgress& progr
          " bytes (" + std::to_string(TransferPercent(progress)) + "%): " + name;
 }
 
+// A name typed on the bar holds the CP437 characters the keyboard gave for
+// the sysop's UTF-8; the host names its files in UTF-8.
+std::string HostFileName(const std::string& typed) {
+  std::string name;
+  for (char c : typed) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      name += c;
+    } else {
+      name += Cp437ToUtf8(byte);
+    }
+  }
+  return name;
+}
+
 }  // namespace
 
-bool LinuxSysopConsole::HandleHotKey(uint8_t& key) {
-  if (door_ == nullptr || busy_) return false;
-  HotKey hotKey = HotKeyFor(key);
+bool LinuxSysopConsole::HandleHotKey(LocalKey& key) {
+  if (door_ == nullptr || busy_ || !key.extended) return false;
+  HotKey hotKey = HotKeyFor(key.code);
   if (hotKey == HotKey::kNone) return false;
   notice_.clear();
   {
     BusyMark busy(busy_);
-    Act(hotKey);
+    Act(hotKey, key);
   }
   Refresh();
   return true;
@@ -84,7 +100,7 @@ bool LinuxSysopConsole::ActOnBar(HotKey key) {
   return true;
 }
 
-void LinuxSysopConsole::Act(HotKey key) {
+void LinuxSysopConsole::Act(HotKey key, const LocalKey& pressed) {
   if (ActOnBar(key)) return;
   CallerFacts facts = door_->Facts();
   switch (key) {
@@ -97,7 +113,7 @@ void LinuxSysopConsole::Act(HotKey key) {
     case HotKey::kKillUser: door_->SetKillUser(!facts.killUser); break;
     case HotKey::kVip: door_->SetVipFlag(!facts.vip); break;
     case HotKey::kChat: Chat(); break;
-    case HotKey::kShell: Shell(); break;
+    case HotKey::kShell: Shell(pressed.source); break;
     case HotKey::kTypeFile: TypeFile(); break;
     case HotKey::kSendFile: SendFile(); break;
     case HotKey::kHangUp:
@@ -139,21 +155,32 @@ void LinuxSysopConsole::Chat() {
   door_->ShowDisplayFile(board.displayFilePath + "CHATSTART", false);
   for (;;) {
     Refresh();
-    uint8_t key = door_->WaitKey();
-    bool remote = door_->KeyFromRemote();
-    if (!remote) {
-      if (key == key_code::kEscape || key == key_code::kAltC) break;
-      if (ActOnBar(HotKeyFor(key))) continue;
-      if (key >= 128) continue;  // the local keyboard's extended keys
+    WaitedKey key = door_->WaitKey();
+    if (key.extended) {
+      if (key.code == key_code::kAltC) break;
+      ActOnBar(HotKeyFor(key.code));
+      continue;
     }
-    std::string shown = ChatEcho(key, screen_.CursorColumn(), screen_.WindowWidth());
+    if (!key.fromCaller && key.code == key_code::kEscape) break;
+    std::string shown = ChatEcho(key.code, screen_.CursorColumn(), screen_.WindowWidth());
     if (shown.empty()) continue;
-    door_->Print((remote ? board.chatCallerColour : board.chatSysopColour) + shown);
+    door_->Print((key.fromCaller ? board.chatCallerColour : board.chatSysopColour) + shown);
   }
   door_->ShowDisplayFile(board.displayFilePath + "CHATEND", false);
 }
 
-void LinuxSysopConsole::Shell() {
+// A shell runs on the door's own terminal: never where that is the
+// caller's connection, and never for a monitor's key, whose sysop would not
+// even see it.
+void LinuxSysopConsole::Shell(KeySource source) {
+  if (door_->LocalTerminalIsCallersLine()) {
+    notice_ = "No shell here: the sysop's terminal is the caller's line";
+    return;
+  }
+  if (source == KeySource::kMonitor) {
+    notice_ = "No shell from a node monitor: it would run on the door's own terminal";
+    return;
+  }
   door_->Print("\r\nThe sysop has stepped out to the system for a moment, please wait...\r\n");
   door_->RunShell();
   // What piled up meanwhile goes, before the welcome is sent, not after.
@@ -170,9 +197,9 @@ std::optional<std::string> LinuxSysopConsole::AskName(std::string_view prompt) {
   std::optional<std::string> name;
   for (;;) {
     Refresh();
-    uint8_t key = door_->WaitKey();
-    if (door_->KeyFromRemote()) continue;  // the caller has no say in it
-    EditState state = editor.Feed(key);
+    WaitedKey key = door_->WaitKey();
+    if (key.fromCaller) continue;  // the caller has no say in it
+    EditState state = editor.Feed(key.code, key.extended);
     answer_ = editor.Text();
     if (state == EditState::kEditing) continue;
     if (state == EditState::kTaken && !editor.Text().empty()) name = editor.Text();
@@ -185,7 +212,13 @@ std::optional<std::string> LinuxSysopConsole::AskName(std::string_view prompt) {
 void LinuxSysopConsole::TypeFile() {
   std::optional<std::string> name = AskName("File to type to the caller (Enter: show, Esc: cancel):");
   if (!name) return;
-  if (!door_->ShowDisplayFile(*name, true)) notice_ = "No file to show: " + *name;
+  switch (door_->TypeFile(HostFileName(*name))) {
+    case TypedFile::kShown: break;
+    case TypedFile::kStopped: notice_ = "Typing stopped: " + *name; break;
+    case TypedFile::kNotFound: notice_ = "No file to show: " + *name; break;
+    case TypedFile::kUnreadable: notice_ = "File cannot be read: " + *name; break;
+    case TypedFile::kReadFailed: notice_ = "Typing stopped, a read failed: " + *name; break;
+  }
 }
 
 // The bar follows the transfer, then tells how it ended.
@@ -194,7 +227,7 @@ void LinuxSysopConsole::SendFile() {
   if (!name) return;
   notice_ = SendingNotice(*name, {});
   Refresh();
-  notice_ = door_->SendFile(*name, [this, &name](const TransferProgress& progress) {
+  notice_ = door_->SendFile(HostFileName(*name), [this, &name](const TransferProgress& progress) {
     notice_ = SendingNotice(*name, progress);
     Refresh();
   });

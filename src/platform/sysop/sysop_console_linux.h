@@ -26,7 +26,7 @@ class LinuxSysopConsole : public SysopConsole {
   // Offered every local key by the wait loop; true when the key was used.
   // While a hot key runs (chat, shell, a name being typed), every key is
   // left to it.
-  bool HandleHotKey(uint8_t& key) override;
+  bool HandleHotKey(LocalKey& key) override;
   // Brings the bar up to date (the minutes left change as the clock turns).
   void Refresh() override;
 
@@ -34,13 +34,13 @@ class LinuxSysopConsole : public SysopConsole {
   bool BarOn() const { return barOn_; }
 
  private:
-  void Act(HotKey key);
+  void Act(HotKey key, const LocalKey& pressed);
   bool ActOnBar(HotKey key);
   void EndCall(HotKey key);  // never returns
   void ChangeTime(int step);
   void ChangeLevel(int step);
   void Chat();
-  void Shell();
+  void Shell(KeySource source);
   void TypeFile();
   void SendFile();
   std::optional<std::string> AskName(std::string_view prompt);

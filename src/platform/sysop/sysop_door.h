@@ -52,6 +52,22 @@ struct BoardTexts {
   std::string chatCallerColour;
 };
 
+// A key the door's wait delivered to the console.
+struct WaitedKey {
+  uint8_t code = 0;
+  bool fromCaller = false;  // the caller's line; else the local keyboard
+  bool extended = false;    // a local function, cursor or Alt key; else a typed character
+};
+
+// How typing a file to the caller ended.
+enum class TypedFile {
+  kShown,       // to its end, or the caller answered N at a More prompt
+  kStopped,     // the sysop typed Esc
+  kNotFound,    // no plain file of the name (or with a display file's extension) opens
+  kUnreadable,  // its first read failed: nothing was shown
+  kReadFailed,  // a read failed part way: the lines before it were shown
+};
+
 class SysopDoor {
  public:
   virtual ~SysopDoor() = default;
@@ -72,10 +88,13 @@ class SysopDoor {
   // A display file to both sides; false when no file of that name (or with
   // one of the display-file extensions) is a plain file, and nothing shown.
   virtual bool ShowDisplayFile(std::string_view name, bool withMore) = 0;
-  // The door's key wait, with its watches; whether the key came from the
-  // caller's line.
-  virtual uint8_t WaitKey() = 0;
-  virtual bool KeyFromRemote() = 0;
+  // A file typed to both sides, found as ShowDisplayFile finds one, with
+  // the More prompt after every page of the caller's, however long. Esc on
+  // the local keyboard stops it, and so does a read that fails: neither
+  // ends the call.
+  virtual TypedFile TypeFile(std::string_view name) = 0;
+  // The door's key wait, with its watches.
+  virtual WaitedKey WaitKey() = 0;
 
   // Sends a host file to the caller with Z-Modem while the door's watches
   // run; Esc on the local keyboard aborts it. `shown` hears of the progress
@@ -83,6 +102,9 @@ class SysopDoor {
   // A watch that ends the call (carrier, time limit, signal) ends the door.
   virtual std::string SendFile(std::string_view hostPath, const TransferShown& shown) = 0;
 
+  // Whether the door's standard input or output is the caller's line: a
+  // program on the local terminal would run on the caller's connection.
+  virtual bool LocalTerminalIsCallersLine() = 0;
   // The sysop's shell on the sysop's terminal, the line handed over to it.
   virtual void RunShell() = 0;
   virtual void FlushAllPending() = 0;

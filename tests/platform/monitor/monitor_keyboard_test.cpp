@@ -42,11 +42,17 @@ TEST(MonitorKeyboard, OneStreamOfBothKeyboardsWithExtendedKeysWhole) {
   terminal = {'t', 0, 0x3B};       // t, F1
   monitor.reads = {0, 0x48, 'm'};  // Up, m
   std::vector<uint8_t> reads;
+  std::string sources;  // each read's: t for the terminal, m for the monitor
+  auto read = [&] {
+    reads.push_back(keyboard.ReadKey());
+    sources += keyboard.LastReadSource() == KeySource::kMonitor ? 'm' : 't';
+  };
   ASSERT_TRUE(keyboard.KeyWaiting());
-  reads.push_back(keyboard.ReadKey());
+  read();
   terminal.push_back('u');  // arrives after the monitor's keys were found
-  while (keyboard.KeyWaiting()) reads.push_back(keyboard.ReadKey());
+  while (keyboard.KeyWaiting()) read();
   EXPECT_EQ(reads, (std::vector<uint8_t>{'t', 0, 0x3B, 0, 0x48, 'm', 'u'}));
+  EXPECT_EQ(sources, "tttmmmt");
 
   terminal = {'x'};
   monitor.reads = {'y'};

@@ -15,12 +15,10 @@
 
 namespace quillbrook::testing {
 
-struct ScriptedKey {
-  uint8_t code;
-  bool remote;
-};
-inline ScriptedKey Local(uint8_t code) { return {code, false}; }
-inline ScriptedKey Remote(uint8_t code) { return {code, true}; }
+// Local keys are typed characters unless said otherwise.
+inline WaitedKey Local(uint8_t code) { return {code, false, false}; }
+inline WaitedKey LocalExtended(uint8_t code) { return {code, false, true}; }
+inline WaitedKey Remote(uint8_t code) { return {code, true, false}; }
 
 class FakeSysopDoor : public SysopDoor {
  public:
@@ -54,15 +52,17 @@ class FakeSysopDoor : public SysopDoor {
     events.push_back("show " + entry);
     return files.count(std::string(name)) != 0;
   }
-  uint8_t WaitKey() override {
+  TypedFile TypeFile(std::string_view name) override {
+    events.push_back("type " + std::string(name));
+    return files.count(std::string(name)) != 0 ? typed : TypedFile::kNotFound;
+  }
+  WaitedKey WaitKey() override {
     if (onWaitKey) onWaitKey();
     if (keys.empty()) throw ProgramEnd(-1);  // the script ran out: a test fault
-    ScriptedKey key = keys.front();
+    WaitedKey key = keys.front();
     keys.pop_front();
-    remote_ = key.remote;
-    return key.code;
+    return key;
   }
-  bool KeyFromRemote() override { return remote_; }
   // Plays the progress steps to the bar, then gives sendResult.
   std::string SendFile(std::string_view hostPath, const TransferShown& shown) override {
     events.push_back("send " + std::string(hostPath));
@@ -72,6 +72,7 @@ class FakeSysopDoor : public SysopDoor {
     }
     return sendResult;
   }
+  bool LocalTerminalIsCallersLine() override { return terminalIsCallersLine; }
   void RunShell() override { events.push_back("shell"); }
   void FlushAllPending() override { events.push_back("flush"); }
   [[noreturn]] void HangUpAndEnd() override {
@@ -86,8 +87,10 @@ class FakeSysopDoor : public SysopDoor {
   CallerFacts facts;
   BarColours colours;
   BoardTexts board;
-  std::deque<ScriptedKey> keys;
-  std::set<std::string> files;  // names ShowDisplayFile finds
+  std::deque<WaitedKey> keys;
+  std::set<std::string> files;  // names ShowDisplayFile and TypeFile find
+  TypedFile typed = TypedFile::kShown;  // how typing a file that is found ends
+  bool terminalIsCallersLine = false;
   std::string printed;
   std::vector<std::string> events;
   std::function<void()> onWaitKey;  // runs as each wait begins
@@ -117,7 +120,6 @@ class FakeSysopDoor : public SysopDoor {
   }
 
   TextScreen& screen_;
-  bool remote_ = false;
 };
 
 }  // namespace quillbrook::testing

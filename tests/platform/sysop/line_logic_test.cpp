@@ -24,7 +24,9 @@ TEST(ChatEcho, KeysAndWhatBothSidesSee) {
   EXPECT_EQ(ChatEcho('x', 40, 40), "\r\nx");
 }
 
+// Keys as a keyboard reads them: 0 and a code is an extended key.
 TEST(LineEditor, TypesRubsOutAndEnds) {
+  using namespace std::string_literals;
   struct Case {
     std::string keys;
     EditState state;
@@ -35,12 +37,17 @@ TEST(LineEditor, TypesRubsOutAndEnds) {
       {"\b\bA\x7f" "B\r", EditState::kTaken, "B"},
       {"NEWS\x1b", EditState::kCancelled, "NEWS"},
       {"abcdefgh", EditState::kEditing, "abcdef"},  // cut at the field
-      {"a\x01\xc8" "b", EditState::kEditing, "ab"},  // control and extended keys
+      {"a\x01\0\xc8" "b\0\x1b\0\r"s, EditState::kEditing, "ab"},  // control and extended keys
+      {"Caf\x82\xc8\xff"s, EditState::kEditing, "Caf\x82\xc8\xff"},   // typed CP437 letters
   };
   for (const Case& c : cases) {
     LineEditor editor(6);
     EditState state = EditState::kEditing;
-    for (char key : c.keys) state = editor.Feed(static_cast<uint8_t>(key));
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      const bool extended = c.keys[i] == '\0';
+      if (extended) ++i;
+      state = editor.Feed(static_cast<uint8_t>(c.keys[i]), extended);
+    }
     EXPECT_EQ(state, c.state) << c.keys;
     EXPECT_EQ(editor.Text(), c.text) << c.keys;
   }

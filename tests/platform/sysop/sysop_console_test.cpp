@@ -10,6 +10,7 @@ namespace {
 
 using testing::FakeSysopDoor;
 using testing::Local;
+using testing::LocalExtended;
 using testing::Remote;
 
 constexpr uint8_t kF1 = 187, kF2 = 188, kF3 = 189, kF9 = 195, kF10 = 196;
@@ -27,12 +28,12 @@ struct ConsoleRig {
     console.Attach(door);
     console.Refresh();
   }
-  // Offers a key as the wait loop does; the key must come back unchanged
-  // when it is not used.
-  bool Press(uint8_t code) {
-    uint8_t key = code;
+  // Offers a key as the wait loop does, an extended one unless said
+  // otherwise; the key must come back unchanged when it is not used.
+  bool Press(uint8_t code, bool extended = true, KeySource source = KeySource::kTerminal) {
+    LocalKey key{code, extended, source};
     bool used = console.HandleHotKey(key);
-    EXPECT_EQ(key, code);
+    EXPECT_EQ(key.code, code);
     return used;
   }
   int PressToEnd(uint8_t code) {
@@ -122,18 +123,34 @@ TEST(SysopConsole, RefreshFollowsTheClock) {
 
 TEST(SysopConsole, KeysItDoesNotUseGoOnUnchanged) {
   ConsoleRig rig;
-  for (uint8_t key : {uint8_t{'a'}, uint8_t{'Y'}, uint8_t{13}, uint8_t{27}, uint8_t{203}, uint8_t{190}}) {
-    EXPECT_FALSE(rig.Press(key)) << int(key);
-  }
+  for (uint8_t key : {uint8_t{'a'}, uint8_t{'Y'}, uint8_t{13}, uint8_t{27}}) EXPECT_FALSE(rig.Press(key, false));
+  for (uint8_t key : {uint8_t{203}, uint8_t{190}}) EXPECT_FALSE(rig.Press(key)) << int(key);
   EXPECT_TRUE(rig.door.events.empty());
   EXPECT_EQ(rig.door.facts.timeAllowed, 30);
+}
+
+// A typed CP437 character from 80h up has the code of some hot key (A0h is
+// Alt-D, A6h Alt-L, C8h Up): typed, it is a character and nothing else.
+TEST(SysopConsole, TypedCharactersAreNoHotKeysWhateverTheirCode) {
+  for (int code = 0x80; code <= 0xFF; ++code) {
+    for (KeySource source : {KeySource::kTerminal, KeySource::kMonitor}) {
+      ConsoleRig rig;
+      EXPECT_FALSE(rig.Press(static_cast<uint8_t>(code), false, source)) << code;
+      EXPECT_TRUE(rig.door.events.empty()) << code;
+      EXPECT_EQ(rig.door.facts.timeAllowed, 30) << code;
+      EXPECT_EQ(rig.door.facts.securityLevel, 20) << code;
+      EXPECT_FALSE(rig.door.facts.killUser || rig.door.facts.vip) << code;
+      EXPECT_EQ(rig.console.Page(), BarPage::kCaller) << code;
+      EXPECT_TRUE(rig.console.BarOn()) << code;
+    }
+  }
 }
 
 TEST(SysopConsole, NoKeyIsUsedBeforeADoorIsAttached) {
   SilentSpeaker speaker;
   TextScreen screen(speaker);
   LinuxSysopConsole console(screen);
-  uint8_t key = kAltH;
+  LocalKey key{kAltH, true};
   EXPECT_FALSE(console.HandleHotKey(key));
   console.Refresh();
   EXPECT_EQ(screen.WindowTop(), 1);
@@ -160,13 +177,13 @@ TEST(SysopConsole, HangUpThrowOutAndLockoutEndTheDoor) {
 
 TEST(SysopConsole, ChatEchoesBothSidesInTheirColoursUntilTheSysopEndsIt) {
   ConsoleRig rig;
-  rig.door.keys = {Local('H'),   Remote('i'),  Remote(27),    Remote(kAltC), Local(13),
-                   Remote('o'),  Remote('k'),  Remote(8),     Local(kUp),    Local(kF2),
-                   Local(kAltC)};
+  rig.door.keys = {Local('H'),        Local(kAltC),       Remote('i'), Remote(27), Remote(kAltC),
+                   Local(13),         Remote('o'),        Remote('k'), Remote(8),  LocalExtended(kUp),
+                   LocalExtended(kF2), LocalExtended(kAltC)};
   EXPECT_TRUE(rig.Press(kAltC));
   const std::string sysop = "\x1b[1;33m", caller = "\x1b[1;36m";
-  EXPECT_EQ(rig.door.printed, "\r\n" + sysop + "H" + caller + "i" + caller + "\xAE" + sysop + "\r\n" + caller + "o" +
-                                  caller + "k" + caller + "\b \b");
+  EXPECT_EQ(rig.door.printed, "\r\n" + sysop + "H" + sysop + "\xAE" + caller + "i" + caller + "\xAE" + sysop + "\r\n" +
+                                  caller + "o" + caller + "k" + caller + "\b \b");
   EXPECT_EQ(rig.door.events.at(1), "show C:\\PCB\\GEN\\CHATSTART");
   EXPECT_EQ(rig.door.events.back(), "show C:\\PCB\\GEN\\CHATEND");
   // A hot key pressed in the chat is the chat's: the bar's keys work, the
@@ -174,6 +191,7 @@ TEST(SysopConsole, ChatEchoesBothSidesInTheirColoursUntilTheSysopEndsIt) {
   EXPECT_EQ(rig.door.facts.timeAllowed, 30);
   EXPECT_EQ(rig.console.Page(), BarPage::kHistory);
   EXPECT_EQ(rig.screen.At(1, 4).character, 'H');  // the chat begins on a line of its own
+  EXPECT_EQ(rig.screen.At(2, 4).character, 0xAE);
   EXPECT_EQ(rig.screen.At(1, 5).character, 'o');
   EXPECT_EQ(rig.screen.At(2, 5).character, ' ');
 }
@@ -197,12 +215,33 @@ TEST(SysopConsole, ShellTellsTheCallerRunsAndFlushesBeforeTheWelcome) {
   EXPECT_NE(rig.door.printed.find("Welcome back"), std::string::npos);
 }
 
+// The shell runs on the door's own terminal: not when that is the caller's
+// line, not for a monitor's key. Refused, it tells the sysop and no one else.
+TEST(SysopConsole, ShellIsRefusedOffTheSysopsOwnTerminal) {
+  struct Case {
+    bool terminalIsCallersLine;
+    KeySource source;
+    const char* notice;
+  } cases[] = {
+      {true, KeySource::kTerminal, " No shell here: the sysop's terminal is the caller's line"},
+      {true, KeySource::kMonitor, " No shell here: the sysop's terminal is the caller's line"},
+      {false, KeySource::kMonitor, " No shell from a node monitor: it would run on the door's own terminal"},
+  };
+  for (const Case& c : cases) {
+    ConsoleRig rig;
+    rig.door.terminalIsCallersLine = c.terminalIsCallersLine;
+    EXPECT_TRUE(rig.Press(kAltJ, true, c.source));
+    EXPECT_TRUE(rig.door.events.empty()) << c.notice;
+    EXPECT_EQ(rig.BarRow(2).substr(0, std::string(c.notice).size()), c.notice);
+  }
+}
+
 TEST(SysopConsole, TypeFileAsksForANameOnTheBar) {
   ConsoleRig rig;
   rig.door.files = {"NEWS"};
   rig.door.keys = {Local('N'), Remote('Q'), Local('E'), Local('X'), Local(8), Local('W'), Local('S'), Local(13)};
   EXPECT_TRUE(rig.Press(kAltT));
-  EXPECT_EQ(rig.door.events, std::vector<std::string>{"show NEWS (more)"});
+  EXPECT_EQ(rig.door.events, std::vector<std::string>{"type NEWS"});
   EXPECT_EQ(rig.BarRow(1).substr(0, 5), " ANNA");  // the page is back
 
   rig.door.keys = {Local('/'), Local('t'), Local('m'), Local('p'), Local(13)};
@@ -215,6 +254,31 @@ TEST(SysopConsole, TypeFileAsksForANameOnTheBar) {
   rig.door.keys = {Local('N'), Local(27)};
   rig.Press(kAltT);
   EXPECT_TRUE(rig.door.events.empty());
+}
+
+// The bar tells how typing ended. The name keeps the sysop's typed letters
+// from 80h up (the door gets the host's UTF-8 for them); extended keys
+// change nothing of it.
+TEST(SysopConsole, TypeFileTellsHowItEndedAndTheNameKeepsTypedLetters) {
+  struct Case {
+    TypedFile typed;
+    std::string notice;
+  } cases[] = {
+      {TypedFile::kShown, " Baud rate"},
+      {TypedFile::kStopped, " Typing stopped: Caf\x82"},
+      {TypedFile::kUnreadable, " File cannot be read: Caf\x82"},
+      {TypedFile::kReadFailed, " Typing stopped, a read failed: Caf\x82"},
+  };
+  for (const Case& c : cases) {
+    ConsoleRig rig;
+    rig.door.files = {"Caf\xC3\xA9"};
+    rig.door.typed = c.typed;
+    rig.door.keys = {Local('C'), Local('a'), LocalExtended(kUp), Local('f'), Local(0x82), LocalExtended(203), Local(13)};
+    EXPECT_TRUE(rig.Press(kAltT));
+    EXPECT_EQ(rig.door.events, std::vector<std::string>{"type Caf\xC3\xA9"});
+    EXPECT_EQ(rig.BarRow(2).substr(0, c.notice.size()), c.notice);
+    EXPECT_EQ(rig.door.facts.timeAllowed, 30);
+  }
 }
 
 TEST(SysopConsole, TheNameBeingTypedShowsOnTheBarAndIsCutAtTheField) {
@@ -230,7 +294,7 @@ TEST(SysopConsole, TheNameBeingTypedShowsOnTheBarAndIsCutAtTheField) {
   std::string expected(LinuxSysopConsole::kNameField, 'a');
   EXPECT_EQ(question.substr(0, 22), " File to type to the c");
   EXPECT_EQ(answer, " " + expected + "_");
-  EXPECT_EQ(rig.door.events, std::vector<std::string>{"show " + expected + " (more)"});
+  EXPECT_EQ(rig.door.events, std::vector<std::string>{"type " + expected});
 }
 
 TEST(SysopConsole, SendFileFollowsTheTransferOnTheBarThenTellsTheEnd) {
