@@ -6,7 +6,7 @@
 #include "console/make_local_console.h"
 #include "door/door.h"
 #include "door/exit.h"
-#include "input/wait_key.h"
+#include "input/long_phase.h"
 #include "main/door_for_sysop.h"
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
   if (sysopAtTerminal || callerOnStandardIo) sysopConsole.emplace(console->Screen());
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
   Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor});
-  // A scan of a huge directory ends on a pending signal like any long phase.
-  files.SetScanCheck([&door] { EndOnPendingSignal(door); });
+  // A scan of a huge directory ends on a signal or a hang-up like any long
+  // phase.
+  files.SetScanCheck(LongPhaseCheck(door));
   LinuxFileTransfer transfer(environment, clock);
   DoorForSysop doorForSysop(door, transfer);
   if (sysopConsole) sysopConsole->Attach(doorForSysop);

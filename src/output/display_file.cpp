@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "door/share_mode.h"
+#include "input/long_phase.h"
 #include "input/wait_key.h"
 #include "output/output_path.h"
 #include "platform/files/text_line_reader.h"
@@ -45,7 +46,7 @@ bool ShowDisplayFile(Door& door, std::string_view name, bool withMore) {
   if (!found) return false;
   std::unique_ptr<File> file = OpenSharedRead(door, *found);
   if (!file) return false;
-  TextFile text(*file, LineEnds::kCarriageReturn, [&door] { EndOnPendingSignal(door); });
+  TextFile text(*file, LineEnds::kCarriageReturn, LongPhaseCheck(door));
   uint16_t pageLength = door.drop.Word(drop_field::kPageLength);
   uint8_t pageCounter = 0;
   do {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "input/long_phase.h"
 #include "input/wait_key.h"
 #include "output/colour_codes.h"
 #include "output/display_file.h"
@@ -39,7 +40,7 @@ class MacrosOffWhileShown {
 };
 
 std::optional<Prompt> ReadPrompt(Door& door, File& file) {
-  TextFile text(file, LineEnds::kCarriageReturn, [&door] { EndOnPendingSignal(door); });
+  TextFile text(file, LineEnds::kCarriageReturn, LongPhaseCheck(door));
   std::optional<uint16_t> delay = PromptDelay(text.ReadLine());
   if (!delay) return std::nullopt;
   Prompt prompt{*delay, {}};

@@ -270,5 +270,37 @@ TEST_F(BinaryFaultsTest, SignalInsideAHugeHeaderLine) {
   ExpectDropFile(true);
 }
 
+// The caller hangs up in the middle of a long phase and the BBS sends no
+// signal: the door finds the carrier gone within the phase, not at its end
+// (hours away here), and ends as a lost carrier at a print does.
+TEST_F(BinaryFaultsTest, CallerHangingUpInALongPhase) {
+  struct Case {
+    const char* phase;
+    std::vector<const char*> hugeFiles;  // sparse: NUL bytes, no CR
+  } cases[] = {
+      {"the tally of an endless log", {"BBS/bramblix.dat"}},
+      {"a header line without end", {"DOOR/quillby.asc", "DOOR/quillby.ans"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    Log({bbs_home::MakeUpload(bbs_home::DateDaysBack(0), 1, "NEW.ZIP")});
+    home.Write("DOOR/quillby.asc", "The header\r\n");
+    for (const char* file : c.hugeFiles) bbs_home::WriteSizedFile(home / file, size_t{20} << 30);
+    Pty pty;
+    CallOn(pty);
+    testing::DoorProcess door(Start({"-N1", "-D"}));
+    ASSERT_TRUE(door.WaitForOutput("Counting..."));
+    ZeroMinutesOnDisk();
+    testing::WriteCounter writes(DropPath());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // deep in the phase
+    pty.Close();
+    EXPECT_EQ(door.Wait(5000), 99) << door.output;
+    EXPECT_NE(door.output.find("No carrier..., Exiting with error level 99."), std::string::npos)
+        << door.output;
+    EXPECT_EQ(writes.Writes(), 1);
+    ExpectDropFile(true);
+  }
+}
+
 }  // namespace
 }  // namespace quillbrook
