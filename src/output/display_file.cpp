@@ -27,15 +27,38 @@ std::optional<std::string> FindDisplayFile(FileSystem& files, std::string_view n
   return std::nullopt;
 }
 
+bool AnswersMore(uint8_t key) {
+  key = AsciiUpper(key);
+  return key == '\r' || key == 'N' || key == 'Y';
+}
+
+// The caller's keys that answer nothing one pass takes at most, as the key
+// wait takes the caller's 0 bytes: a flood of them costs reads of the line
+// rather than a whole wait for each, and the watches still run between.
+constexpr int kIgnoredKeysPerPass = 5000;
+
+// After an ignored key of the caller's, the bytes that wait on the line are
+// taken in the same pass until one answers. They are taken as bytes, without
+// the cursor-key decoding of WaitKey, which gives the same answer: the ESC it
+// drops answers nothing, and no cursor key's final letter is an answer.
+uint8_t TakeIgnoredKeys(Door& door, uint8_t key) {
+  SerialLine* line = CallerLine(door);
+  if (!line || !door.flags.keyFromRemote) return key;
+  for (int taken = 1; !AnswersMore(key) && taken < kIgnoredKeysPerPass && line->ByteWaiting(); ++taken) {
+    key = ReceiveRemoteByte(door);
+  }
+  return key;
+}
+
 // True to go on, false when the caller answered N.
 bool MorePrompt(Door& door) {
   PrintText(door, "More? [Y/n] ");
   uint8_t key;
   do {
-    key = AsciiUpper(WaitKey(door));
-  } while (key != '\r' && key != 'N' && key != 'Y');
+    key = TakeIgnoredKeys(door, WaitKey(door));
+  } while (!AnswersMore(key));
   PrintText(door, "\x1b[2K\x1b[13D");
-  return key != 'N';
+  return AsciiUpper(key) != 'N';
 }
 
 }  // namespace
