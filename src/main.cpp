@@ -36,6 +36,22 @@ bool CallerOnStandardIo(const quillbrook::Environment& environment) {
   return false;
 }
 
+// A scan of a huge directory ends on a signal or a hang-up like any long
+// phase, but only while the door runs: once it ends, the exit's own look-ups
+// (the drop file found by a scan) must not end it a second time.
+class ScanCheckWhileRunning {
+ public:
+  ScanCheckWhileRunning(quillbrook::LinuxFileSystem& files, quillbrook::Door& door) : files_(files) {
+    files.SetScanCheck(quillbrook::LongPhaseCheck(door));
+  }
+  ~ScanCheckWhileRunning() { files_.SetScanCheck({}); }
+  ScanCheckWhileRunning(const ScanCheckWhileRunning&) = delete;
+  ScanCheckWhileRunning& operator=(const ScanCheckWhileRunning&) = delete;
+
+ private:
+  quillbrook::LinuxFileSystem& files_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,12 +75,12 @@ int main(int argc, char** argv) {
   if (sysopAtTerminal || callerOnStandardIo) sysopConsole.emplace(console->Screen());
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
   Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor});
-  // A scan of a huge directory ends on a signal or a hang-up like any long
-  // phase.
-  files.SetScanCheck(LongPhaseCheck(door));
   LinuxFileTransfer transfer(environment, clock);
   DoorForSysop doorForSysop(door, transfer);
   if (sysopConsole) sysopConsole->Attach(doorForSysop);
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  return RunDoor(door, [&] { RunReport(door, arguments); });
+  return RunDoor(door, [&] {
+    ScanCheckWhileRunning scanCheck(files, door);
+    RunReport(door, arguments);
+  });
 }

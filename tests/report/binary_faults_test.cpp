@@ -302,5 +302,45 @@ TEST_F(BinaryFaultsTest, CallerHangingUpInALongPhase) {
   }
 }
 
+// A drop file in lower case is found by a scan of the BBS's directory, done
+// again at the write-back when another node has changed the directory since.
+// The ending that is under way (the BBS's signal, the caller gone) must not
+// end the door a second time from inside that scan.
+TEST_F(BinaryFaultsTest, WriteBackThroughADirectoryScanAfterTheCallEnded) {
+  constexpr int kCallerHangsUp = 0;
+  home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
+  const std::string lowerCaseDrop = home / "BBS/pcedoor.da1";
+  struct Ending {
+    int signal;
+    int exitCode;
+  } endings[] = {{SIGTERM, 0}, {SIGHUP, 99}, {kCallerHangsUp, 99}};
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.signal);
+    Pty pty;
+    CallOn(pty);
+    std::filesystem::rename(DropPath(), lowerCaseDrop);
+    testing::DoorProcess door(Start());
+    ASSERT_TRUE(pty.ReadUntil(100000, "Press a key..."));
+    DropFileRecord zeroed = drop;
+    zeroed.SetInteger(drop_field::kMinutesLeft, 0);
+    bbs_home::WriteRecords(lowerCaseDrop, std::vector{zeroed});
+    bbs_home::WriteBytes(home / "BBS/NODE2.TMP", "another node's file");
+    if (ending.signal == kCallerHangsUp) {
+      pty.Close();
+    } else {
+      door.Signal(ending.signal);
+    }
+    EXPECT_EQ(door.Wait(), ending.exitCode) << door.output;
+    std::string written = testing::ReadFileBytes(lowerCaseDrop);
+    ASSERT_EQ(written.size(), DropFileRecord::kSize);
+    DropFileRecord onDisk;
+    std::copy(written.begin(), written.end(), onDisk.bytes.begin());
+    int16_t left = onDisk.Integer(drop_field::kMinutesLeft);
+    EXPECT_TRUE(left == kMinutes || left == kMinutes - 1) << left;
+    std::filesystem::remove(lowerCaseDrop);
+    std::filesystem::remove(home / "BBS/NODE2.TMP");
+  }
+}
+
 }  // namespace
 }  // namespace quillbrook
