@@ -99,7 +99,7 @@ bool KeyWhileShown(Door& door, uint32_t frameMs) {
     CarrierWatchStep(door);
     if (KeyOrByteWaiting(door)) return true;
     if (timeUp) return false;
-    uint64_t elapsedMs = uint64_t{clock.Ticks() - shownAt} * 10000 / 182;
+    uint64_t elapsedMs = uint64_t{clock.Ticks() - shownAt} * 10000 / 182;  // 18.2 ticks a second
     if (elapsedMs >= frameMs) return false;
     int leftMs = static_cast<int>(frameMs - elapsedMs);
     timeUp = WaitedTheFullTime(door, leftMs);
