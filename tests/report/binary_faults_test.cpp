@@ -219,7 +219,8 @@ TEST_F(BinaryFaultsTest, LineClosedPartWayThroughTheTable) {
 }
 
 // The caller goes while a long log is tallied, which then turns out to end
-// in half a record: the trapped-error screen meets the lost carrier.
+// in half a record: the lost carrier ends the door, found in the tally or by
+// the trapped-error screen.
 TEST_F(BinaryFaultsTest, LineClosedBeforeTheTrappedErrorScreen) {
   LongLog(20000, std::string(13, 'x'));
   Pty pty;
