@@ -2,7 +2,9 @@
 // the same kind of line:
 //   the time from a key (and a cursor key) to the door's exit on a pty,
 //   wake-ups per second while nothing arrives (pty, socket, stdio),
-//   processor use under a flood of NUL bytes (4 KB every 10 ms) on telnet.
+//   processor use under a flood (4 KB every 10 ms) on telnet: of NUL bytes
+//   at the pause, and of keys that answer nothing at a More prompt (a file
+//   the sysop types to the caller with Alt-T).
 #include "door_on_line.h"
 
 namespace {
@@ -116,15 +118,11 @@ void IdleWakeUps(const BenchHome& home) {
   close(peerSlave);
 }
 
-// 4 KB of NUL every 10 ms to a door at its pause on telnet and to a plain
-// program that reads and drops them, side by side.
-void NulFlood(const BenchHome& home) {
-  TcpPair doorLine, peerLine;
-  pid_t door = StartDoor(home, LineStart("telnet:3", {{3, doorLine.bbs}}));
-  close(doorLine.bbs);
-  doorLine.bbs = -1;
-  std::string received;
-  if (!ReadUntil(doorLine.caller, kPausePrompt, received)) Fail("no pause on telnet");
+// A flood of 4 KB pieces every 10 ms to a door on telnet and to a plain
+// program that reads and drops them, side by side: the processor use of
+// each in % of one core.
+std::pair<double, double> FloodUse(int doorCaller, pid_t door, const std::string& piece) {
+  TcpPair peerLine;
   int peerEnd = peerLine.bbs;
   pid_t peer = RunPlain([peerEnd] {
     char buffer[65536];
@@ -137,12 +135,11 @@ void NulFlood(const BenchHome& home) {
   });
   close(peerLine.bbs);
   peerLine.bbs = -1;
-  const std::string nuls(4096, '\0');
   double doorBefore = ProcessorSeconds(door), peerBefore = ProcessorSeconds(peer);
   auto start = Steady::now();
   for (int slice = 0; slice < kFloodSeconds * 100; ++slice) {
-    (void)!write(doorLine.caller, nuls.data(), nuls.size());
-    (void)!write(peerLine.caller, nuls.data(), nuls.size());
+    (void)!write(doorCaller, piece.data(), piece.size());
+    (void)!write(peerLine.caller, piece.data(), piece.size());
     auto due = start + std::chrono::milliseconds(10 * (slice + 1));
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(due - Steady::now()).count();
     if (left > 0) usleep(static_cast<useconds_t>(left));
@@ -150,12 +147,59 @@ void NulFlood(const BenchHome& home) {
   double seconds = SecondsSince(start);
   double doorUse = (ProcessorSeconds(door) - doorBefore) / seconds * 100;
   double peerUse = (ProcessorSeconds(peer) - peerBefore) / seconds * 100;
-  std::printf("NUL flood: %.0f KB/s for %.1f s\n", kFloodSeconds * 100 * 4.096 / seconds, seconds);
+  std::printf("flood: %.0f KB/s for %.1f s\n", kFloodSeconds * 100 * piece.size() / 1000.0 / seconds, seconds);
+  shutdown(peerLine.caller, SHUT_RDWR);
+  WaitExit(peer);
+  return {doorUse, peerUse};
+}
+
+void NulFlood(const BenchHome& home) {
+  TcpPair doorLine;
+  pid_t door = StartDoor(home, LineStart("telnet:3", {{3, doorLine.bbs}}));
+  close(doorLine.bbs);
+  doorLine.bbs = -1;
+  std::string received;
+  if (!ReadUntil(doorLine.caller, kPausePrompt, received)) Fail("no pause on telnet");
+  auto [doorUse, peerUse] = FloodUse(doorLine.caller, door, std::string(4096, '\0'));
   PrintFigure("processor use under the NUL flood, % of one core (telnet)", doorUse, peerUse, "%");
   (void)!write(doorLine.caller, "x", 1);
   if (WaitExit(door) != 0) Fail("the flooded door did not end with 0");
-  shutdown(peerLine.caller, SHUT_RDWR);
-  WaitExit(peer);
+}
+
+// The sysop's terminal is a pty whose screen a plain child reads and drops;
+// the sysop types Alt-T and a file name there.
+void MoreFlood(const BenchHome& home) {
+  std::string file;
+  for (int line = 1; line <= 100; ++line) file += "line " + std::to_string(line) + "\r\n";
+  bbs_home::WriteBytes(home.root + "/DOOR/LONG.TXT", file);
+  Pty terminal;
+  int terminalMaster = terminal.master;
+  pid_t drain = RunPlain([terminalMaster] {
+    char buffer[65536];
+    while (read(terminalMaster, buffer, sizeof buffer) > 0) {
+    }
+  });
+  int terminalSlave = open(terminal.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  TcpPair doorLine;
+  LineStart start("telnet:3", {{3, doorLine.bbs}});
+  start.standardInput = start.standardOutput = terminalSlave;
+  setenv("TERM", "xterm", 1);
+  pid_t door = StartDoor(home, start);
+  close(doorLine.bbs);
+  doorLine.bbs = -1;
+  std::string received;
+  if (!ReadUntil(doorLine.caller, kPausePrompt, received)) Fail("no pause on telnet with a sysop's terminal");
+  (void)!write(terminal.master, "\x1bt", 2);  // Alt-T
+  usleep(200 * 1000);
+  (void)!write(terminal.master, "LONG.TXT\r", 9);
+  if (!ReadUntil(doorLine.caller, "More? [Y/n] ", received)) Fail("no More prompt");
+  auto [doorUse, peerUse] = FloodUse(doorLine.caller, door, std::string(4096, 'x'));
+  PrintFigure("processor use under a key flood at a More prompt, % of one core (telnet)", doorUse, peerUse, "%");
+  (void)!write(doorLine.caller, "nx", 2);
+  if (WaitExit(door) != 0) Fail("the door flooded at its More prompt did not end with 0");
+  close(terminalSlave);
+  kill(drain, SIGKILL);
+  WaitExit(drain);
 }
 
 }  // namespace
@@ -165,5 +209,6 @@ int main() {
   KeyLatency(home);
   IdleWakeUps(home);
   NulFlood(home);
+  MoreFlood(home);
   return 0;
 }

@@ -9,9 +9,9 @@
 #   relayed by the door against sz straight on the socket, the door's processor
 #   while the sender floods its standard error against a silent one, the node monitor's
 #   key and screen latency against a plain relay, and the caller's line
-#   (writes, segments, delivery, key latency, wake-ups, a NUL flood, signals
-#   while the output is blocked) against plain programs doing the same on the
-#   same kind of line.
+#   (writes, segments, delivery, key latency, wake-ups, a NUL flood at the
+#   pause and a key flood at a More prompt, signals while the output is
+#   blocked) against plain programs doing the same on the same kind of line.
 # BENCH_BUILD_DIR picks the build directory (default build-bench).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

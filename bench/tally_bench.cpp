@@ -7,9 +7,12 @@
 // - lower-case names on disk and capitals in the log, at 100, 1,000 and
 //   10,000 files per upload directory: the door against itself on the same
 //   home with exact-case names.
+// The door tallies as in a remote call: its caller's line is a socket whose
+// other end stays open, so every check of the carrier finds it present.
 // Prints markdown table rows: figure | door | peer | ratio.
 // TALLY_BENCH_RUNS sets the runs per figure (default 3; the median counts).
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,15 +41,19 @@ namespace {
 
 using namespace quillbrook;
 
-class DriveC : public Environment {
+// Drive C is the home; COM1 is the line given.
+class BenchEnvironment : public Environment {
  public:
-  explicit DriveC(std::string root) : root_(std::move(root)) {}
+  BenchEnvironment(std::string root, std::string line) : root_(std::move(root)), line_(std::move(line)) {}
   std::string Get(std::string_view name) const override {
-    return name == "QUILLBROOK_DRIVE_C" ? root_ : std::string();
+    if (name == "QUILLBROOK_DRIVE_C") return root_;
+    if (name == "QUILLBROOK_COM1") return line_;
+    return std::string();
   }
 
  private:
   std::string root_;
+  std::string line_;
 };
 
 long PeakKilobytes() {
@@ -58,7 +65,9 @@ long PeakKilobytes() {
 // The door's own tally over the home at `root` (drive C), with the line the
 // floor prints.
 int RunDoorTally(const std::string& root, const std::string& today, const std::string& yesterday) {
-  DriveC environment(root);
+  int caller[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, caller) != 0) return 1;
+  BenchEnvironment environment(root, "fd:" + std::to_string(caller[0]));
   LinuxFileSystem files(environment);
   LinuxClock clock;
   auto console = MakeLocalConsole(LocalScreenTarget::kNone);
@@ -68,6 +77,10 @@ int RunDoorTally(const std::string& root, const std::string& today, const std::s
   NoSysopConsole sysop;
   Door door(Platform{files, clock, environment, *console, keyboard, launcher, lines, sysop});
   door.flags.homeDirectory = "C:\\";
+  door.flags.localMode = false;
+  door.flags.carrierWatch = true;
+  door.port = lines.OpenPort(0, 5000, 5000);
+  if (!door.port) return 1;
   Report report;
   report.todayText = today;
   report.yesterdayText = yesterday;

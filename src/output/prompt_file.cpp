@@ -1,9 +1,11 @@
 #include "output/prompt_file.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "door/door.h"
+#include "input/long_phase.h"
 #include "input/wait_key.h"
 #include "output/colour_codes.h"
 #include "output/display_file.h"
@@ -39,7 +41,7 @@ class MacrosOffWhileShown {
 };
 
 std::optional<Prompt> ReadPrompt(Door& door, File& file) {
-  TextFile text(file, LineEnds::kCarriageReturn, [&door] { EndOnPendingSignal(door); });
+  TextFile text(file, LineEnds::kCarriageReturn, LongPhaseCheck(door));
   std::optional<uint16_t> delay = PromptDelay(text.ReadLine());
   if (!delay) return std::nullopt;
   Prompt prompt{*delay, {}};
@@ -59,14 +61,57 @@ void ShowFrame(Door& door, const std::string& frame) {
   if (width > 0) PrintText(door, "\x1b[" + NumberText(static_cast<int32_t>(width), 0) + "D");
 }
 
+// One clock tick. A delay of 0 changes the frames once a tick, not back to
+// back, which would take a whole core and flood the caller's line with
+// frames no terminal shows.
+constexpr uint32_t kShortestFrameMs = 55;
+
+// The one blocking wait, on the local keyboard and the caller's line, until
+// input comes, an ending signal arrives or ms have passed; the local screen
+// and the line show the frame first. True when it ended at its own deadline.
+bool WaitedTheFullTime(Door& door, int ms) {
+  door.platform.local.Flush();
+  Keyboard& keyboard = door.platform.keyboard;
+  SerialLine* line = CallerLine(door);
+  if (line) line->SendPending();
+  WaitSet set;
+  set.WakeWithin(ms);
+  keyboard.AddToWait(set);
+  if (line) line->AddToWait(set);
+  // A line may ask to wake sooner (a modem's DCD is asked within a second).
+  bool ownDeadline = set.timeoutMs == ms;
+  door.platform.clock.Wait(set);
+  keyboard.TakeReady(set);
+  if (line) line->TakeReady(set);
+  auto ready = [](const pollfd& fd) { return fd.revents != 0; };
+  return ownDeadline && std::none_of(set.fds.begin(), set.fds.begin() + set.count, ready);
+}
+
+// The frame stays while the door sleeps: until its time is up (false) or a
+// key or a byte from the caller waits (true). What else wakes the sleep (the
+// line draining, a node monitor) sleeps on for the rest of the time. An
+// ending signal or a caller gone ends the door, as at a print; the time
+// limit and inactivity watch only key waits.
+bool KeyWhileShown(Door& door, uint32_t frameMs) {
+  Clock& clock = door.platform.clock;
+  const uint32_t shownAt = clock.Ticks();
+  for (bool timeUp = false;;) {
+    CarrierWatchStep(door);
+    if (KeyOrByteWaiting(door)) return true;
+    if (timeUp) return false;
+    uint64_t elapsedMs = uint64_t{clock.Ticks() - shownAt} * 10000 / 182;  // 18.2 ticks a second
+    if (elapsedMs >= frameMs) return false;
+    int leftMs = static_cast<int>(frameMs - elapsedMs);
+    timeUp = WaitedTheFullTime(door, leftMs);
+  }
+}
+
 void Animate(Door& door, const Prompt& prompt) {
-  size_t next = 0;
-  do {
+  uint32_t frameMs = prompt.delayMs > 0 ? prompt.delayMs : kShortestFrameMs;
+  for (size_t next = 0;; next = (next + 1) % prompt.frames.size()) {
     ShowFrame(door, prompt.frames[next]);
-    if (SerialLine* line = CallerLine(door)) line->SendPending();  // the frame shows for the whole delay
-    door.platform.clock.SleepMs(prompt.delayMs);
-    next = (next + 1) % prompt.frames.size();
-  } while (!KeyOrByteWaiting(door));
+    if (KeyWhileShown(door, frameMs)) return;
+  }
 }
 
 }  // namespace

@@ -11,8 +11,10 @@ namespace quillbrook {
 struct Door;
 
 // Shows nothing when the file is missing, cannot be opened or does not
-// start with a number. Frames are printed without macros; the key that ends
-// the animation is thrown away.
+// start with a number. Frames are printed without macros; between them the
+// door sleeps until the next frame is due (a delay of 0 is one clock tick)
+// or a key or a byte from the caller comes, which ends the animation and is
+// thrown away. The BBS's signals and a caller gone end the door meanwhile.
 void ShowPromptFile(Door& door, std::string_view name);
 
 // The delay at the start of a prompt file's first line: blanks, a sign and

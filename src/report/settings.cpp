@@ -5,7 +5,7 @@
 
 #include "door/door.h"
 #include "door/share_mode.h"
-#include "input/wait_key.h"
+#include "input/long_phase.h"
 #include "platform/files/text_line_reader.h"
 #include "platform/system/ascii.h"
 #include "platform/system/program_end.h"
@@ -48,7 +48,7 @@ ReportSettings SettingsFromLines(const std::vector<std::string>& lines) {
 ReportSettings ReadReportSettings(Door& door) {
   OpenResult opened = door.platform.files.Open("quillby.ini", open_mode::kRead);
   if (!opened.file) RaiseRunTimeError(opened.dosError);
-  TextFile text(*opened.file, LineEnds::kCarriageReturnOrLineFeed, [&door] { EndOnPendingSignal(door); });
+  TextFile text(*opened.file, LineEnds::kCarriageReturnOrLineFeed, LongPhaseCheck(door));
   std::vector<std::string> lines;
   while (lines.size() < kSettingsLines && !text.AtEnd()) lines.push_back(text.ReadLine());
   opened.file->Close();

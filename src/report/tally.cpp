@@ -5,7 +5,7 @@
 
 #include "door/door.h"
 #include "door/share_mode.h"
-#include "input/wait_key.h"
+#include "input/long_phase.h"
 #include "platform/system/program_end.h"
 #include "report/report.h"
 #include "report/upload_log.h"
@@ -74,13 +74,15 @@ TallyResult TallyUploadLog(Door& door, Report& report) {
   int64_t remaining = log->Size();
   if (remaining < 0) RaiseRunTimeError(log->LastError());
   UploadLogRecord record;
+  // A hang-up must not wait for the end of a long log.
+  std::function<void()> callStillOn = LongPhaseCheck(door);
   while (remaining > 0) {
     int64_t wanted = std::min<int64_t>(remaining, block.size());
     size_t whole = static_cast<size_t>(wanted) / UploadLogRecord::kSize;
     size_t bytes = whole == 0 ? UploadLogRecord::kSize : whole * UploadLogRecord::kSize;
     ReadExactly(*log, block.data(), bytes);  // a partial last record is error 100
     for (size_t i = 0; i < bytes / UploadLogRecord::kSize; ++i) {
-      EndOnPendingSignal(door);  // a hang-up must not wait for a long log
+      callStillOn();
       std::copy_n(block.data() + i * UploadLogRecord::kSize, UploadLogRecord::kSize,
                   record.bytes.data());
       CountRecord(door, report, record);

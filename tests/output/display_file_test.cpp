@@ -31,6 +31,14 @@ class DisplayFileTest : public ::testing::Test {
     door.flags.timeLimitOn = false;
     door.drop.SetWord(drop_field::kPageLength, 24);
   }
+  void Remote() {
+    auto fake = std::make_unique<testing::FakeSerialLine>();
+    line = fake.get();
+    door.port = std::move(fake);
+    door.flags.localMode = false;
+    door.flags.carrierWatch = true;
+  }
+  std::string Unread() const { return std::string(line->incoming.begin(), line->incoming.end()); }
   std::string Shown(std::string_view name, bool withMore = true) {
     fx.console.written.clear();
     ShowDisplayFile(door, name, withMore);
@@ -39,6 +47,7 @@ class DisplayFileTest : public ::testing::Test {
 
   testing::DoorFixture fx;
   Door& door = fx.door;
+  testing::FakeSerialLine* line = nullptr;
 };
 
 TEST_F(DisplayFileTest, TheNameAloneThenAnsAscPcbWhateverAnsiSays) {
@@ -81,6 +90,44 @@ TEST_F(DisplayFileTest, NStopsAtOnceAndOtherKeysAreIgnored) {
     EXPECT_EQ(Shown("C:\\F"), Lines(1, 23) + std::string(kPromptErased)) << no;
     EXPECT_EQ(fx.keyboard.keys, std::deque<uint8_t>{'y'});
   }
+}
+
+// The caller's first answering key counts, whatever its bytes are mixed
+// with, after a few keys or after a flood, and what follows it stays unread.
+TEST_F(DisplayFileTest, TheCallersAnswerAmongCursorKeysAndFloods) {
+  Remote();
+  fx.home.Write("F", Lines(1, 30));
+  const std::string stopped = Lines(1, 23) + std::string(kPromptErased);
+  struct Case {
+    std::string sent;
+    bool goesOn;
+  } cases[] = {
+      {"\x1b[Ay", true},        {"\x1b[n", false},           {"\x1bn", false},
+      {"\x1b[D\x1b[b\r", true}, {"\x1b[k\x1b[hN", false},    {"\x1b\x1b[Y", true},
+      {std::string("\0x ", 3) + "y", true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    for (size_t flood : {0, 6000, 12000}) {
+      SCOPED_TRACE("case " + std::to_string(i) + " after " + std::to_string(flood) + " keys");
+      line->incoming.clear();
+      line->QueueIncoming(std::string(flood, 'x') + c.sent + "after");
+      EXPECT_EQ(Shown("C:\\F"), c.goesOn ? stopped + Lines(24, 30) : stopped);
+      EXPECT_EQ(Unread(), "after");
+    }
+  }
+}
+
+// Ignored keys are taken up to 5000 in a pass of the wait: the watches run
+// between, but not once for every key.
+TEST_F(DisplayFileTest, AFloodOfIgnoredKeysTakesFewPasses) {
+  Remote();
+  fx.home.Write("F", Lines(1, 30));
+  line->QueueIncoming(std::string(12000, 'x') + "y");
+  Shown("C:\\F");
+  EXPECT_TRUE(line->incoming.empty());
+  EXPECT_GE(fx.sysop.refreshes, 3);
+  EXPECT_LE(fx.sysop.refreshes, 5);
 }
 
 TEST_F(DisplayFileTest, PageLengthsWithoutAPromptAndTheByteWideCounter) {

@@ -171,7 +171,7 @@ TEST_F(MacrosTest, InsertedValuesAreNeverTakenForMacros) {
     EXPECT_EQ(Expanded(c.line), c.expected) << c.location;
   }
   EXPECT_TRUE(fx.launcher.runs.empty());
-  EXPECT_TRUE(fx.clock.sleeps.empty());
+  EXPECT_TRUE(fx.clock.waits.empty());  // no prompt ran
 }
 
 // A caller's name printed in a line is a value: whatever macro it holds is
@@ -187,7 +187,7 @@ TEST_F(MacrosTest, CallerTextIsShownAsWrittenWhereSysopTextExpands) {
     std::string name;
     const char* sysopResult;  // written + name as a sysop's text
     size_t runs;
-    size_t sleeps;
+    size_t frameWaits;  // a prompt that ran waits once, in its first frame
   } cases[] = {
       {"", "@RUNDOOR:NEWS@", "", 1, 0},
       {"", "@PROMPTFILE:" + prompt + "@", "frame\x1b[5D\x1b[0K", 0, 1},
@@ -206,18 +206,21 @@ TEST_F(MacrosTest, CallerTextIsShownAsWrittenWhereSysopTextExpands) {
     std::string text = c.written + c.name;
     fx.console.written.clear();
     fx.launcher.runs.clear();
-    fx.clock.sleeps.clear();
-    fx.keyboard.keys = {'x'};  // ends a prompt after its first frame
+    fx.clock.waits.clear();
+    // A key that comes during a prompt's first frame ends it.
+    fx.keyboard.onKeyWaiting = [this] {
+      if (fx.clock.waits.size() == 1) fx.keyboard.keys = {'x'};
+    };
     PrintText(door, TextWithValues(c.written).AddValue(c.name));
     EXPECT_EQ(fx.console.written, text);
     EXPECT_TRUE(fx.launcher.runs.empty());
-    EXPECT_TRUE(fx.clock.sleeps.empty());
+    EXPECT_TRUE(fx.clock.waits.empty());
 
     fx.console.written.clear();
     PrintText(door, text);
     EXPECT_EQ(fx.console.written, c.sysopResult);
     EXPECT_EQ(fx.launcher.runs.size(), c.runs);
-    EXPECT_EQ(fx.clock.sleeps.size(), c.sleeps);
+    EXPECT_EQ(fx.clock.waits.size(), c.frameWaits);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "output/prompt_file.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include "output/output_path.h"
 #include "support/door_fixture.h"
@@ -8,13 +10,13 @@
 namespace quillbrook {
 namespace {
 
-// A key arrives once the clock has slept a given number of times: the
-// animation shows that many frames and then ends.
+// A key arrives once the door has slept between frames a given number of
+// times: the animation shows that many frames and then ends.
 class PromptFileTest : public ::testing::Test {
  protected:
   PromptFileTest() {
     fx.keyboard.onKeyWaiting = [this] {
-      if (fx.clock.sleeps.size() == keyAfterSleeps && !keyGiven) {
+      if (fx.clock.waits.size() == keyAfterWaits && !keyGiven) {
         fx.keyboard.keys.push_back('k');
         keyGiven = true;
       }
@@ -22,9 +24,9 @@ class PromptFileTest : public ::testing::Test {
   }
   std::string Shown(std::string_view contents, size_t framesShown) {
     fx.home.Write("SPIN", contents);
-    keyAfterSleeps = framesShown;
+    keyAfterWaits = framesShown;
     keyGiven = false;
-    fx.clock.sleeps.clear();
+    fx.clock.waits.clear();
     ShowPromptFile(door, "C:\\SPIN");
     return fx.console.written;
   }
@@ -32,14 +34,14 @@ class PromptFileTest : public ::testing::Test {
 
   testing::DoorFixture fx;
   Door& door = fx.door;
-  size_t keyAfterSleeps = 1;
+  size_t keyAfterWaits = 1;
   bool keyGiven = false;
 };
 
 TEST_F(PromptFileTest, FramesTakeTurnsUntilAKeyWhichIsThrownAway) {
   EXPECT_EQ(Shown("250\r\n-\r\n\\\\\r\n|\r\n", 5),
             "-\x1b[1D\\\\\x1b[2D|\x1b[1D-\x1b[1D\\\\\x1b[2D\x1b[0K");
-  EXPECT_EQ(fx.clock.sleeps, std::vector<uint32_t>(5, 250));
+  EXPECT_EQ(fx.clock.waits, std::vector<int>(5, 250));
   EXPECT_TRUE(KeyThrownAway());
   EXPECT_TRUE(door.output.macrosOn);
 }
@@ -68,18 +70,66 @@ TEST_F(PromptFileTest, AtMostSixtyFramesAreRead) {
 TEST_F(PromptFileTest, FilesThatShowNothingOrOneEmptyFrame) {
   // The first line alone: one empty frame, which moves the cursor nowhere.
   EXPECT_EQ(Shown("100", 3), "\x1b[0K");
-  EXPECT_EQ(fx.clock.sleeps, std::vector<uint32_t>(3, 100));
+  EXPECT_EQ(fx.clock.waits, std::vector<int>(3, 100));
   fx.console.written.clear();
   for (const char* contents : {"abc\r\nframe\r\n", "\r\nframe\r\n", "", "ms 250\r\nframe\r\n"}) {
     EXPECT_EQ(Shown(contents, 1), "") << contents;
     EXPECT_TRUE(door.output.macrosOn);
   }
-  fx.clock.sleeps.clear();
+  fx.clock.waits.clear();
   ShowPromptFile(door, "C:\\NOSUCH");
   fx.home.MakeDirectory("ADIR");
   ShowPromptFile(door, "C:\\ADIR");
   EXPECT_EQ(fx.console.written, "");
-  EXPECT_TRUE(fx.clock.sleeps.empty());
+  EXPECT_TRUE(fx.clock.waits.empty());
+}
+
+TEST_F(PromptFileTest, ADelayOfZeroChangesTheFramesOnceATick) {
+  EXPECT_EQ(Shown("0\r\n-\r\n|\r\n", 3), "-\x1b[1D|\x1b[1D-\x1b[1D\x1b[0K");
+  EXPECT_EQ(fx.clock.waits, std::vector<int>(3, 55));
+}
+
+TEST_F(PromptFileTest, AKeyAlreadyWaitingEndsTheAnimationAfterTheFirstFrame) {
+  fx.keyboard.keys = {'k'};
+  EXPECT_EQ(Shown("250\r\n-\r\n|\r\n", 99), "-\x1b[1D\x1b[0K");
+  EXPECT_TRUE(fx.clock.waits.empty());
+  EXPECT_TRUE(fx.keyboard.keys.empty());
+}
+
+// A keyboard whose descriptor is readable once without a key coming of it,
+// as a node monitor's connection is.
+class WakingKeyboard : public testing::ScriptedKeyboard {
+ public:
+  WakingKeyboard() {
+    if (pipe(fds_) != 0 || write(fds_[1], "w", 1) != 1) ADD_FAILURE() << "pipe";
+  }
+  ~WakingKeyboard() override {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  void AddToWait(WaitSet& set) override { slot_ = set.Add(fds_[0], POLLIN); }
+  void TakeReady(const WaitSet& set) override {
+    char byte;
+    if ((set.Ready(slot_) & POLLIN) && read(fds_[0], &byte, 1) != 1) ADD_FAILURE() << "read";
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int slot_ = -1;
+};
+
+TEST(PromptFileWakeTest, AWakeWithoutAKeyLeavesTheFrameItsFullTime) {
+  testing::DoorFixture fx;
+  WakingKeyboard keyboard;
+  Door door(Platform{fx.files, fx.clock, fx.environment, fx.console, keyboard, fx.launcher, fx.lines, fx.sysop});
+  fx.home.Write("SPIN", "250\r\n-\r\n|\r\n");
+  keyboard.onKeyWaiting = [&] {
+    if (fx.clock.waits.size() == 3 && keyboard.keys.empty()) keyboard.keys.push_back('k');
+  };
+  ShowPromptFile(door, "C:\\SPIN");
+  // The first wait woke at once; the first frame slept on for its 250 ms.
+  EXPECT_EQ(fx.clock.waits, std::vector<int>(3, 250));
+  EXPECT_EQ(fx.console.written, "-\x1b[1D|\x1b[1D\x1b[0K");
 }
 
 TEST(PromptDelayTest, LeadingNumberModulo65536) {
@@ -96,7 +146,7 @@ TEST(PromptDelayTest, LeadingNumberModulo65536) {
 
 TEST_F(PromptFileTest, TheMacroShowsThePromptBeforeItsLine) {
   fx.home.Write("SPIN", "50\r\n*\r\n");
-  keyAfterSleeps = 2;
+  keyAfterWaits = 2;
   PrintLine(door, "Press a key @PROMPTFILE:C:\\spin@now");
   EXPECT_EQ(fx.console.written, "*\x1b[1D*\x1b[1D\x1b[0KPress a key now\r\n");
 }

@@ -219,7 +219,8 @@ TEST_F(BinaryFaultsTest, LineClosedPartWayThroughTheTable) {
 }
 
 // The caller goes while a long log is tallied, which then turns out to end
-// in half a record: the trapped-error screen meets the lost carrier.
+// in half a record: the lost carrier ends the door, found in the tally or by
+// the trapped-error screen.
 TEST_F(BinaryFaultsTest, LineClosedBeforeTheTrappedErrorScreen) {
   LongLog(20000, std::string(13, 'x'));
   Pty pty;
@@ -268,6 +269,78 @@ TEST_F(BinaryFaultsTest, SignalInsideAHugeHeaderLine) {
   EXPECT_EQ(door.Wait(5000), 99) << door.output;
   EXPECT_EQ(writes.Writes(), 1);
   ExpectDropFile(true);
+}
+
+// The caller hangs up in the middle of a long phase and the BBS sends no
+// signal: the door finds the carrier gone within the phase, not at its end
+// (hours away here), and ends as a lost carrier at a print does.
+TEST_F(BinaryFaultsTest, CallerHangingUpInALongPhase) {
+  struct Case {
+    const char* phase;
+    std::vector<const char*> hugeFiles;  // sparse: NUL bytes, no CR
+  } cases[] = {
+      {"the tally of an endless log", {"BBS/bramblix.dat"}},
+      {"a header line without end", {"DOOR/quillby.asc", "DOOR/quillby.ans"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    Log({bbs_home::MakeUpload(bbs_home::DateDaysBack(0), 1, "NEW.ZIP")});
+    home.Write("DOOR/quillby.asc", "The header\r\n");
+    for (const char* file : c.hugeFiles) bbs_home::WriteSizedFile(home / file, size_t{20} << 30);
+    Pty pty;
+    CallOn(pty);
+    testing::DoorProcess door(Start({"-N1", "-D"}));
+    ASSERT_TRUE(door.WaitForOutput("Counting..."));
+    ZeroMinutesOnDisk();
+    testing::WriteCounter writes(DropPath());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // deep in the phase
+    pty.Close();
+    EXPECT_EQ(door.Wait(5000), 99) << door.output;
+    EXPECT_NE(door.output.find("No carrier..., Exiting with error level 99."), std::string::npos)
+        << door.output;
+    EXPECT_EQ(writes.Writes(), 1);
+    ExpectDropFile(true);
+  }
+}
+
+// A drop file in lower case is found by a scan of the BBS's directory, done
+// again at the write-back when another node has changed the directory since.
+// The ending that is under way (the BBS's signal, the caller gone) must not
+// end the door a second time from inside that scan.
+TEST_F(BinaryFaultsTest, WriteBackThroughADirectoryScanAfterTheCallEnded) {
+  constexpr int kCallerHangsUp = 0;
+  home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
+  const std::string lowerCaseDrop = home / "BBS/pcedoor.da1";
+  struct Ending {
+    int signal;
+    int exitCode;
+  } endings[] = {{SIGTERM, 0}, {SIGHUP, 99}, {kCallerHangsUp, 99}};
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.signal);
+    Pty pty;
+    CallOn(pty);
+    std::filesystem::rename(DropPath(), lowerCaseDrop);
+    testing::DoorProcess door(Start());
+    ASSERT_TRUE(pty.ReadUntil(100000, "Press a key..."));
+    DropFileRecord zeroed = drop;
+    zeroed.SetInteger(drop_field::kMinutesLeft, 0);
+    bbs_home::WriteRecords(lowerCaseDrop, std::vector{zeroed});
+    bbs_home::WriteBytes(home / "BBS/NODE2.TMP", "another node's file");
+    if (ending.signal == kCallerHangsUp) {
+      pty.Close();
+    } else {
+      door.Signal(ending.signal);
+    }
+    EXPECT_EQ(door.Wait(), ending.exitCode) << door.output;
+    std::string written = testing::ReadFileBytes(lowerCaseDrop);
+    ASSERT_EQ(written.size(), DropFileRecord::kSize);
+    DropFileRecord onDisk;
+    std::copy(written.begin(), written.end(), onDisk.bytes.begin());
+    int16_t left = onDisk.Integer(drop_field::kMinutesLeft);
+    EXPECT_TRUE(left == kMinutes || left == kMinutes - 1) << left;
+    std::filesystem::remove(lowerCaseDrop);
+    std::filesystem::remove(home / "BBS/NODE2.TMP");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace quillbrook::testing {
 
@@ -99,6 +101,20 @@ bool DoorProcess::WaitForOutput(const std::string& text, int timeoutMs) {
     ReadSome(left);
   }
   return true;
+}
+
+// Fields 14 and 15 of /proc/<pid>/stat, after the command's closing
+// parenthesis: user and system time in clock ticks.
+double DoorProcess::ProcessorSeconds() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stol(field);
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void DoorProcess::Signal(int signal) {

@@ -33,6 +33,8 @@ class DoorProcess {
   // Collects the rest of the output and the exit code (-1 when killed).
   int Wait(int timeoutMs = 30000);
   pid_t Pid() const { return pid_; }
+  // The processor time (user and system) the running door has used so far.
+  double ProcessorSeconds() const;
 
   std::string output;
 
