@@ -15,6 +15,7 @@
 #include "platform/keyboard/make_local_keyboard.h"
 #include "platform/line/line_name.h"
 #include "platform/line/serial_line_layer_linux.h"
+#include "platform/line/standard_io.h"
 #include "platform/monitor/monitor_keyboard.h"
 #include "platform/monitor/node_monitor_linux.h"
 #include "platform/sysop/sysop_console.h"
@@ -28,14 +29,15 @@
 
 namespace {
 
-// A BBS that hands the caller over on standard I/O: standard output is the
-// caller's line, so the local screen is kept but never shown, and standard
-// input holds the caller's keys, not the sysop's.
+// A BBS that hands the caller over on standard I/O ("stdio", or a line that
+// names the very descriptor or terminal standard I/O is): standard output is
+// the caller's line, so the local screen is kept but never shown, and
+// standard input holds the caller's keys, not the sysop's.
 bool CallerOnStandardIo(const quillbrook::Environment& environment) {
-  for (char port = '1'; port <= '8'; ++port) {
+  for (int port = 0; port < 8; ++port) {
     std::optional<quillbrook::LineName> line =
-        quillbrook::ParseLineName(environment.Get(std::string("QUILLBROOK_COM") + port));
-    if (line && line->kind == quillbrook::LineKind::kStdio) return true;
+        quillbrook::ParseLineName(environment.Get(quillbrook::LineVariable(port)));
+    if (line && quillbrook::NamesStandardIo(*line)) return true;
   }
   return false;
 }

@@ -16,4 +16,26 @@ bool ReachesStandardIo(int fd) {
   return SameFileOrDevice(fd, STDIN_FILENO) || SameFileOrDevice(fd, STDOUT_FILENO);
 }
 
+namespace {
+
+bool PathReaches(const std::string& path, int fd) {
+  struct stat named {}, opened {};
+  if (stat(path.c_str(), &named) != 0 || fstat(fd, &opened) != 0) return false;
+  if (S_ISCHR(named.st_mode) && S_ISCHR(opened.st_mode)) return named.st_rdev == opened.st_rdev;
+  return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+}  // namespace
+
+bool NamesStandardIo(const LineName& line) {
+  switch (line.kind) {
+    case LineKind::kStdio: return true;
+    case LineKind::kDescriptor:
+    case LineKind::kTelnet: return ReachesStandardIo(line.fd);
+    case LineKind::kDevice:
+      return PathReaches(line.path, STDIN_FILENO) || PathReaches(line.path, STDOUT_FILENO);
+  }
+  return false;
+}
+
 }  // namespace quillbrook

@@ -2,6 +2,8 @@
 // Whether a line's descriptor reaches what the door's standard input or
 // output reaches: a BBS may hand the caller over on standard I/O, or name
 // as the line the very tty or socket that standard I/O is.
+#include "platform/line/line_name.h"
+
 namespace quillbrook {
 
 // One file behind both descriptors: the same terminal device, however
@@ -9,5 +11,11 @@ namespace quillbrook {
 bool SameFileOrDevice(int a, int b);
 
 bool ReachesStandardIo(int fd);
+
+// Whether the line a COM variable names is the door's standard I/O before it
+// is opened: "stdio", a descriptor that is standard input or output, or the
+// path of the very terminal standard I/O is. Such a line is the caller's, so
+// standard I/O can be neither the sysop's screen nor the sysop's keyboard.
+bool NamesStandardIo(const LineName& line);
 
 }  // namespace quillbrook
