@@ -10,6 +10,7 @@
 #include <climits>
 #include <vector>
 
+#include "platform/files/directory_watch_linux.h"
 #include "platform/files/dos_wildcard.h"
 #include "platform/files/file_linux.h"
 #include "platform/system/program_end.h"
@@ -107,20 +108,22 @@ bool IsUsableFile(int fd, int access) {
 // The entries a DOS search for the pattern finds, in the order it takes
 // them: matches of a wildcard in byte order; for a plain name the name as
 // written, then its other cases in byte order.
-std::vector<const IndexedEntry*> Candidates(const DirectoryIndex& index, const std::string& pattern) {
-  std::vector<const IndexedEntry*> found;
+void Candidates(const DirectoryIndex& index, std::string_view pattern, std::vector<IndexedEntry>& found) {
   if (HasWildcard(pattern)) {
-    for (const IndexedEntry& entry : index.Entries()) {
-      if (DosWildcardMatch(pattern, entry.name)) found.push_back(&entry);
-    }
-    std::sort(found.begin(), found.end(),
-              [](const IndexedEntry* a, const IndexedEntry* b) { return a->name < b->name; });
-    return found;
+    found.clear();
+    index.ForEach([&](const IndexedEntry& entry) {
+      if (DosWildcardMatch(pattern, entry.name)) found.push_back(entry);
+    });
+    std::sort(found.begin(), found.end(), [](const IndexedEntry& a, const IndexedEntry& b) { return a.name < b.name; });
+    return;
   }
-  for (const IndexedEntry& entry : index.CaseVariants(pattern)) {
-    found.insert(entry.name == pattern ? found.begin() : found.end(), &entry);
-  }
-  return found;
+  index.CaseVariants(pattern, found);
+  auto asWritten = std::find_if(found.begin(), found.end(), [&](const IndexedEntry& entry) { return entry.name == pattern; });
+  if (asWritten != found.end()) std::rotate(found.begin(), asWritten, asWritten + 1);
+}
+
+bool NamesOneEntry(std::string_view name) {
+  return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos;
 }
 
 }  // namespace
@@ -141,7 +144,11 @@ uint8_t DosErrorFromErrno(int errnoValue) {
   }
 }
 
-LinuxFileSystem::LinuxFileSystem(const Environment& environment) : resolver_(environment) {}
+LinuxFileSystem::LinuxFileSystem(const Environment& environment)
+    : ownWatcher_(std::make_unique<InotifyDirectoryWatcher>()), resolver_(environment, ownWatcher_.get()) {}
+
+LinuxFileSystem::LinuxFileSystem(const Environment& environment, DirectoryWatcher& watcher)
+    : resolver_(environment, &watcher) {}
 
 void LinuxFileSystem::SetScanCheck(std::function<void()> check) { resolver_.SetScanCheck(std::move(check)); }
 
@@ -179,23 +186,41 @@ bool LinuxFileSystem::FileExists(std::string_view dosName) {
 int32_t LinuxFileSystem::FirstMatchSize(std::string_view dosName) {
   DosPath path = SplitDosName(dosName);
   if (path.components.empty()) return -1;
-  const std::string& pattern = path.components.back();
+  return FirstMatchSizeIn(path, path.components.size() - 1, resolver_.ParentPath(path), path.components.back(),
+                          resolver_.ExactPath(path));
+}
+
+int32_t LinuxFileSystem::FirstMatchSize(std::string_view leading, std::string_view name) {
+  if (!NamesOneEntry(name)) return FileSystem::FirstMatchSize(leading, name);
+  const DosNameResolver::Leading& prepared = resolver_.Prepare(leading);
+  exactFile_.assign(prepared.exactStart).append(name);
+  std::string_view pattern = name;
+  if (!prepared.partial.empty()) pattern = lastComponent_.assign(prepared.partial).append(name);
+  return FirstMatchSizeIn(prepared.directory, prepared.directories, prepared.exactDirectory, pattern, exactFile_);
+}
+
+// The size for the pattern (the last component) in the directory that the
+// path's first `directories` components name (`exactDirectory` as written);
+// `exactFile` is the whole name as written.
+int32_t LinuxFileSystem::FirstMatchSizeIn(const DosPath& path, size_t directories, const std::string& exactDirectory,
+                                          std::string_view pattern, const std::string& exactFile) {
   bool wildcard = HasWildcard(pattern);
   // The name as written: one stat gives both the answer and the size.
-  if (!wildcard && !resolver_.ExpectsOtherCase(path)) {
-    std::optional<struct stat> status = StatOf(resolver_.ExactPath(path));
+  if (!wildcard && !resolver_.ExpectsOtherCaseIn(exactDirectory)) {
+    std::optional<struct stat> status = StatOf(exactFile);
     if (status && !S_ISDIR(status->st_mode)) return SaturatedSize(status->st_size);
   }
-  std::optional<DosNameResolver::Directory> directory = resolver_.LocateParent(path);
+  std::optional<DosNameResolver::Directory> directory = resolver_.LocateDirectory(path, directories, exactDirectory);
   if (!directory) return -1;
   // The first in byte order that is no directory, the name as written
   // before all; an entry gone since the scan, or a dangling link, is passed
   // over.
-  for (const IndexedEntry* entry : Candidates(*directory->index, pattern)) {
-    if (entry->type == DT_DIR) continue;
-    std::optional<struct stat> status = StatOf(JoinHostPath(directory->hostPath, entry->name));
+  Candidates(*directory->index, pattern, candidates_);
+  for (const IndexedEntry& entry : candidates_) {
+    if (entry.type == DT_DIR) continue;
+    std::optional<struct stat> status = StatOf(JoinHostPath(directory->hostPath, entry.name));
     if (!status || S_ISDIR(status->st_mode)) continue;
-    if (entry->name != pattern) resolver_.NoteOtherCase(directory->hostPath);
+    if (entry.name != pattern) resolver_.NoteOtherCase(directory->hostPath);
     return SaturatedSize(status->st_size);
   }
   return -1;
