@@ -3,29 +3,45 @@
 // each run in a fresh process so that its peak memory is its own:
 // - exact-case names with 5% of the files gone, at 10,000, 100,000 and
 //   1,000,000 records: time, peak memory and (with strace) system calls per
-//   record, door against floor;
+//   record, door against floor; at 1,000,000 records also the user
+//   processor time of the tally and the whole process's time;
 // - lower-case names on disk and capitals in the log, at 100, 1,000 and
 //   10,000 files per upload directory: the door against itself on the same
-//   home with exact-case names.
+//   home with exact-case names;
+// - big homes, 200 upload directories of 2,000 and of 10,000 files (400,000
+//   and 2,000,000 names): names in the log in another case than on disk
+//   against the same home and log in the same case, and against the floor;
+//   at 2,000,000 names also 5% of the files gone against none gone, and the
+//   peak memory at two lengths of the log;
+// - a busy directory: 4 upload directories of 10,000 files, another case in
+//   the log, while a writer creates and removes a file in one of them every
+//   10 ms, against the same home unchanged; with inotify and without it.
 // Prints markdown table rows: figure | door | peer | ratio.
-// TALLY_BENCH_RUNS sets the runs per figure (default 3; the median counts).
+// TALLY_BENCH_RUNS sets the runs per figure (default 3; the median counts);
+// TALLY_BENCH_ONLY=exact|calls|lower|big|busy runs one part.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bbs_home/bbs_home.h"
 #include "console/make_local_console.h"
 #include "door/door.h"
+#include "platform/files/directory_watch.h"
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
 #include "platform/line/serial_line_layer_linux.h"
@@ -49,17 +65,37 @@ class DriveC : public Environment {
   std::string root_;
 };
 
+// The machine with inotify out of reach (its limits reached): every index
+// goes without a watch.
+class NoWatches : public DirectoryWatcher {
+ public:
+  std::optional<int> Watch(int) override { return std::nullopt; }
+  void Unwatch(int) override {}
+  void TakeNotices(const std::function<void(const DirectoryNotice&)>&) override {}
+};
+
 long PeakKilobytes() {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
 
+double UserSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
+}
+
 // The door's own tally over the home at `root` (drive C), with the line the
-// floor prints.
-int RunDoorTally(const std::string& root, const std::string& today, const std::string& yesterday) {
+// floor prints and the directory entries it read.
+int RunDoorTally(const std::string& root, const std::string& today, const std::string& yesterday, bool watched) {
   DriveC environment(root);
-  LinuxFileSystem files(environment);
+  NoWatches noWatches;
+  std::unique_ptr<LinuxFileSystem> owned = watched ? std::make_unique<LinuxFileSystem>(environment)
+                                                   : std::make_unique<LinuxFileSystem>(environment, noWatches);
+  LinuxFileSystem& files = *owned;
+  long scanned = 0;
+  files.SetScanCheck([&] { ++scanned; });
   LinuxClock clock;
   auto console = MakeLocalConsole(LocalScreenTarget::kNone);
   NoLocalKeyboard keyboard;
@@ -72,11 +108,12 @@ int RunDoorTally(const std::string& root, const std::string& today, const std::s
   report.todayText = today;
   report.yesterdayText = yesterday;
   door.drop = bbs_home::SampleDropFile();
+  double userBefore = UserSeconds();
   auto start = std::chrono::steady_clock::now();
   if (TallyUploadLog(door, report) != TallyResult::Counted) return 1;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("records: %.4f s, counted %d, peak memory %ld KiB\n", seconds, report.tallies.countedRecords,
-              PeakKilobytes());
+  std::printf("records: %.4f s, counted %d, user %.4f s, scanned %ld, peak memory %ld KiB\n", seconds,
+              report.tallies.countedRecords, UserSeconds() - userBefore, scanned, PeakKilobytes());
   return 0;
 }
 
@@ -86,20 +123,28 @@ struct HomeShape {
   int filesPerDirectory = 50;
   int goneEvery = 20;                  // every 20th record names a missing file; 0: none
   bool lowerCaseOnDisk = false;
+  bool lowerCaseInLog = false;
 };
 
 std::string FileName(int n, bool lowerCase) {
   return (lowerCase ? "file" : "FILE") + std::to_string(n) + (lowerCase ? ".zip" : ".ZIP");
 }
 
-void WriteHome(const std::string& root, const HomeShape& shape) {
+// Sparse files: a home of millions of names takes inodes, not blocks.
+void WriteSparseFile(const std::string& path, off_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ftruncate(fd, size) != 0) std::perror(path.c_str()), std::exit(1);
+  close(fd);
+}
+
+void WriteFiles(const std::string& root, const HomeShape& shape) {
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root);
   for (int d = 0; d < shape.directories; ++d) {
     std::string dir = root + "/UP" + std::to_string(d);
     bbs_home::MakeDirectories(dir);
     for (int f = 0; f < shape.filesPerDirectory; ++f) {
-      bbs_home::WriteSizedFile(dir + "/" + FileName(f, shape.lowerCaseOnDisk), 1000 + f % 100);
+      WriteSparseFile(dir + "/" + FileName(f, shape.lowerCaseOnDisk), 1000 + f % 100);
     }
   }
   std::vector<ConferenceRecord> conferences;
@@ -108,6 +153,11 @@ void WriteHome(const std::string& root, const HomeShape& shape) {
         "Conference " + std::to_string(c), "C:\\UP" + std::to_string(c % shape.directories) + "\\"));
   }
   bbs_home::WriteRecords(root + "/CONFER.CFG", conferences);
+}
+
+// Record i is in conference 1 + i % 200 and names a file of its directory,
+// every file in turn.
+void WriteLog(const std::string& root, const HomeShape& shape) {
   const std::string dates[] = {bbs_home::DateDaysBack(0), bbs_home::DateDaysBack(1), bbs_home::DateDaysBack(9)};
   std::string log;
   log.reserve(static_cast<size_t>(shape.records) * UploadLogRecord::kSize);
@@ -115,16 +165,25 @@ void WriteHome(const std::string& root, const HomeShape& shape) {
     int conference = 1 + i % kConferenceCount;
     bool gone = shape.goneEvery > 0 && i % shape.goneEvery == shape.goneEvery - 1;
     int file = gone ? shape.filesPerDirectory + i % 7 : (i / kConferenceCount) % shape.filesPerDirectory;
-    UploadLogRecord record = bbs_home::MakeUpload(dates[i % 3], static_cast<int16_t>(conference), FileName(file, false));
+    UploadLogRecord record = bbs_home::MakeUpload(dates[i % 3], static_cast<int16_t>(conference),
+                                                  FileName(file, shape.lowerCaseInLog));
     log.append(reinterpret_cast<const char*>(record.bytes.data()), UploadLogRecord::kSize);
   }
   bbs_home::WriteBytes(root + "/bramblix.dat", log);
 }
 
+void WriteHome(const std::string& root, const HomeShape& shape) {
+  WriteFiles(root, shape);
+  WriteLog(root, shape);
+}
+
 struct RunFigures {
-  double seconds = 0;
+  double seconds = 0;  // of the tally
+  double user = 0;     // user processor seconds of the tally
+  double whole = 0;    // of the whole process, start to end
   long peakKib = 0;
   long counted = 0;
+  long scanned = 0;
 };
 
 // Runs a command and gives its standard output.
@@ -138,27 +197,55 @@ std::string Output(const std::string& command) {
   return text;
 }
 
-// "N records: S s, counted C, ..., peak memory K KiB"
+double Field(const std::string& line, const char* name) {
+  size_t at = line.find(name);
+  return at == std::string::npos ? 0 : std::atof(line.c_str() + at + std::strlen(name));
+}
+
+// "... records: S s, counted C, ..., user U s, ..., peak memory K KiB"
 RunFigures Parse(const std::string& line) {
   RunFigures figures;
-  size_t at = line.find("records: ");
-  if (at == std::string::npos) return figures;
-  std::sscanf(line.c_str() + at, "records: %lf s, counted %ld", &figures.seconds, &figures.counted);
-  at = line.find("peak memory ");
-  if (at != std::string::npos) figures.peakKib = std::atol(line.c_str() + at + 12);
+  figures.seconds = Field(line, "records: ");
+  figures.counted = static_cast<long>(Field(line, "counted "));
+  figures.user = Field(line, "user ");
+  figures.scanned = static_cast<long>(Field(line, "scanned "));
+  figures.peakKib = static_cast<long>(Field(line, "peak memory "));
+  return figures;
+}
+
+RunFigures Run(const std::string& command) {
+  auto start = std::chrono::steady_clock::now();
+  std::string line = Output(command);
+  RunFigures figures = Parse(line);
+  figures.whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (line.find("records: ") == std::string::npos) std::printf("(no figures from %s)\n", command.c_str());
   return figures;
 }
 
 struct Commands {
   std::string door, floor;
   std::string Door(const std::string& root) const { return door + " --door " + root + Dates(); }
+  std::string Unwatched(const std::string& root) const { return door + " --door-unwatched " + root + Dates(); }
   std::string Floor(const std::string& root) const { return floor + " " + root + Dates(); }
   static std::string Dates() { return " " + bbs_home::DateDaysBack(0) + " " + bbs_home::DateDaysBack(1); }
 };
 
-RunFigures Median(std::vector<RunFigures> runs) {
-  std::sort(runs.begin(), runs.end(), [](const RunFigures& a, const RunFigures& b) { return a.seconds < b.seconds; });
-  return runs[runs.size() / 2];
+// Each figure's own median.
+RunFigures Median(const std::vector<RunFigures>& runs) {
+  auto median = [&](auto field) {
+    std::vector<double> values;
+    for (const RunFigures& run : runs) values.push_back(static_cast<double>(run.*field));
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  RunFigures middle;
+  middle.seconds = median(&RunFigures::seconds);
+  middle.user = median(&RunFigures::user);
+  middle.whole = median(&RunFigures::whole);
+  middle.peakKib = static_cast<long>(median(&RunFigures::peakKib));
+  middle.counted = runs.front().counted;
+  middle.scanned = static_cast<long>(median(&RunFigures::scanned));
+  return middle;
 }
 
 int Runs() {
@@ -170,12 +257,12 @@ int Runs() {
 std::pair<RunFigures, RunFigures> SideBySide(const std::string& door, const std::string& peer) {
   std::vector<RunFigures> doorRuns, peerRuns;
   for (int run = 0; run < Runs(); ++run) {
-    doorRuns.push_back(Parse(Output(door)));
-    peerRuns.push_back(Parse(Output(peer)));
+    doorRuns.push_back(Run(door));
+    peerRuns.push_back(Run(peer));
   }
   RunFigures d = Median(doorRuns), p = Median(peerRuns);
   // The door's counter stops at the largest 16-bit number.
-  if (d.counted != std::min(p.counted, 32767L)) {
+  if (std::min(d.counted, 32767L) != std::min(p.counted, 32767L)) {
     std::printf("(counted records differ: door %ld, peer %ld)\n", d.counted, p.counted);
   }
   return {d, p};
@@ -238,6 +325,8 @@ void SystemCallRows(const Commands& commands, const std::string& scratch) {
   Row("system calls per record (5% gone)", d, f, perDoor / perFloor);
 }
 
+std::string Kib(long kib) { return std::to_string(kib) + " KiB"; }
+
 void ExactCaseRows(const Commands& commands, const std::string& scratch) {
   std::string root = scratch + "/exact";
   for (int records : {10'000, 100'000, 1'000'000}) {
@@ -248,9 +337,14 @@ void ExactCaseRows(const Commands& commands, const std::string& scratch) {
     std::string size = std::to_string(records);
     Row("tally, " + size + " records, exact case, 5% gone", Seconds(door.seconds), Seconds(floor.seconds),
         door.seconds / floor.seconds);
-    Row("peak memory, " + size + " records", std::to_string(door.peakKib) + " KiB",
-        std::to_string(floor.peakKib) + " KiB", static_cast<double>(door.peakKib) / floor.peakKib);
+    Row("peak memory, " + size + " records", Kib(door.peakKib), Kib(floor.peakKib),
+        static_cast<double>(door.peakKib) / floor.peakKib);
+    if (records != 1'000'000) continue;
+    Row("user processor time of the tally, " + size + " records", Micros(door.user, records),
+        Micros(floor.user, records), door.user / floor.user);
+    Row("whole process, " + size + " records", Seconds(door.whole), Seconds(floor.whole), door.whole / floor.whole);
   }
+  std::filesystem::remove_all(root);
 }
 
 void LowerCaseRows(const Commands& commands, const std::string& scratch) {
@@ -273,12 +367,125 @@ void LowerCaseRows(const Commands& commands, const std::string& scratch) {
   }
 }
 
+// One home on disk, names in capitals; the logs differ. A log in lower case
+// makes every look-up go through the directory's index, just as lower-case
+// names on disk do.
+void BigHomeRows(const Commands& commands, const std::string& scratch) {
+  std::string root = scratch + "/big";
+  for (int files : {2'000, 10'000}) {
+    HomeShape shape;
+    shape.filesPerDirectory = files;
+    WriteFiles(root, shape);
+    std::string names = std::to_string(kConferenceCount * files / 1000) + "k names";
+    for (int records : {20'000, 200'000}) {
+      std::string size = std::to_string(records / 1000) + "k records";
+      shape.records = records;
+      shape.goneEvery = 0;
+      shape.lowerCaseInLog = false;
+      WriteLog(root, shape);
+      std::vector<RunFigures> exactRuns, floorRuns, otherRuns;
+      for (int run = 0; run < Runs(); ++run) {
+        exactRuns.push_back(Run(commands.Door(root)));
+        floorRuns.push_back(Run(commands.Floor(root)));
+      }
+      shape.lowerCaseInLog = true;
+      WriteLog(root, shape);
+      for (int run = 0; run < Runs(); ++run) otherRuns.push_back(Run(commands.Door(root)));
+      RunFigures exact = Median(exactRuns), floor = Median(floorRuns), other = Median(otherRuns);
+      Row("other case than on disk, " + names + ", " + size + " (peer: same case)", Micros(other.seconds, records),
+          Micros(exact.seconds, records), other.seconds / exact.seconds);
+      Row("other case than on disk, " + names + ", " + size + " (peer: floor, same case)",
+          Micros(other.seconds, records), Micros(floor.seconds, records), other.seconds / floor.seconds);
+      Row("peak memory, other case, " + names + ", " + size, Kib(other.peakKib), Kib(floor.peakKib),
+          static_cast<double>(other.peakKib) / floor.peakKib);
+      if (files != 10'000) continue;
+      shape.lowerCaseInLog = false;
+      shape.goneEvery = 20;
+      WriteLog(root, shape);
+      std::vector<RunFigures> goneRuns;
+      for (int run = 0; run < Runs(); ++run) goneRuns.push_back(Run(commands.Door(root)));
+      RunFigures gone = Median(goneRuns);
+      Row("same case, 5% gone, " + names + ", " + size + " (peer: none gone)", Micros(gone.seconds, records),
+          Micros(exact.seconds, records), gone.seconds / exact.seconds);
+    }
+  }
+  std::filesystem::remove_all(root);
+}
+
+// Creates a file in the directory and removes the one before, every 10 ms,
+// until told to stop.
+class BusyWriter {
+ public:
+  explicit BusyWriter(std::string directory) : directory_(std::move(directory)), thread_([this] { Write(); }) {}
+  ~BusyWriter() {
+    stop_ = true;
+    thread_.join();
+  }
+  int Changes() const { return changes_; }
+
+ private:
+  void Write() {
+    for (int n = 0; !stop_; ++n) {
+      WriteSparseFile(directory_ + "/BUSY" + std::to_string(n) + ".TMP", 100);
+      if (n > 0) unlink((directory_ + "/BUSY" + std::to_string(n - 1) + ".TMP").c_str());
+      changes_ += 2;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  std::string directory_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> changes_{0};
+  std::thread thread_;
+};
+
+void BusyRows(const Commands& commands, const std::string& scratch) {
+  std::string root = scratch + "/busy";
+  HomeShape shape;
+  shape.directories = 4;
+  shape.filesPerDirectory = 10'000;
+  shape.goneEvery = 0;
+  shape.lowerCaseInLog = true;
+  WriteFiles(root, shape);
+  for (int records : {10'000, 100'000}) {
+    shape.records = records;
+    WriteLog(root, shape);
+    for (bool watched : {true, false}) {
+      std::string command = watched ? commands.Door(root) : commands.Unwatched(root);
+      std::vector<RunFigures> quietRuns, busyRuns;
+      int changes = 0;
+      for (int run = 0; run < Runs(); ++run) {
+        quietRuns.push_back(Run(command));
+        BusyWriter writer(root + "/UP0");
+        busyRuns.push_back(Run(command));
+        changes += writer.Changes();
+      }
+      RunFigures quiet = Median(quietRuns), busy = Median(busyRuns);
+      std::string figure = "a writer changing an upload directory every 10 ms, " + std::to_string(records / 1000) +
+                           "k records, " + (watched ? "inotify" : "no inotify") + " (peer: unchanged)";
+      Row(figure, Seconds(busy.seconds), Seconds(quiet.seconds), busy.seconds / quiet.seconds);
+      char scans[160];
+      std::snprintf(scans, sizeof scans, "(directory entries read: %ld with the writer, %ld unchanged; %d changes in %d runs)",
+                    busy.scanned, quiet.scanned, changes, Runs());
+      std::printf("%s\n", scans);
+    }
+  }
+  std::filesystem::remove_all(root);
+}
+
+bool Wanted(const char* part) {
+  const char* only = std::getenv("TALLY_BENCH_ONLY");
+  return only == nullptr || *only == '\0' || std::string(only) == part;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--door") return RunDoorTally(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::string(argv[1]) == "--door") return RunDoorTally(argv[2], argv[3], argv[4], true);
+  if (argc == 5 && std::string(argv[1]) == "--door-unwatched") return RunDoorTally(argv[2], argv[3], argv[4], false);
   if (argc == 7 && std::string(argv[1]) == "--home") {
-    WriteHome(argv[2], HomeShape{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), 0, argv[6][0] == 'l'});
+    HomeShape shape{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), 0, argv[6][0] == 'l', false};
+    shape.lowerCaseInLog = argv[6][0] == 'o';  // "other": capitals on disk, lower case in the log
+    WriteHome(argv[2], shape);
     return 0;
   }
   std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
@@ -286,9 +493,11 @@ int main(int argc, char** argv) {
   std::string pattern = (std::filesystem::temp_directory_path() / "quillbrook-tally-XXXXXX").string();
   std::string scratch = mkdtemp(pattern.data());
   std::printf("| figure | door | peer | ratio |\n|---|---|---|---|\n");
-  ExactCaseRows(commands, scratch);
-  SystemCallRows(commands, scratch);
-  LowerCaseRows(commands, scratch);
+  if (Wanted("exact")) ExactCaseRows(commands, scratch);
+  if (Wanted("calls")) SystemCallRows(commands, scratch);
+  if (Wanted("lower")) LowerCaseRows(commands, scratch);
+  if (Wanted("big")) BigHomeRows(commands, scratch);
+  if (Wanted("busy")) BusyRows(commands, scratch);
   std::filesystem::remove_all(scratch);
   return 0;
 }

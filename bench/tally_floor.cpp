@@ -9,7 +9,7 @@
 // ROOT is drive C: the home's CONFER.CFG and bramblix.dat lie in it, and a
 // conference's upload directory "C:\DIR\" is ROOT/DIR/. Names are taken as
 // written (exact case). Prints one line: records, seconds, counted records,
-// peak memory in KiB.
+// user processor seconds, peak memory in KiB.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
   double seconds = Now() - start;
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%ld records: %.4f s, counted %ld, gone %ld, peak memory %ld KiB\n", counts.records, seconds,
-              counts.counted, counts.gone, usage.ru_maxrss);
+  double user = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
+  std::printf("%ld records: %.4f s, counted %ld, gone %ld, user %.4f s, peak memory %ld KiB\n", counts.records,
+              seconds, counts.counted, counts.gone, user, usage.ru_maxrss);
   return 0;
 }

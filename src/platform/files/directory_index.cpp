@@ -75,16 +75,7 @@ bool SameCapitals(std::string_view a, std::string_view b) {
   return true;
 }
 
-// By capitals, then by the names' bytes.
-bool SortsBefore(std::string_view a, std::string_view b) {
-  size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    char x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
-    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
-}
+uint8_t TagOf(uint64_t hash) { return static_cast<uint8_t>(hash >> 56); }
 
 }  // namespace
 
@@ -94,157 +85,118 @@ bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
          changed.tv_nsec == other.changed.tv_nsec;
 }
 
-DirectoryIndex::Slot DirectoryIndex::Store(std::string_view name, unsigned char type) {
-  Slot slot{static_cast<uint32_t>(arena_.size()), static_cast<uint16_t>(name.size()), type};
-  arena_.append(name);
-  return slot;
-}
-
 void DirectoryIndex::Append(std::string_view name, unsigned char type) {
   // No host name is this long; the offsets stay within 32 bits.
   if (name.size() > UINT16_MAX || arena_.size() + name.size() > UINT32_MAX) return;
-  sorted_.push_back(Store(name, type));
+  entries_.push_back(Slot{static_cast<uint32_t>(arena_.size()), static_cast<uint16_t>(name.size()), type,
+                          TagOf(HashOfCapitals(name))});
+  arena_.append(name);
 }
 
-// Sorts the live entries into a fresh arena, in their order, and makes the
-// table of their capitals.
 void DirectoryIndex::Seal() {
-  std::vector<Slot> live;
-  live.reserve(Names());
-  for (const Slot& slot : sorted_) {
-    if (slot.type != kRemovedType) live.push_back(slot);
-  }
-  live.insert(live.end(), added_.begin(), added_.end());
-  std::sort(live.begin(), live.end(),
-            [&](const Slot& a, const Slot& b) { return SortsBefore(NameOf(a), NameOf(b)); });
-  std::string arena;
-  size_t length = 0;
-  for (const Slot& slot : live) length += slot.length;
-  arena.reserve(length);
-  std::vector<Slot> sorted;
-  sorted.reserve(live.size());
-  size_t runs = 0;
-  for (const Slot& slot : live) {
-    std::string_view name = NameOf(slot);
-    if (sorted.empty() || !SameCapitals(name, std::string_view(arena.data() + sorted.back().offset,
-                                                              sorted.back().length))) {
-      ++runs;
-    }
-    sorted.push_back(Slot{static_cast<uint32_t>(arena.size()), slot.length, slot.type});
-    arena.append(name);
-  }
-  arena_ = std::move(arena);
-  sorted_ = std::move(sorted);
-  added_.clear();
-  added_.shrink_to_fit();
-  removed_ = 0;
-  // At most three quarters full.
+  arena_.shrink_to_fit();
+  entries_.shrink_to_fit();
+  MakeTable(entries_.size());
+}
+
+// A table at most three quarters full.
+void DirectoryIndex::MakeTable(size_t entries) {
   size_t size = 16;
-  while (size * 3 < runs * 4) size *= 2;
-  table_.assign(runs == 0 ? 0 : size, kEmpty);
+  while (size * 3 < entries * 4) size *= 2;
+  table_.assign(size, kEmpty);
+  for (uint32_t i = 0; i < entries_.size(); ++i) Insert(i);
+}
+
+void DirectoryIndex::Insert(uint32_t entry) {
   size_t mask = table_.size() - 1;
-  for (uint32_t i = 0; i < sorted_.size(); ++i) {
-    if (i > 0 && SameCapitals(NameOf(sorted_[i]), NameOf(sorted_[i - 1]))) continue;
-    size_t at = HashOfCapitals(NameOf(sorted_[i])) & mask;
-    while (table_[at] != kEmpty) at = (at + 1) & mask;
-    table_[at] = i;
-  }
+  size_t at = HashOfCapitals(NameOf(entries_[entry])) & mask;
+  while (table_[at] != kEmpty) at = (at + 1) & mask;
+  table_[at] = entry;
 }
 
-uint32_t DirectoryIndex::FirstOfCapitals(std::string_view component) const {
-  if (table_.empty()) return kEmpty;
+template <typename Take>
+void DirectoryIndex::ForEachVariant(std::string_view component, Take take) const {
+  if (table_.empty()) return;
+  uint64_t hash = HashOfCapitals(component);
+  uint8_t tag = TagOf(hash);
   size_t mask = table_.size() - 1;
-  for (size_t at = HashOfCapitals(component) & mask; table_[at] != kEmpty; at = (at + 1) & mask) {
-    if (SameCapitals(NameOf(sorted_[table_[at]]), component)) return table_[at];
+  for (size_t at = hash & mask; table_[at] != kEmpty; at = (at + 1) & mask) {
+    const Slot& slot = entries_[table_[at]];
+    if (slot.tag == tag && SameCapitals(NameOf(slot), component)) take(table_[at]);
   }
-  return kEmpty;
-}
-
-// The slot holding exactly this name, a removed sorted one included.
-DirectoryIndex::Slot* DirectoryIndex::SlotNamed(std::string_view name) {
-  uint32_t first = FirstOfCapitals(name);
-  for (uint32_t i = first; i != kEmpty && i < sorted_.size() && SameCapitals(NameOf(sorted_[i]), name); ++i) {
-    if (NameOf(sorted_[i]) == name) return &sorted_[i];
-  }
-  for (Slot& slot : added_) {
-    if (NameOf(slot) == name) return &slot;
-  }
-  return nullptr;
-}
-
-// The changes since the seal are searched one by one: once they are more
-// than a small share of the names, the index is sealed anew.
-void DirectoryIndex::Rebuild() {
-  if (added_.size() + removed_ > 32 + Names() / 16) Seal();
 }
 
 void DirectoryIndex::Add(std::string_view name, unsigned char type) {
-  if (Slot* slot = SlotNamed(name)) {
-    if (slot->type == kRemovedType) --removed_;
-    slot->type = type;
-    return;
+  bool known = false;
+  ForEachVariant(name, [&](uint32_t entry) {
+    Slot& slot = entries_[entry];
+    if (known || NameOf(slot) != name) return;
+    if (slot.type == kRemovedType) --removed_;
+    slot.type = type;
+    known = true;
+  });
+  if (known) return;
+  size_t before = entries_.size();
+  Append(name, type);
+  if (entries_.size() == before) return;
+  if ((entries_.size() + 1) * 4 > table_.size() * 3) {
+    MakeTable(entries_.size() * 2);
+  } else {
+    Insert(static_cast<uint32_t>(entries_.size() - 1));
   }
-  if (name.size() > UINT16_MAX || arena_.size() + name.size() > UINT32_MAX) return;
-  added_.push_back(Store(name, type));
-  Rebuild();
 }
 
 void DirectoryIndex::Remove(std::string_view name) {
-  Slot* slot = SlotNamed(name);
-  if (slot == nullptr || slot->type == kRemovedType) return;
-  if (slot >= added_.data() && slot < added_.data() + added_.size()) {
-    *slot = added_.back();
-    added_.pop_back();
-  } else {
-    slot->type = kRemovedType;
-    ++removed_;
+  ForEachVariant(name, [&](uint32_t entry) {
+    Slot& slot = entries_[entry];
+    if (slot.type != kRemovedType && NameOf(slot) == name) slot.type = kRemovedType, ++removed_;
+  });
+  // Removed names take their room until they are a good share of it.
+  if (removed_ > 32 + Names()) Compact();
+}
+
+void DirectoryIndex::Compact() {
+  std::string arena;
+  std::vector<Slot> entries;
+  for (const Slot& slot : entries_) {
+    if (slot.type == kRemovedType) continue;
+    entries.push_back(Slot{static_cast<uint32_t>(arena.size()), slot.length, slot.type, slot.tag});
+    arena.append(NameOf(slot));
   }
-  Rebuild();
+  arena_ = std::move(arena);
+  entries_ = std::move(entries);
+  removed_ = 0;
+  Seal();
 }
 
 void DirectoryIndex::CaseVariants(std::string_view component, std::vector<IndexedEntry>& found) const {
   found.clear();
-  uint32_t first = FirstOfCapitals(component);
-  for (uint32_t i = first; i != kEmpty && i < sorted_.size() && SameCapitals(NameOf(sorted_[i]), component); ++i) {
-    if (sorted_[i].type != kRemovedType) found.push_back({NameOf(sorted_[i]), sorted_[i].type});
-  }
-  bool fromChanges = false;
-  for (const Slot& slot : added_) {
-    if (SameCapitals(NameOf(slot), component)) found.push_back({NameOf(slot), slot.type}), fromChanges = true;
-  }
-  if (fromChanges) {
-    std::sort(found.begin(), found.end(), [](const IndexedEntry& a, const IndexedEntry& b) { return a.name < b.name; });
-  }
+  ForEachVariant(component, [&](uint32_t entry) {
+    const Slot& slot = entries_[entry];
+    if (slot.type != kRemovedType) found.push_back({NameOf(slot), slot.type});
+  });
+  std::sort(found.begin(), found.end(), [](const IndexedEntry& a, const IndexedEntry& b) { return a.name < b.name; });
 }
 
 std::optional<IndexedEntry> DirectoryIndex::Find(std::string_view component) const {
   std::optional<IndexedEntry> first;
-  auto consider = [&](const Slot& slot) {
+  ForEachVariant(component, [&](uint32_t entry) {
+    const Slot& slot = entries_[entry];
     std::string_view name = NameOf(slot);
-    if (!first || name == component || (first->name != component && name < first->name)) {
-      first = IndexedEntry{name, slot.type};
-    }
-  };
-  uint32_t start = FirstOfCapitals(component);
-  for (uint32_t i = start; i != kEmpty && i < sorted_.size() && SameCapitals(NameOf(sorted_[i]), component); ++i) {
-    if (sorted_[i].type != kRemovedType) consider(sorted_[i]);
-  }
-  for (const Slot& slot : added_) {
-    if (SameCapitals(NameOf(slot), component)) consider(slot);
-  }
+    if (slot.type == kRemovedType || (first && first->name == component)) return;
+    if (!first || name == component || name < first->name) first = IndexedEntry{name, slot.type};
+  });
   return first;
 }
 
 void DirectoryIndex::ForEach(const std::function<void(const IndexedEntry&)>& visit) const {
-  for (const Slot& slot : sorted_) {
+  for (const Slot& slot : entries_) {
     if (slot.type != kRemovedType) visit({NameOf(slot), slot.type});
   }
-  for (const Slot& slot : added_) visit({NameOf(slot), slot.type});
 }
 
 size_t DirectoryIndex::Bytes() const {
-  return sizeof(*this) + arena_.capacity() + (sorted_.capacity() + added_.capacity()) * sizeof(Slot) +
-         table_.capacity() * sizeof(uint32_t);
+  return sizeof(*this) + arena_.capacity() + entries_.capacity() * sizeof(Slot) + table_.capacity() * sizeof(uint32_t);
 }
 
 DirectoryIndexCache::DirectoryIndexCache(DirectoryWatcher* watcher) : watcher_(watcher) {}

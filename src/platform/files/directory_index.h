@@ -35,13 +35,11 @@ struct IndexedEntry {
   unsigned char type;     // the d_type of the scan (DT_DIR, DT_REG, DT_UNKNOWN, ...)
 };
 
-// The names of one directory in one arena, sorted by their capitals, with an
-// open-addressing table from the capitals to the first of their entries:
-// about 14 bytes a name besides the names themselves.
+// The names of one directory in one arena, in the order the scan found
+// them, with an open-addressing table from the hash of their capitals to
+// their entries: about 14 bytes a name besides the names themselves.
 class DirectoryIndex {
  public:
-  DirectoryIndex() = default;
-
   // Entries found by a scan, then Seal to make them searchable.
   void Append(std::string_view name, unsigned char type);
   void Seal();
@@ -57,7 +55,7 @@ class DirectoryIndex {
   void CaseVariants(std::string_view component, std::vector<IndexedEntry>& found) const;
   void ForEach(const std::function<void(const IndexedEntry&)>& visit) const;
 
-  size_t Names() const { return sorted_.size() - removed_ + added_.size(); }
+  size_t Names() const { return entries_.size() - removed_; }
   size_t Bytes() const;
 
  private:
@@ -65,22 +63,24 @@ class DirectoryIndex {
     uint32_t offset;
     uint16_t length;
     uint8_t type;
+    uint8_t tag;  // the top byte of the hash: most names that differ, differ there
   };
   static constexpr uint8_t kRemovedType = 0xFF;
   static constexpr uint32_t kEmpty = UINT32_MAX;
 
   std::string_view NameOf(const Slot& slot) const { return {arena_.data() + slot.offset, slot.length}; }
-  Slot Store(std::string_view name, unsigned char type);
-  // The first sorted entry with the component's capitals, or kEmpty.
-  uint32_t FirstOfCapitals(std::string_view component) const;
-  Slot* SlotNamed(std::string_view name);
-  void Rebuild();
+  // Calls `take` with the number of every entry, removed ones too, whose
+  // capitals are the component's.
+  template <typename Take>
+  void ForEachVariant(std::string_view component, Take take) const;
+  void Insert(uint32_t entry);
+  void MakeTable(size_t entries);
+  void Compact();
 
   std::string arena_;
-  std::vector<Slot> sorted_;    // by capitals, then by name
-  std::vector<uint32_t> table_;  // the first sorted entry of each capitals
-  size_t removed_ = 0;          // sorted entries removed since the seal
-  std::vector<Slot> added_;     // added since the seal, in no order
+  std::vector<Slot> entries_;
+  std::vector<uint32_t> table_;  // entry numbers; kEmpty where none
+  size_t removed_ = 0;
 };
 
 // What a stat of a directory says about its identity and its last change.
@@ -95,7 +95,7 @@ class DirectoryIndexCache {
  public:
   // Kept indexes take at most about this many bytes; the least recently
   // used directories go first. Two million names of 12 characters fit.
-  static constexpr size_t kKeptBytes = size_t{64} << 20;
+  static constexpr size_t kKeptBytes = size_t{80} << 20;
   static constexpr std::chrono::milliseconds kBusyRescan{100};
 
   // The watcher (none: every directory goes without a watch) must outlive
