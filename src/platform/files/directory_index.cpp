@@ -328,7 +328,7 @@ void DirectoryIndexCache::Forget(KeptList::iterator kept) {
         ++sharing, ++it;
       }
     }
-    if (sharing == 0 && !kept->watchEnded) watcher_->Unwatch(*kept->watch);
+    if (sharing == 0) watcher_->Unwatch(*kept->watch);
   }
   byDirectory_.erase(kept->directory);
   kept_.erase(kept);
