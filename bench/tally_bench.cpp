@@ -122,6 +122,7 @@ struct HomeShape {
   int directories = kConferenceCount;  // conference c uses directory c % directories
   int filesPerDirectory = 50;
   int goneEvery = 20;                  // every 20th record names a missing file; 0: none
+  bool goneInEveryDirectory = false;   // else the gone records fall in the same 10 conferences
   bool lowerCaseOnDisk = false;
   bool lowerCaseInLog = false;
 };
@@ -163,7 +164,8 @@ void WriteLog(const std::string& root, const HomeShape& shape) {
   log.reserve(static_cast<size_t>(shape.records) * UploadLogRecord::kSize);
   for (int i = 0; i < shape.records; ++i) {
     int conference = 1 + i % kConferenceCount;
-    bool gone = shape.goneEvery > 0 && i % shape.goneEvery == shape.goneEvery - 1;
+    int turn = shape.goneInEveryDirectory ? i / kConferenceCount : i;
+    bool gone = shape.goneEvery > 0 && turn % shape.goneEvery == shape.goneEvery - 1;
     int file = gone ? shape.filesPerDirectory + i % 7 : (i / kConferenceCount) % shape.filesPerDirectory;
     UploadLogRecord record = bbs_home::MakeUpload(dates[i % 3], static_cast<int16_t>(conference),
                                                   FileName(file, shape.lowerCaseInLog));
@@ -227,6 +229,7 @@ struct Commands {
   std::string Door(const std::string& root) const { return door + " --door " + root + Dates(); }
   std::string Unwatched(const std::string& root) const { return door + " --door-unwatched " + root + Dates(); }
   std::string Floor(const std::string& root) const { return floor + " " + root + Dates(); }
+  std::string ReadingFloor(const std::string& root) const { return Floor(root) + " --read-directories"; }
   static std::string Dates() { return " " + bbs_home::DateDaysBack(0) + " " + bbs_home::DateDaysBack(1); }
 };
 
@@ -369,7 +372,9 @@ void LowerCaseRows(const Commands& commands, const std::string& scratch) {
 
 // One home on disk, names in capitals; the logs differ. A log in lower case
 // makes every look-up go through the directory's index, just as lower-case
-// names on disk do.
+// names on disk do. Its peers: the door on the same home with the log in
+// the same case, the floor there, and the floor that also reads each
+// directory once (what finding names in another case needs at least).
 void BigHomeRows(const Commands& commands, const std::string& scratch) {
   std::string root = scratch + "/big";
   for (int files : {2'000, 10'000}) {
@@ -379,34 +384,41 @@ void BigHomeRows(const Commands& commands, const std::string& scratch) {
     std::string names = std::to_string(kConferenceCount * files / 1000) + "k names";
     for (int records : {20'000, 200'000}) {
       std::string size = std::to_string(records / 1000) + "k records";
-      shape.records = records;
-      shape.goneEvery = 0;
-      shape.lowerCaseInLog = false;
-      WriteLog(root, shape);
-      std::vector<RunFigures> exactRuns, floorRuns, otherRuns;
-      for (int run = 0; run < Runs(); ++run) {
-        exactRuns.push_back(Run(commands.Door(root)));
-        floorRuns.push_back(Run(commands.Floor(root)));
-      }
-      shape.lowerCaseInLog = true;
-      WriteLog(root, shape);
-      for (int run = 0; run < Runs(); ++run) otherRuns.push_back(Run(commands.Door(root)));
-      RunFigures exact = Median(exactRuns), floor = Median(floorRuns), other = Median(otherRuns);
-      Row("other case than on disk, " + names + ", " + size + " (peer: same case)", Micros(other.seconds, records),
-          Micros(exact.seconds, records), other.seconds / exact.seconds);
-      Row("other case than on disk, " + names + ", " + size + " (peer: floor, same case)",
-          Micros(other.seconds, records), Micros(floor.seconds, records), other.seconds / floor.seconds);
+      auto runs = [&](const std::string& command, bool lowerCaseInLog, int goneEvery, bool spread) {
+        shape.records = records;
+        shape.lowerCaseInLog = lowerCaseInLog;
+        shape.goneEvery = goneEvery;
+        shape.goneInEveryDirectory = spread;
+        WriteLog(root, shape);
+        std::vector<RunFigures> figures;
+        for (int run = 0; run < Runs(); ++run) figures.push_back(Run(command));
+        return Median(figures);
+      };
+      RunFigures exact = runs(commands.Door(root), false, 0, false);
+      RunFigures floor = runs(commands.Floor(root), false, 0, false);
+      RunFigures reading = runs(commands.ReadingFloor(root), false, 0, false);
+      RunFigures other = runs(commands.Door(root), true, 0, false);
+      std::string figure = "other case than on disk, " + names + ", " + size;
+      Row(figure + " (peer: same case)", Micros(other.seconds, records), Micros(exact.seconds, records),
+          other.seconds / exact.seconds);
+      Row(figure + " (peer: floor, same case)", Micros(other.seconds, records), Micros(floor.seconds, records),
+          other.seconds / floor.seconds);
+      Row(figure + " (peer: floor reading each directory once)", Micros(other.seconds, records),
+          Micros(reading.seconds, records), other.seconds / reading.seconds);
       Row("peak memory, other case, " + names + ", " + size, Kib(other.peakKib), Kib(floor.peakKib),
           static_cast<double>(other.peakKib) / floor.peakKib);
       if (files != 10'000) continue;
-      shape.lowerCaseInLog = false;
-      shape.goneEvery = 20;
-      WriteLog(root, shape);
-      std::vector<RunFigures> goneRuns;
-      for (int run = 0; run < Runs(); ++run) goneRuns.push_back(Run(commands.Door(root)));
-      RunFigures gone = Median(goneRuns);
-      Row("same case, 5% gone, " + names + ", " + size + " (peer: none gone)", Micros(gone.seconds, records),
-          Micros(exact.seconds, records), gone.seconds / exact.seconds);
+      for (bool spread : {false, true}) {
+        RunFigures gone = runs(commands.Door(root), false, 20, spread);
+        Row(std::string("same case, 5% gone ") + (spread ? "in every directory" : "in 10 directories") + ", " +
+                names + ", " + size + " (peer: none gone)",
+            Micros(gone.seconds, records), Micros(exact.seconds, records), gone.seconds / exact.seconds);
+        if (!spread) continue;
+        RunFigures goneFloor = runs(commands.ReadingFloor(root), false, 20, spread);
+        Row("same case, 5% gone in every directory, " + names + ", " + size +
+                " (peer: floor reading each directory once)",
+            Micros(gone.seconds, records), Micros(goneFloor.seconds, records), gone.seconds / goneFloor.seconds);
+      }
     }
   }
   std::filesystem::remove_all(root);
@@ -482,10 +494,16 @@ bool Wanted(const char* part) {
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--door") return RunDoorTally(argv[2], argv[3], argv[4], true);
   if (argc == 5 && std::string(argv[1]) == "--door-unwatched") return RunDoorTally(argv[2], argv[3], argv[4], false);
-  if (argc == 7 && std::string(argv[1]) == "--home") {
-    HomeShape shape{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), 0, argv[6][0] == 'l', false};
-    shape.lowerCaseInLog = argv[6][0] == 'o';  // "other": capitals on disk, lower case in the log
-    WriteHome(argv[2], shape);
+  // --home or --log ROOT RECORDS DIRECTORIES FILES CASE [GONE-EVERY]: writes a
+  // home (or only its log); CASE l is lower case on disk, o lower case in
+  // the log, anything else capitals in both.
+  if ((argc == 7 || argc == 8) && (std::string(argv[1]) == "--home" || std::string(argv[1]) == "--log")) {
+    HomeShape shape{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argc == 8 ? std::atoi(argv[7]) : 0};
+    shape.lowerCaseOnDisk = argv[6][0] == 'l';
+    shape.lowerCaseInLog = argv[6][0] == 'o';
+    shape.goneInEveryDirectory = true;
+    if (std::string(argv[1]) == "--home") WriteFiles(argv[2], shape);
+    WriteLog(argv[2], shape);
     return 0;
   }
   std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");

@@ -35,7 +35,10 @@ std::string_view TextIn(const uint8_t* bytes, TextField field) {
 // The log's names come from uploads: one that reaches outside the upload
 // directory names no file there.
 bool NamesAFileInTheDirectory(std::string_view fileName) {
-  return fileName.find_first_of("\\/:") == std::string_view::npos;
+  for (char c : fileName) {
+    if (c == '\\' || c == '/' || c == ':') return false;
+  }
+  return true;
 }
 
 int32_t UploadedFileSize(Door& door, std::string_view fileName) {

@@ -39,6 +39,12 @@ DosPath SplitDosName(std::string_view dosName) {
   return path;
 }
 
+size_t LeadingLength(std::string_view dosName) {
+  size_t separator = dosName.find_last_of("\\/");
+  if (separator != std::string_view::npos) return separator + 1;
+  return dosName.size() >= 2 && dosName[1] == ':' && IsLetter(dosName[0]) ? 2 : 0;
+}
+
 std::string JoinHostPath(std::string_view directory, std::string_view name) {
   std::string joined(directory);
   if (!joined.empty() && joined.back() != '/') joined += '/';

@@ -23,6 +23,10 @@ struct DosPath {
 
 DosPath SplitDosName(std::string_view dosName);
 
+// How much of a DOS name comes before the text of its last component: up to
+// the last separator, else the drive prefix, else nothing.
+size_t LeadingLength(std::string_view dosName);
+
 // Joins a host directory ("" is the current directory) and one entry name.
 std::string JoinHostPath(std::string_view directory, std::string_view name);
 

@@ -75,16 +75,7 @@ int OpenErrorNumber(int errnoValue) {
   return errnoValue == EISDIR ? dos_error::kAccessDenied : DosErrorFromErrno(errnoValue);
 }
 
-int OpenAsWrittenOrInOtherCase(DosNameResolver& resolver, std::string_view dosName, int flags, uint8_t& dosError) {
-  DosPath path = SplitDosName(dosName);
-  if (!resolver.ExpectsOtherCase(path)) {
-    std::string exact = resolver.ExactPath(path);
-    int fd = open(exact.empty() ? "." : exact.c_str(), flags);
-    if (fd >= 0 || !NotThere(errno) || path.components.empty()) {
-      dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
-      return fd;
-    }
-  }
+int OpenInOtherCase(DosNameResolver& resolver, const DosPath& path, int flags, uint8_t& dosError) {
   std::optional<std::string> hostPath = resolver.ResolveInOtherCase(path);
   if (!hostPath) {
     dosError = dos_error::kPathNotFound;
@@ -93,6 +84,35 @@ int OpenAsWrittenOrInOtherCase(DosNameResolver& resolver, std::string_view dosNa
   int fd = open(hostPath->c_str(), flags);
   dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
   return fd;
+}
+
+// The same name is opened again and again (the conference file for every
+// record of the log): its leading part is taken apart once.
+int OpenAsWrittenOrInOtherCase(DosNameResolver& resolver, std::string_view dosName, int flags, uint8_t& dosError,
+                               std::string& exact) {
+  size_t leading = LeadingLength(dosName);
+  if (leading == dosName.size()) {
+    DosPath path = SplitDosName(dosName);
+    if (!resolver.ExpectsOtherCase(path)) {
+      exact = resolver.ExactPath(path);
+      int fd = open(exact.empty() ? "." : exact.c_str(), flags);
+      if (fd >= 0 || !NotThere(errno) || path.components.empty()) {
+        dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
+        return fd;
+      }
+    }
+    return OpenInOtherCase(resolver, path, flags, dosError);
+  }
+  const DosNameResolver::Leading& prepared = resolver.Prepare(dosName.substr(0, leading));
+  if (!resolver.ExpectsOtherCaseIn(prepared.exactDirectory)) {
+    exact.assign(prepared.exactStart).append(dosName.substr(leading));
+    int fd = open(exact.c_str(), flags);
+    if (fd >= 0 || !NotThere(errno)) {
+      dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
+      return fd;
+    }
+  }
+  return OpenInOtherCase(resolver, SplitDosName(dosName), flags, dosError);
 }
 
 // Only plain files are the door's files. A read-and-write open of a
@@ -123,7 +143,10 @@ void Candidates(const DirectoryIndex& index, std::string_view pattern, std::vect
 }
 
 bool NamesOneEntry(std::string_view name) {
-  return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos;
+  for (char c : name) {
+    if (c == '\\' || c == '/' || c == ':') return false;
+  }
+  return !name.empty();
 }
 
 }  // namespace
@@ -161,7 +184,8 @@ OpenResult LinuxFileSystem::Open(std::string_view dosName, uint8_t dosOpenMode) 
   // open until some writer came; on a plain file it changes nothing, so it
   // stays.
   uint8_t dosError = 0;
-  int fd = OpenAsWrittenOrInOtherCase(resolver_, dosName, *access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, dosError);
+  int fd = OpenAsWrittenOrInOtherCase(resolver_, dosName, *access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, dosError,
+                                      exactFile_);
   if (fd < 0) return Failed(dosError);
   if (!IsUsableFile(fd, *access)) {
     close(fd);
