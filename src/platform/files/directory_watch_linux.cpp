@@ -1,6 +1,8 @@
 #include "platform/files/directory_watch_linux.h"
 
+#include <linux/magic.h>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +25,26 @@ std::optional<DirectoryNotice::Kind> KindOf(uint32_t mask) {
   return std::nullopt;
 }
 
+// inotify hears only the changes made through this machine's kernel: on a
+// share that other machines write to (NFS, SMB, FUSE), their changes would
+// never be noticed. Only file systems that live on this machine are
+// watched.
+bool OnALocalFileSystem(int fd) {
+  struct statfs status;
+  if (fstatfs(fd, &status) != 0) return false;
+  switch (static_cast<unsigned long>(status.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case 0x2FC12FC1:  // ZFS
+      return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 InotifyDirectoryWatcher::~InotifyDirectoryWatcher() {
@@ -30,11 +52,11 @@ InotifyDirectoryWatcher::~InotifyDirectoryWatcher() {
 }
 
 std::optional<int> InotifyDirectoryWatcher::Watch(int directoryFd) {
-  if (fd_ < 0 && !unavailable_) {
+  if (fd_ < 0 && !unavailable_ && OnALocalFileSystem(directoryFd)) {
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     unavailable_ = fd_ < 0;
   }
-  if (fd_ < 0) return std::nullopt;
+  if (fd_ < 0 || !OnALocalFileSystem(directoryFd)) return std::nullopt;
   // The descriptor's own link names the directory that was opened, even if
   // its path has been taken over since.
   std::string self = "/proc/self/fd/" + std::to_string(directoryFd);

@@ -1,6 +1,8 @@
 #pragma once
 // Directory notices from inotify. The inotify instance is made at the first
-// watch, so a run that never indexes a directory holds none.
+// watch, so a run that never indexes a directory holds none. Directories on
+// shares that other machines write to (NFS, SMB, FUSE) get no watch: inotify
+// would never hear of those machines' changes.
 #include "platform/files/directory_watch.h"
 
 namespace quillbrook {
