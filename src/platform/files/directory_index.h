@@ -37,7 +37,7 @@ struct IndexedEntry {
 
 // The names of one directory in one arena, in the order the scan found
 // them, with an open-addressing table from the hash of their capitals to
-// their entries: about 14 bytes a name besides the names themselves.
+// their entries: 13 to 19 bytes a name besides the names themselves.
 class DirectoryIndex {
  public:
   // Entries found by a scan, then Seal to make them searchable.
