@@ -312,10 +312,14 @@ bool DirectoryIndexCache::CaseDiffersIn(const std::string& directory) const {
 
 void DirectoryIndexCache::NoteCaseDiffersIn(const std::string& directory) {
   auto known = byDirectory_.find(directory);
-  if (known != byDirectory_.end()) known->second->caseDiffers = true;
+  if (known != byDirectory_.end() && !known->second->caseDiffers) {
+    known->second->caseDiffers = true;
+    ++caseGeneration_;
+  }
 }
 
 void DirectoryIndexCache::Forget(KeptList::iterator kept) {
+  if (kept->caseDiffers) ++caseGeneration_;
   keptBytes_ -= kept->index.Bytes();
   if (kept->watch) {
     // One directory reached by two paths shares its watch.

@@ -114,6 +114,9 @@ class DirectoryIndexCache {
   // another case there (forgotten with its index).
   bool CaseDiffersIn(const std::string& directory) const;
   void NoteCaseDiffersIn(const std::string& directory);
+  // Moves on whenever an answer of CaseDiffersIn may have changed: an answer
+  // kept since the same generation still holds.
+  uint64_t CaseGeneration() const { return caseGeneration_; }
 
   // Called at every entry of a scan: it may throw to stop a long scan (the
   // door ends on a pending signal that way). The interrupted scan is kept
@@ -145,6 +148,7 @@ class DirectoryIndexCache {
   std::unordered_map<std::string, KeptList::iterator> byDirectory_;
   std::unordered_multimap<int, Kept*> byWatch_;
   size_t keptBytes_ = 0;
+  uint64_t caseGeneration_ = 0;
   std::function<void()> scanCheck_;
 };
 

@@ -40,8 +40,9 @@ DosPath SplitDosName(std::string_view dosName) {
 }
 
 size_t LeadingLength(std::string_view dosName) {
-  size_t separator = dosName.find_last_of("\\/");
-  if (separator != std::string_view::npos) return separator + 1;
+  for (size_t at = dosName.size(); at > 0; --at) {
+    if (IsSeparator(dosName[at - 1])) return at;
+  }
   return dosName.size() >= 2 && dosName[1] == ':' && IsLetter(dosName[0]) ? 2 : 0;
 }
 
@@ -106,7 +107,7 @@ std::optional<DosNameResolver::Directory> DosNameResolver::LocateDirectory(const
   return Directory{directory, index};
 }
 
-const DosNameResolver::Leading& DosNameResolver::Prepare(std::string_view leading) {
+DosNameResolver::Leading& DosNameResolver::Prepare(std::string_view leading) {
   auto known = prepared_.find(leading);
   if (known != prepared_.end()) return known->second;
   // The conference file names a few hundred directories at most; a file
@@ -127,6 +128,14 @@ const DosNameResolver::Leading& DosNameResolver::Prepare(std::string_view leadin
   }
   prepared.exactStart = JoinHostPath(prepared.exactDirectory, prepared.partial);
   return prepared_.emplace(std::string(leading), std::move(prepared)).first->second;
+}
+
+bool DosNameResolver::ExpectsOtherCaseIn(Leading& prepared) const {
+  if (prepared.otherCaseGeneration != indexes_.CaseGeneration()) {
+    prepared.otherCase = indexes_.CaseDiffersIn(prepared.exactDirectory);
+    prepared.otherCaseGeneration = indexes_.CaseGeneration();
+  }
+  return prepared.otherCase;
 }
 
 std::optional<std::string> DosNameResolver::ResolveInOtherCase(const DosPath& path) {

@@ -86,9 +86,13 @@ class DosNameResolver {
     std::string partial;         // the start of the last component ("" after a separator)
     std::string exactDirectory;  // the host directory as written
     std::string exactStart;      // the host path as written up to the name
+    // ExpectsOtherCaseIn of the directory, as of a generation of the indexes.
+    bool otherCase = false;
+    uint64_t otherCaseGeneration = UINT64_MAX;
   };
   // Holds until the next call.
-  const Leading& Prepare(std::string_view leading);
+  Leading& Prepare(std::string_view leading);
+  bool ExpectsOtherCaseIn(Leading& prepared) const;
 
   std::string BaseDirectory(const DosPath& path) const;
 

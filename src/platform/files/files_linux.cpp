@@ -103,8 +103,8 @@ int OpenAsWrittenOrInOtherCase(DosNameResolver& resolver, std::string_view dosNa
     }
     return OpenInOtherCase(resolver, path, flags, dosError);
   }
-  const DosNameResolver::Leading& prepared = resolver.Prepare(dosName.substr(0, leading));
-  if (!resolver.ExpectsOtherCaseIn(prepared.exactDirectory)) {
+  DosNameResolver::Leading& prepared = resolver.Prepare(dosName.substr(0, leading));
+  if (!resolver.ExpectsOtherCaseIn(prepared)) {
     exact.assign(prepared.exactStart).append(dosName.substr(leading));
     int fd = open(exact.c_str(), flags);
     if (fd >= 0 || !NotThere(errno)) {
@@ -210,27 +210,31 @@ bool LinuxFileSystem::FileExists(std::string_view dosName) {
 int32_t LinuxFileSystem::FirstMatchSize(std::string_view dosName) {
   DosPath path = SplitDosName(dosName);
   if (path.components.empty()) return -1;
-  return FirstMatchSizeIn(path, path.components.size() - 1, resolver_.ParentPath(path), path.components.back(),
-                          resolver_.ExactPath(path));
+  std::string directory = resolver_.ParentPath(path);
+  bool otherCase = resolver_.ExpectsOtherCaseIn(directory);
+  return FirstMatchSizeIn(path, path.components.size() - 1, directory, path.components.back(),
+                          resolver_.ExactPath(path), otherCase);
 }
 
 int32_t LinuxFileSystem::FirstMatchSize(std::string_view leading, std::string_view name) {
   if (!NamesOneEntry(name)) return FileSystem::FirstMatchSize(leading, name);
-  const DosNameResolver::Leading& prepared = resolver_.Prepare(leading);
+  DosNameResolver::Leading& prepared = resolver_.Prepare(leading);
   exactFile_.assign(prepared.exactStart).append(name);
   std::string_view pattern = name;
   if (!prepared.partial.empty()) pattern = lastComponent_.assign(prepared.partial).append(name);
-  return FirstMatchSizeIn(prepared.directory, prepared.directories, prepared.exactDirectory, pattern, exactFile_);
+  return FirstMatchSizeIn(prepared.directory, prepared.directories, prepared.exactDirectory, pattern, exactFile_,
+                          resolver_.ExpectsOtherCaseIn(prepared));
 }
 
 // The size for the pattern (the last component) in the directory that the
 // path's first `directories` components name (`exactDirectory` as written);
-// `exactFile` is the whole name as written.
+// `exactFile` is the whole name as written, `otherCase` whether names in the
+// directory were lately found in another case only.
 int32_t LinuxFileSystem::FirstMatchSizeIn(const DosPath& path, size_t directories, const std::string& exactDirectory,
-                                          std::string_view pattern, const std::string& exactFile) {
+                                          std::string_view pattern, const std::string& exactFile, bool otherCase) {
   bool wildcard = HasWildcard(pattern);
   // The name as written: one stat gives both the answer and the size.
-  if (!wildcard && !resolver_.ExpectsOtherCaseIn(exactDirectory)) {
+  if (!wildcard && !otherCase) {
     std::optional<struct stat> status = StatOf(exactFile);
     if (status && !S_ISDIR(status->st_mode)) return SaturatedSize(status->st_size);
   }

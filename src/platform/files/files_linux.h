@@ -43,7 +43,7 @@ class LinuxFileSystem : public FileSystem {
 
  private:
   int32_t FirstMatchSizeIn(const DosPath& path, size_t directories, const std::string& exactDirectory,
-                           std::string_view pattern, const std::string& exactFile);
+                           std::string_view pattern, const std::string& exactFile, bool otherCase);
 
   std::unique_ptr<DirectoryWatcher> ownWatcher_;
   DosNameResolver resolver_;
