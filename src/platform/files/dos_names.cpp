@@ -108,11 +108,24 @@ std::optional<DosNameResolver::Directory> DosNameResolver::LocateDirectory(const
 }
 
 DosNameResolver::Leading& DosNameResolver::Prepare(std::string_view leading) {
+  uint32_t hash = 2166136261u;
+  for (char c : leading) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  Recent& recent = recent_[hash % recent_.size()];
+  if (recent.prepared != nullptr && recent.leading == leading) return *recent.prepared;
   auto known = prepared_.find(leading);
-  if (known != prepared_.end()) return known->second;
+  if (known == prepared_.end()) known = prepared_.emplace(std::string(leading), PrepareAnew(leading)).first;
+  recent.leading.assign(leading);
+  recent.prepared = &known->second;
+  return known->second;
+}
+
+DosNameResolver::Leading DosNameResolver::PrepareAnew(std::string_view leading) {
   // The conference file names a few hundred directories at most; a file
   // that changes under the run cannot make this grow without end.
-  if (prepared_.size() >= 4096) prepared_.clear();
+  if (prepared_.size() >= 4096) {
+    prepared_.clear();
+    for (Recent& recent : recent_) recent.prepared = nullptr;
+  }
   Leading prepared;
   // A separator ends the directories; a trailing one leaves an empty start
   // of the last component, which SplitDosName drops.
@@ -127,7 +140,7 @@ DosNameResolver::Leading& DosNameResolver::Prepare(std::string_view leading) {
     prepared.exactDirectory = JoinHostPath(prepared.exactDirectory, prepared.directory.components[i]);
   }
   prepared.exactStart = JoinHostPath(prepared.exactDirectory, prepared.partial);
-  return prepared_.emplace(std::string(leading), std::move(prepared)).first->second;
+  return prepared;
 }
 
 bool DosNameResolver::ExpectsOtherCaseIn(Leading& prepared) const {

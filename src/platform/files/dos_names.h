@@ -100,6 +100,8 @@ class DosNameResolver {
   void SetScanCheck(std::function<void()> check) { indexes_.SetScanCheck(std::move(check)); }
 
  private:
+  Leading PrepareAnew(std::string_view leading);
+
   struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
@@ -108,6 +110,13 @@ class DosNameResolver {
   const Environment& environment_;
   DirectoryIndexCache indexes_;
   std::unordered_map<std::string, Leading, TextHash, std::equal_to<>> prepared_;
+  // A direct-mapped memo in front of prepared_: a leading part looked up
+  // for every record costs a short hash and a compare.
+  struct Recent {
+    std::string leading;
+    Leading* prepared = nullptr;
+  };
+  std::vector<Recent> recent_ = std::vector<Recent>(1024);
 };
 
 }  // namespace quillbrook
