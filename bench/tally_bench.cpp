@@ -7,7 +7,8 @@
 //   processor time of the tally and the whole process's time;
 // - lower-case names on disk and capitals in the log, at 100, 1,000 and
 //   10,000 files per upload directory: the door against itself on the same
-//   home with exact-case names;
+//   home with exact-case names, and against the floor that also reads each
+//   directory once;
 // - big homes, 200 upload directories of 2,000 and of 10,000 files (400,000
 //   and 2,000,000 names): names in the log in another case than on disk
 //   against the same home and log in the same case, and against the floor;
@@ -15,7 +16,8 @@
 //   peak memory at two lengths of the log;
 // - a busy directory: 4 upload directories of 10,000 files, another case in
 //   the log, while a writer creates and removes a file in one of them every
-//   10 ms, against the same home unchanged; with inotify and without it.
+//   10 ms, against the same home unchanged and against the floor that reads
+//   each directory once; with inotify and without it.
 // Prints markdown table rows: figure | door | peer | ratio.
 // TALLY_BENCH_RUNS sets the runs per figure (default 3; the median counts);
 // TALLY_BENCH_ONLY=exact|calls|lower|big|busy runs one part.
@@ -350,6 +352,9 @@ void ExactCaseRows(const Commands& commands, const std::string& scratch) {
   std::filesystem::remove_all(root);
 }
 
+// Peers: the door on the same home with exact-case names, and the floor
+// there reading each directory once (what finding names in another case
+// needs at least).
 void LowerCaseRows(const Commands& commands, const std::string& scratch) {
   constexpr int kRecords = 40'000;
   for (int files : {100, 1'000, 10'000}) {
@@ -362,9 +367,18 @@ void LowerCaseRows(const Commands& commands, const std::string& scratch) {
     WriteHome(exact, shape);
     shape.lowerCaseOnDisk = true;
     WriteHome(lower, shape);
-    auto [lowerRun, exactRun] = SideBySide(commands.Door(lower), commands.Door(exact));
-    Row("lower-case names on disk, " + std::to_string(files) + " files per directory (peer: exact case)",
-        Micros(lowerRun.seconds, kRecords), Micros(exactRun.seconds, kRecords), lowerRun.seconds / exactRun.seconds);
+    std::vector<RunFigures> lowerRuns, exactRuns, floorRuns;
+    for (int run = 0; run < Runs(); ++run) {
+      lowerRuns.push_back(Run(commands.Door(lower)));
+      exactRuns.push_back(Run(commands.Door(exact)));
+      floorRuns.push_back(Run(commands.ReadingFloor(exact)));
+    }
+    RunFigures lowerRun = Median(lowerRuns), exactRun = Median(exactRuns), floorRun = Median(floorRuns);
+    std::string figure = "lower-case names on disk, " + std::to_string(files) + " files per directory";
+    Row(figure + " (peer: exact case)", Micros(lowerRun.seconds, kRecords), Micros(exactRun.seconds, kRecords),
+        lowerRun.seconds / exactRun.seconds);
+    Row(figure + " (peer: floor reading each directory once)", Micros(lowerRun.seconds, kRecords),
+        Micros(floorRun.seconds, kRecords), lowerRun.seconds / floorRun.seconds);
     std::filesystem::remove_all(exact);
     std::filesystem::remove_all(lower);
   }
@@ -460,6 +474,14 @@ void BusyRows(const Commands& commands, const std::string& scratch) {
   WriteFiles(root, shape);
   for (int records : {10'000, 100'000}) {
     shape.records = records;
+    // The floor's peer: the same home unchanged, read once, with the log in
+    // the case on disk.
+    shape.lowerCaseInLog = false;
+    WriteLog(root, shape);
+    std::vector<RunFigures> floorRuns;
+    for (int run = 0; run < Runs(); ++run) floorRuns.push_back(Run(commands.ReadingFloor(root)));
+    RunFigures floor = Median(floorRuns);
+    shape.lowerCaseInLog = true;
     WriteLog(root, shape);
     for (bool watched : {true, false}) {
       std::string command = watched ? commands.Door(root) : commands.Unwatched(root);
@@ -475,6 +497,8 @@ void BusyRows(const Commands& commands, const std::string& scratch) {
       std::string figure = "a writer changing an upload directory every 10 ms, " + std::to_string(records / 1000) +
                            "k records, " + (watched ? "inotify" : "no inotify") + " (peer: unchanged)";
       Row(figure, Seconds(busy.seconds), Seconds(quiet.seconds), busy.seconds / quiet.seconds);
+      Row("the same with the writer (peer: floor reading each directory once, unchanged)", Seconds(busy.seconds),
+          Seconds(floor.seconds), busy.seconds / floor.seconds);
       char scans[160];
       std::snprintf(scans, sizeof scans, "(directory entries read: %ld with the writer, %ld unchanged; %d changes in %d runs)",
                     busy.scanned, quiet.scanned, changes, Runs());

@@ -22,11 +22,10 @@
 
 #include <sys/syscall.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
-#include <string>
 
 namespace {
 
@@ -41,14 +40,33 @@ struct Counts {
 };
 
 bool readDirectories = false;
-std::set<std::string> directoriesRead;
+
+// The directories read so far: an open-addressing set of their paths, with
+// no library behind it (the floor's memory stays its own).
+constexpr size_t kReadSlots = 8192;
+char* directoriesRead[kReadSlots];
+
+bool FirstTime(const char* directory) {
+  uint32_t hash = 2166136261u;
+  for (const char* c = directory; *c != '\0'; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  for (size_t at = hash % kReadSlots;; at = (at + 1) % kReadSlots) {
+    if (directoriesRead[at] == nullptr) {
+      directoriesRead[at] = strdup(directory);
+      return true;
+    }
+    if (std::strcmp(directoriesRead[at], directory) == 0) return false;
+  }
+}
 
 // Reads the directory holding `path` whole, the first time only, in as few
 // calls as the kernel allows.
 void ReadDirectoryOnce(const char* path, Counts& counts) {
-  std::string directory(path, std::strrchr(path, '/') - path);
-  if (!directoriesRead.insert(directory).second) return;
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  char directory[4096];
+  size_t length = static_cast<size_t>(std::strrchr(path, '/') - path);
+  std::memcpy(directory, path, length);
+  directory[length] = '\0';
+  if (!FirstTime(directory)) return;
+  int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   static char buffer[1 << 20];
   for (long got; (got = syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0;) {
