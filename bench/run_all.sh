@@ -2,8 +2,11 @@
 # Builds the benchmarks in Release in their own build directory and runs them
 # side by side, each figure with its yardstick as a ratio:
 #   the tally against its floor, a plain program making only the system
-#   calls the job needs (time, peak memory, system calls per record), and
-#   lower-case names on disk against exact case; the console emulation
+#   calls the job needs (time, user processor time, peak memory, system
+#   calls per record), lower-case names on disk against exact case, big
+#   homes (400,000 and 2,000,000 names) against the same case and against a
+#   floor that reads each directory once, and a directory that a writer
+#   changes during the tally against the same home unchanged; the console emulation
 #   against libvterm, the processor used while the door waits at its pause against one core
 #   (with and without the sysop's terminal and its status bar), a Z-Modem send
 #   relayed by the door against sz straight on the socket, the door's processor

@@ -3,32 +3,50 @@
 // each run in a fresh process so that its peak memory is its own:
 // - exact-case names with 5% of the files gone, at 10,000, 100,000 and
 //   1,000,000 records: time, peak memory and (with strace) system calls per
-//   record, door against floor;
+//   record, door against floor; at 1,000,000 records also the user
+//   processor time of the tally and the whole process's time;
 // - lower-case names on disk and capitals in the log, at 100, 1,000 and
 //   10,000 files per upload directory: the door against itself on the same
-//   home with exact-case names.
+//   home with exact-case names, and against the floor that also reads each
+//   directory once;
+// - big homes, 200 upload directories of 2,000 and of 10,000 files (400,000
+//   and 2,000,000 names): names in the log in another case than on disk
+//   against the same home and log in the same case, and against the floor;
+//   at 2,000,000 names also 5% of the files gone against none gone, and the
+//   peak memory at two lengths of the log;
+// - a busy directory: 4 upload directories of 10,000 files, another case in
+//   the log, while a writer creates and removes a file in one of them every
+//   10 ms, against the same home unchanged and against the floor that reads
+//   each directory once; with inotify and without it.
 // The door tallies as in a remote call: its caller's line is a socket whose
 // other end stays open, so every check of the carrier finds it present.
 // Prints markdown table rows: figure | door | peer | ratio.
-// TALLY_BENCH_RUNS sets the runs per figure (default 3; the median counts).
+// TALLY_BENCH_RUNS sets the runs per figure (default 3; the median counts);
+// TALLY_BENCH_ONLY=exact|calls|lower|big|busy runs one part.
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bbs_home/bbs_home.h"
 #include "console/make_local_console.h"
 #include "door/door.h"
+#include "platform/files/directory_watch.h"
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
 #include "platform/line/serial_line_layer_linux.h"
@@ -56,19 +74,39 @@ class BenchEnvironment : public Environment {
   std::string line_;
 };
 
+// The machine with inotify out of reach (its limits reached): every index
+// goes without a watch.
+class NoWatches : public DirectoryWatcher {
+ public:
+  std::optional<int> Watch(int) override { return std::nullopt; }
+  void Unwatch(int) override {}
+  void TakeNotices(const std::function<void(const DirectoryNotice&)>&) override {}
+};
+
 long PeakKilobytes() {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
 
+double UserSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
+}
+
 // The door's own tally over the home at `root` (drive C), with the line the
-// floor prints.
-int RunDoorTally(const std::string& root, const std::string& today, const std::string& yesterday) {
+// floor prints and the directory entries it read.
+int RunDoorTally(const std::string& root, const std::string& today, const std::string& yesterday, bool watched) {
   int caller[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, caller) != 0) return 1;
   BenchEnvironment environment(root, "fd:" + std::to_string(caller[0]));
-  LinuxFileSystem files(environment);
+  NoWatches noWatches;
+  std::unique_ptr<LinuxFileSystem> owned = watched ? std::make_unique<LinuxFileSystem>(environment)
+                                                   : std::make_unique<LinuxFileSystem>(environment, noWatches);
+  LinuxFileSystem& files = *owned;
+  long scanned = 0;
+  files.SetScanCheck([&] { ++scanned; });
   LinuxClock clock;
   auto console = MakeLocalConsole(LocalScreenTarget::kNone);
   NoLocalKeyboard keyboard;
@@ -85,11 +123,12 @@ int RunDoorTally(const std::string& root, const std::string& today, const std::s
   report.todayText = today;
   report.yesterdayText = yesterday;
   door.drop = bbs_home::SampleDropFile();
+  double userBefore = UserSeconds();
   auto start = std::chrono::steady_clock::now();
   if (TallyUploadLog(door, report) != TallyResult::Counted) return 1;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("records: %.4f s, counted %d, peak memory %ld KiB\n", seconds, report.tallies.countedRecords,
-              PeakKilobytes());
+  std::printf("records: %.4f s, counted %d, user %.4f s, scanned %ld, peak memory %ld KiB\n", seconds,
+              report.tallies.countedRecords, UserSeconds() - userBefore, scanned, PeakKilobytes());
   return 0;
 }
 
@@ -98,21 +137,30 @@ struct HomeShape {
   int directories = kConferenceCount;  // conference c uses directory c % directories
   int filesPerDirectory = 50;
   int goneEvery = 20;                  // every 20th record names a missing file; 0: none
+  bool goneInEveryDirectory = false;   // else the gone records fall in the same 10 conferences
   bool lowerCaseOnDisk = false;
+  bool lowerCaseInLog = false;
 };
 
 std::string FileName(int n, bool lowerCase) {
   return (lowerCase ? "file" : "FILE") + std::to_string(n) + (lowerCase ? ".zip" : ".ZIP");
 }
 
-void WriteHome(const std::string& root, const HomeShape& shape) {
+// Sparse files: a home of millions of names takes inodes, not blocks.
+void WriteSparseFile(const std::string& path, off_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ftruncate(fd, size) != 0) std::perror(path.c_str()), std::exit(1);
+  close(fd);
+}
+
+void WriteFiles(const std::string& root, const HomeShape& shape) {
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root);
   for (int d = 0; d < shape.directories; ++d) {
     std::string dir = root + "/UP" + std::to_string(d);
     bbs_home::MakeDirectories(dir);
     for (int f = 0; f < shape.filesPerDirectory; ++f) {
-      bbs_home::WriteSizedFile(dir + "/" + FileName(f, shape.lowerCaseOnDisk), 1000 + f % 100);
+      WriteSparseFile(dir + "/" + FileName(f, shape.lowerCaseOnDisk), 1000 + f % 100);
     }
   }
   std::vector<ConferenceRecord> conferences;
@@ -121,23 +169,38 @@ void WriteHome(const std::string& root, const HomeShape& shape) {
         "Conference " + std::to_string(c), "C:\\UP" + std::to_string(c % shape.directories) + "\\"));
   }
   bbs_home::WriteRecords(root + "/CONFER.CFG", conferences);
+}
+
+// Record i is in conference 1 + i % 200 and names a file of its directory,
+// every file in turn.
+void WriteLog(const std::string& root, const HomeShape& shape) {
   const std::string dates[] = {bbs_home::DateDaysBack(0), bbs_home::DateDaysBack(1), bbs_home::DateDaysBack(9)};
   std::string log;
   log.reserve(static_cast<size_t>(shape.records) * UploadLogRecord::kSize);
   for (int i = 0; i < shape.records; ++i) {
     int conference = 1 + i % kConferenceCount;
-    bool gone = shape.goneEvery > 0 && i % shape.goneEvery == shape.goneEvery - 1;
+    int turn = shape.goneInEveryDirectory ? i / kConferenceCount : i;
+    bool gone = shape.goneEvery > 0 && turn % shape.goneEvery == shape.goneEvery - 1;
     int file = gone ? shape.filesPerDirectory + i % 7 : (i / kConferenceCount) % shape.filesPerDirectory;
-    UploadLogRecord record = bbs_home::MakeUpload(dates[i % 3], static_cast<int16_t>(conference), FileName(file, false));
+    UploadLogRecord record = bbs_home::MakeUpload(dates[i % 3], static_cast<int16_t>(conference),
+                                                  FileName(file, shape.lowerCaseInLog));
     log.append(reinterpret_cast<const char*>(record.bytes.data()), UploadLogRecord::kSize);
   }
   bbs_home::WriteBytes(root + "/bramblix.dat", log);
 }
 
+void WriteHome(const std::string& root, const HomeShape& shape) {
+  WriteFiles(root, shape);
+  WriteLog(root, shape);
+}
+
 struct RunFigures {
-  double seconds = 0;
+  double seconds = 0;  // of the tally
+  double user = 0;     // user processor seconds of the tally
+  double whole = 0;    // of the whole process, start to end
   long peakKib = 0;
   long counted = 0;
+  long scanned = 0;
 };
 
 // Runs a command and gives its standard output.
@@ -151,27 +214,56 @@ std::string Output(const std::string& command) {
   return text;
 }
 
-// "N records: S s, counted C, ..., peak memory K KiB"
+double Field(const std::string& line, const char* name) {
+  size_t at = line.find(name);
+  return at == std::string::npos ? 0 : std::atof(line.c_str() + at + std::strlen(name));
+}
+
+// "... records: S s, counted C, ..., user U s, ..., peak memory K KiB"
 RunFigures Parse(const std::string& line) {
   RunFigures figures;
-  size_t at = line.find("records: ");
-  if (at == std::string::npos) return figures;
-  std::sscanf(line.c_str() + at, "records: %lf s, counted %ld", &figures.seconds, &figures.counted);
-  at = line.find("peak memory ");
-  if (at != std::string::npos) figures.peakKib = std::atol(line.c_str() + at + 12);
+  figures.seconds = Field(line, "records: ");
+  figures.counted = static_cast<long>(Field(line, "counted "));
+  figures.user = Field(line, "user ");
+  figures.scanned = static_cast<long>(Field(line, "scanned "));
+  figures.peakKib = static_cast<long>(Field(line, "peak memory "));
+  return figures;
+}
+
+RunFigures Run(const std::string& command) {
+  auto start = std::chrono::steady_clock::now();
+  std::string line = Output(command);
+  RunFigures figures = Parse(line);
+  figures.whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (line.find("records: ") == std::string::npos) std::printf("(no figures from %s)\n", command.c_str());
   return figures;
 }
 
 struct Commands {
   std::string door, floor;
   std::string Door(const std::string& root) const { return door + " --door " + root + Dates(); }
+  std::string Unwatched(const std::string& root) const { return door + " --door-unwatched " + root + Dates(); }
   std::string Floor(const std::string& root) const { return floor + " " + root + Dates(); }
+  std::string ReadingFloor(const std::string& root) const { return Floor(root) + " --read-directories"; }
   static std::string Dates() { return " " + bbs_home::DateDaysBack(0) + " " + bbs_home::DateDaysBack(1); }
 };
 
-RunFigures Median(std::vector<RunFigures> runs) {
-  std::sort(runs.begin(), runs.end(), [](const RunFigures& a, const RunFigures& b) { return a.seconds < b.seconds; });
-  return runs[runs.size() / 2];
+// Each figure's own median.
+RunFigures Median(const std::vector<RunFigures>& runs) {
+  auto median = [&](auto field) {
+    std::vector<double> values;
+    for (const RunFigures& run : runs) values.push_back(static_cast<double>(run.*field));
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  RunFigures middle;
+  middle.seconds = median(&RunFigures::seconds);
+  middle.user = median(&RunFigures::user);
+  middle.whole = median(&RunFigures::whole);
+  middle.peakKib = static_cast<long>(median(&RunFigures::peakKib));
+  middle.counted = runs.front().counted;
+  middle.scanned = static_cast<long>(median(&RunFigures::scanned));
+  return middle;
 }
 
 int Runs() {
@@ -183,12 +275,12 @@ int Runs() {
 std::pair<RunFigures, RunFigures> SideBySide(const std::string& door, const std::string& peer) {
   std::vector<RunFigures> doorRuns, peerRuns;
   for (int run = 0; run < Runs(); ++run) {
-    doorRuns.push_back(Parse(Output(door)));
-    peerRuns.push_back(Parse(Output(peer)));
+    doorRuns.push_back(Run(door));
+    peerRuns.push_back(Run(peer));
   }
   RunFigures d = Median(doorRuns), p = Median(peerRuns);
   // The door's counter stops at the largest 16-bit number.
-  if (d.counted != std::min(p.counted, 32767L)) {
+  if (std::min(d.counted, 32767L) != std::min(p.counted, 32767L)) {
     std::printf("(counted records differ: door %ld, peer %ld)\n", d.counted, p.counted);
   }
   return {d, p};
@@ -251,6 +343,8 @@ void SystemCallRows(const Commands& commands, const std::string& scratch) {
   Row("system calls per record (5% gone)", d, f, perDoor / perFloor);
 }
 
+std::string Kib(long kib) { return std::to_string(kib) + " KiB"; }
+
 void ExactCaseRows(const Commands& commands, const std::string& scratch) {
   std::string root = scratch + "/exact";
   for (int records : {10'000, 100'000, 1'000'000}) {
@@ -261,11 +355,19 @@ void ExactCaseRows(const Commands& commands, const std::string& scratch) {
     std::string size = std::to_string(records);
     Row("tally, " + size + " records, exact case, 5% gone", Seconds(door.seconds), Seconds(floor.seconds),
         door.seconds / floor.seconds);
-    Row("peak memory, " + size + " records", std::to_string(door.peakKib) + " KiB",
-        std::to_string(floor.peakKib) + " KiB", static_cast<double>(door.peakKib) / floor.peakKib);
+    Row("peak memory, " + size + " records", Kib(door.peakKib), Kib(floor.peakKib),
+        static_cast<double>(door.peakKib) / floor.peakKib);
+    if (records != 1'000'000) continue;
+    Row("user processor time of the tally, " + size + " records", Micros(door.user, records),
+        Micros(floor.user, records), door.user / floor.user);
+    Row("whole process, " + size + " records", Seconds(door.whole), Seconds(floor.whole), door.whole / floor.whole);
   }
+  std::filesystem::remove_all(root);
 }
 
+// Peers: the door on the same home with exact-case names, and the floor
+// there reading each directory once (what finding names in another case
+// needs at least).
 void LowerCaseRows(const Commands& commands, const std::string& scratch) {
   constexpr int kRecords = 40'000;
   for (int files : {100, 1'000, 10'000}) {
@@ -278,20 +380,167 @@ void LowerCaseRows(const Commands& commands, const std::string& scratch) {
     WriteHome(exact, shape);
     shape.lowerCaseOnDisk = true;
     WriteHome(lower, shape);
-    auto [lowerRun, exactRun] = SideBySide(commands.Door(lower), commands.Door(exact));
-    Row("lower-case names on disk, " + std::to_string(files) + " files per directory (peer: exact case)",
-        Micros(lowerRun.seconds, kRecords), Micros(exactRun.seconds, kRecords), lowerRun.seconds / exactRun.seconds);
+    std::vector<RunFigures> lowerRuns, exactRuns, floorRuns;
+    for (int run = 0; run < Runs(); ++run) {
+      lowerRuns.push_back(Run(commands.Door(lower)));
+      exactRuns.push_back(Run(commands.Door(exact)));
+      floorRuns.push_back(Run(commands.ReadingFloor(exact)));
+    }
+    RunFigures lowerRun = Median(lowerRuns), exactRun = Median(exactRuns), floorRun = Median(floorRuns);
+    std::string figure = "lower-case names on disk, " + std::to_string(files) + " files per directory";
+    Row(figure + " (peer: exact case)", Micros(lowerRun.seconds, kRecords), Micros(exactRun.seconds, kRecords),
+        lowerRun.seconds / exactRun.seconds);
+    Row(figure + " (peer: floor reading each directory once)", Micros(lowerRun.seconds, kRecords),
+        Micros(floorRun.seconds, kRecords), lowerRun.seconds / floorRun.seconds);
     std::filesystem::remove_all(exact);
     std::filesystem::remove_all(lower);
   }
 }
 
+// One home on disk, names in capitals; the logs differ. A log in lower case
+// makes every look-up go through the directory's index, just as lower-case
+// names on disk do. Its peers: the door on the same home with the log in
+// the same case, the floor there, and the floor that also reads each
+// directory once (what finding names in another case needs at least).
+void BigHomeRows(const Commands& commands, const std::string& scratch) {
+  std::string root = scratch + "/big";
+  for (int files : {2'000, 10'000}) {
+    HomeShape shape;
+    shape.filesPerDirectory = files;
+    WriteFiles(root, shape);
+    std::string names = std::to_string(kConferenceCount * files / 1000) + "k names";
+    for (int records : {20'000, 200'000}) {
+      std::string size = std::to_string(records / 1000) + "k records";
+      auto runs = [&](const std::string& command, bool lowerCaseInLog, int goneEvery, bool spread) {
+        shape.records = records;
+        shape.lowerCaseInLog = lowerCaseInLog;
+        shape.goneEvery = goneEvery;
+        shape.goneInEveryDirectory = spread;
+        WriteLog(root, shape);
+        std::vector<RunFigures> figures;
+        for (int run = 0; run < Runs(); ++run) figures.push_back(Run(command));
+        return Median(figures);
+      };
+      RunFigures exact = runs(commands.Door(root), false, 0, false);
+      RunFigures floor = runs(commands.Floor(root), false, 0, false);
+      RunFigures reading = runs(commands.ReadingFloor(root), false, 0, false);
+      RunFigures other = runs(commands.Door(root), true, 0, false);
+      std::string figure = "other case than on disk, " + names + ", " + size;
+      Row(figure + " (peer: same case)", Micros(other.seconds, records), Micros(exact.seconds, records),
+          other.seconds / exact.seconds);
+      Row(figure + " (peer: floor, same case)", Micros(other.seconds, records), Micros(floor.seconds, records),
+          other.seconds / floor.seconds);
+      Row(figure + " (peer: floor reading each directory once)", Micros(other.seconds, records),
+          Micros(reading.seconds, records), other.seconds / reading.seconds);
+      Row("peak memory, other case, " + names + ", " + size, Kib(other.peakKib), Kib(floor.peakKib),
+          static_cast<double>(other.peakKib) / floor.peakKib);
+      if (files != 10'000) continue;
+      for (bool spread : {false, true}) {
+        RunFigures gone = runs(commands.Door(root), false, 20, spread);
+        Row(std::string("same case, 5% gone ") + (spread ? "in every directory" : "in 10 directories") + ", " +
+                names + ", " + size + " (peer: none gone)",
+            Micros(gone.seconds, records), Micros(exact.seconds, records), gone.seconds / exact.seconds);
+        if (!spread) continue;
+        RunFigures goneFloor = runs(commands.ReadingFloor(root), false, 20, spread);
+        Row("same case, 5% gone in every directory, " + names + ", " + size +
+                " (peer: floor reading each directory once)",
+            Micros(gone.seconds, records), Micros(goneFloor.seconds, records), gone.seconds / goneFloor.seconds);
+      }
+    }
+  }
+  std::filesystem::remove_all(root);
+}
+
+// Creates a file in the directory and removes the one before, every 10 ms,
+// until told to stop.
+class BusyWriter {
+ public:
+  explicit BusyWriter(std::string directory) : directory_(std::move(directory)), thread_([this] { Write(); }) {}
+  ~BusyWriter() {
+    stop_ = true;
+    thread_.join();
+  }
+  int Changes() const { return changes_; }
+
+ private:
+  void Write() {
+    for (int n = 0; !stop_; ++n) {
+      WriteSparseFile(directory_ + "/BUSY" + std::to_string(n) + ".TMP", 100);
+      if (n > 0) unlink((directory_ + "/BUSY" + std::to_string(n - 1) + ".TMP").c_str());
+      changes_ += 2;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  std::string directory_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> changes_{0};
+  std::thread thread_;
+};
+
+void BusyRows(const Commands& commands, const std::string& scratch) {
+  std::string root = scratch + "/busy";
+  HomeShape shape;
+  shape.directories = 4;
+  shape.filesPerDirectory = 10'000;
+  shape.goneEvery = 0;
+  shape.lowerCaseInLog = true;
+  WriteFiles(root, shape);
+  for (int records : {10'000, 100'000}) {
+    shape.records = records;
+    // The floor's peer: the same home unchanged, read once, with the log in
+    // the case on disk.
+    shape.lowerCaseInLog = false;
+    WriteLog(root, shape);
+    std::vector<RunFigures> floorRuns;
+    for (int run = 0; run < Runs(); ++run) floorRuns.push_back(Run(commands.ReadingFloor(root)));
+    RunFigures floor = Median(floorRuns);
+    shape.lowerCaseInLog = true;
+    WriteLog(root, shape);
+    for (bool watched : {true, false}) {
+      std::string command = watched ? commands.Door(root) : commands.Unwatched(root);
+      std::vector<RunFigures> quietRuns, busyRuns;
+      int changes = 0;
+      for (int run = 0; run < Runs(); ++run) {
+        quietRuns.push_back(Run(command));
+        BusyWriter writer(root + "/UP0");
+        busyRuns.push_back(Run(command));
+        changes += writer.Changes();
+      }
+      RunFigures quiet = Median(quietRuns), busy = Median(busyRuns);
+      std::string figure = "a writer changing an upload directory every 10 ms, " + std::to_string(records / 1000) +
+                           "k records, " + (watched ? "inotify" : "no inotify") + " (peer: unchanged)";
+      Row(figure, Seconds(busy.seconds), Seconds(quiet.seconds), busy.seconds / quiet.seconds);
+      Row("the same with the writer (peer: floor reading each directory once, unchanged)", Seconds(busy.seconds),
+          Seconds(floor.seconds), busy.seconds / floor.seconds);
+      char scans[160];
+      std::snprintf(scans, sizeof scans, "(directory entries read: %ld with the writer, %ld unchanged; %d changes in %d runs)",
+                    busy.scanned, quiet.scanned, changes, Runs());
+      std::printf("%s\n", scans);
+    }
+  }
+  std::filesystem::remove_all(root);
+}
+
+bool Wanted(const char* part) {
+  const char* only = std::getenv("TALLY_BENCH_ONLY");
+  return only == nullptr || *only == '\0' || std::string(only) == part;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--door") return RunDoorTally(argv[2], argv[3], argv[4]);
-  if (argc == 7 && std::string(argv[1]) == "--home") {
-    WriteHome(argv[2], HomeShape{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), 0, argv[6][0] == 'l'});
+  if (argc == 5 && std::string(argv[1]) == "--door") return RunDoorTally(argv[2], argv[3], argv[4], true);
+  if (argc == 5 && std::string(argv[1]) == "--door-unwatched") return RunDoorTally(argv[2], argv[3], argv[4], false);
+  // --home or --log ROOT RECORDS DIRECTORIES FILES CASE [GONE-EVERY]: writes a
+  // home (or only its log); CASE l is lower case on disk, o lower case in
+  // the log, anything else capitals in both.
+  if ((argc == 7 || argc == 8) && (std::string(argv[1]) == "--home" || std::string(argv[1]) == "--log")) {
+    HomeShape shape{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argc == 8 ? std::atoi(argv[7]) : 0};
+    shape.lowerCaseOnDisk = argv[6][0] == 'l';
+    shape.lowerCaseInLog = argv[6][0] == 'o';
+    shape.goneInEveryDirectory = true;
+    if (std::string(argv[1]) == "--home") WriteFiles(argv[2], shape);
+    WriteLog(argv[2], shape);
     return 0;
   }
   std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
@@ -299,9 +548,11 @@ int main(int argc, char** argv) {
   std::string pattern = (std::filesystem::temp_directory_path() / "quillbrook-tally-XXXXXX").string();
   std::string scratch = mkdtemp(pattern.data());
   std::printf("| figure | door | peer | ratio |\n|---|---|---|---|\n");
-  ExactCaseRows(commands, scratch);
-  SystemCallRows(commands, scratch);
-  LowerCaseRows(commands, scratch);
+  if (Wanted("exact")) ExactCaseRows(commands, scratch);
+  if (Wanted("calls")) SystemCallRows(commands, scratch);
+  if (Wanted("lower")) LowerCaseRows(commands, scratch);
+  if (Wanted("big")) BigHomeRows(commands, scratch);
+  if (Wanted("busy")) BusyRows(commands, scratch);
   std::filesystem::remove_all(scratch);
   return 0;
 }

@@ -4,18 +4,25 @@
 // deny-write sharing mode (F_OFD_SETLK), positions, reads the 718-byte entry
 // and closes it, then stats the uploaded file once and counts the record.
 //
-//   tally_floor ROOT TODAY YESTERDAY
+//   tally_floor ROOT TODAY YESTERDAY [--read-directories]
+//
+// With --read-directories it also reads each upload directory whole, once,
+// when a record first names it: the least a look-up that must find names
+// in another case has to do beyond the stat.
 //
 // ROOT is drive C: the home's CONFER.CFG and bramblix.dat lie in it, and a
 // conference's upload directory "C:\DIR\" is ROOT/DIR/. Names are taken as
 // written (exact case). Prints one line: records, seconds, counted records,
-// peak memory in KiB.
+// user processor seconds, peak memory in KiB.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +36,44 @@ constexpr int kDirectorySize = 67;
 constexpr int kUploadDirIndexOffset = 687;
 
 struct Counts {
-  long records = 0, counted = 0, gone = 0, bytes = 0;
+  long records = 0, counted = 0, gone = 0, bytes = 0, entriesRead = 0;
 };
+
+bool readDirectories = false;
+
+// The directories read so far: an open-addressing set of their paths, with
+// no library behind it (the floor's memory stays its own).
+constexpr size_t kReadSlots = 8192;
+char* directoriesRead[kReadSlots];
+
+bool FirstTime(const char* directory) {
+  uint32_t hash = 2166136261u;
+  for (const char* c = directory; *c != '\0'; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  for (size_t at = hash % kReadSlots;; at = (at + 1) % kReadSlots) {
+    if (directoriesRead[at] == nullptr) {
+      directoriesRead[at] = strdup(directory);
+      return true;
+    }
+    if (std::strcmp(directoriesRead[at], directory) == 0) return false;
+  }
+}
+
+// Reads the directory holding `path` whole, the first time only, in as few
+// calls as the kernel allows.
+void ReadDirectoryOnce(const char* path, Counts& counts) {
+  char directory[4096];
+  size_t length = static_cast<size_t>(std::strrchr(path, '/') - path);
+  std::memcpy(directory, path, length);
+  directory[length] = '\0';
+  if (!FirstTime(directory)) return;
+  int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  static char buffer[1 << 20];
+  for (long got; (got = syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0;) {
+    for (long at = 0; at < got; at += *reinterpret_cast<unsigned short*>(buffer + at + 16)) ++counts.entriesRead;
+  }
+  close(fd);
+}
 
 double Now() {
   timespec t;
@@ -70,6 +113,7 @@ void CountRecord(const char* root, const char* conferencePath, const unsigned ch
   close(fd);
   char path[4096];
   UploadPath(root, entry, record, path);
+  if (readDirectories) ReadDirectoryOnce(path, counts);
   struct stat status;
   long size = stat(path, &status) == 0 ? static_cast<long>(status.st_size) : -1;
   ++counts.records;
@@ -85,8 +129,9 @@ void CountRecord(const char* root, const char* conferencePath, const unsigned ch
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || std::strlen(argv[2]) != 10 || std::strlen(argv[3]) != 10) {
-    std::fprintf(stderr, "usage: tally_floor ROOT TODAY YESTERDAY\n");
+  readDirectories = argc == 5 && std::strcmp(argv[4], "--read-directories") == 0;
+  if ((argc != 4 && !readDirectories) || std::strlen(argv[2]) != 10 || std::strlen(argv[3]) != 10) {
+    std::fprintf(stderr, "usage: tally_floor ROOT TODAY YESTERDAY [--read-directories]\n");
     return 2;
   }
   const char* root = argv[1];
@@ -111,7 +156,8 @@ int main(int argc, char** argv) {
   double seconds = Now() - start;
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%ld records: %.4f s, counted %ld, gone %ld, peak memory %ld KiB\n", counts.records, seconds,
-              counts.counted, counts.gone, usage.ru_maxrss);
+  double user = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
+  std::printf("%ld records: %.4f s, counted %ld, gone %ld, user %.4f s, scanned %ld, peak memory %ld KiB\n",
+              counts.records, seconds, counts.counted, counts.gone, user, counts.entriesRead, usage.ru_maxrss);
   return 0;
 }

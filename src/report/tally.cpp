@@ -1,6 +1,8 @@
 #include "report/tally.h"
 
+#include <algorithm>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "door/door.h"
@@ -24,19 +26,27 @@ void AddSaturating(int32_t& total, int32_t amount) {
                                                     : static_cast<int32_t>(sum);
 }
 
-// The log's names come from uploads: one that reaches outside the upload
-// directory names no file there.
-bool NamesAFileInTheDirectory(const std::string& fileName) {
-  return fileName.find_first_of("\\/:") == std::string::npos;
+// A record's text where it lies, for the look-ups of every record: no copy.
+std::string_view TextIn(const uint8_t* bytes, TextField field) {
+  const uint8_t* text = bytes + field.offset;
+  return {reinterpret_cast<const char*>(text + 1), std::min<size_t>(text[0], field.Capacity())};
 }
 
-int32_t UploadedFileSize(Door& door, const std::string& fileName) {
+// The log's names come from uploads: one that reaches outside the upload
+// directory names no file there.
+bool NamesAFileInTheDirectory(std::string_view fileName) {
+  for (char c : fileName) {
+    if (c == '\\' || c == '/' || c == ':') return false;
+  }
+  return true;
+}
+
+int32_t UploadedFileSize(Door& door, std::string_view fileName) {
   if (!NamesAFileInTheDirectory(fileName)) return -1;
   const ConferenceRecord& conference = door.currentConference;
   uint16_t dirIndex = conference.Word(conference_field::kUploadDirIndex);
   if (dirIndex >= conference_field::kDirectoryCount) return -1;
-  std::string directory = conference.Text(conference_field::Directory(dirIndex));
-  return door.platform.files.FirstMatchSize(directory + fileName);
+  return door.platform.files.FirstMatchSize(TextIn(conference.bytes.data(), conference_field::Directory(dirIndex)), fileName);
 }
 
 void CountUpload(Tallies& tallies, int conference, bool gone, int32_t size, bool today) {
@@ -53,11 +63,11 @@ void CountRecord(Door& door, Report& report, const UploadLogRecord& record) {
   int conference = record.Integer(upload_field::kConference);
   // Numbers beyond one byte would load some other conference's entry.
   ReadConference(door, conference >= 0 && conference <= 255 ? conference : 255);
-  int32_t size = UploadedFileSize(door, record.Text(upload_field::kFileName));
+  int32_t size = UploadedFileSize(door, TextIn(record.bytes.data(), upload_field::kFileName));
   bool gone = size < 2;
   if (conference < 1 || conference > kConferenceCount) return;
   if (door.drop.Byte(drop_field::kConferenceFlags + conference) == 0) return;
-  std::string date = record.Text(upload_field::kDate);
+  std::string_view date = TextIn(record.bytes.data(), upload_field::kDate);
   if (date == report.todayText) CountUpload(report.tallies, conference, gone, size, true);
   if (date == report.yesterdayText) CountUpload(report.tallies, conference, gone, size, false);
 }

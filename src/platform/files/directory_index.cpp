@@ -1,12 +1,13 @@
 #include "platform/files/directory_index.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "platform/files/dos_wildcard.h"
 #include "platform/system/ascii.h"
 
 namespace quillbrook {
@@ -47,77 +48,261 @@ bool Racy(const struct stat& status, const timespec& start) {
   return !Before(status.st_ctim, safe) || !Before(status.st_mtim, safe);
 }
 
+timespec RealTimeNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
 const char* ForSystemCalls(const std::string& directory) { return directory.empty() ? "." : directory.c_str(); }
 
 struct CloseDirectory {
   void operator()(DIR* stream) const { closedir(stream); }
 };
 
+// FNV-1a over the capitals.
+uint64_t HashOfCapitals(std::string_view name) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiUpper(c))) * 1099511628211ull;
+  return hash;
+}
+
+bool SameCapitals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+uint8_t TagOf(uint64_t hash) { return static_cast<uint8_t>(hash >> 56); }
+
 }  // namespace
 
 bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
-  return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+  return SameDirectory(other) && modified.tv_sec == other.modified.tv_sec &&
          modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
          changed.tv_nsec == other.changed.tv_nsec;
 }
 
-DirectoryIndex::DirectoryIndex(std::vector<IndexedEntry> entries) : entries_(std::move(entries)) {
-  std::vector<std::pair<std::string, uint32_t>> keyed;
-  keyed.reserve(entries_.size());
-  for (uint32_t i = 0; i < entries_.size(); ++i) keyed.emplace_back(UpperText(entries_[i].name), i);
-  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : entries_[a.second].name < entries_[b.second].name;
+void DirectoryIndex::Append(std::string_view name, unsigned char type) {
+  // No host name is this long; the offsets stay within 32 bits.
+  if (name.size() > UINT16_MAX || arena_.size() + name.size() > UINT32_MAX) return;
+  entries_.push_back(Slot{static_cast<uint32_t>(arena_.size()), static_cast<uint16_t>(name.size()), type,
+                          TagOf(HashOfCapitals(name))});
+  arena_.append(name);
+}
+
+void DirectoryIndex::Seal() {
+  arena_.shrink_to_fit();
+  entries_.shrink_to_fit();
+  MakeTable(entries_.size());
+}
+
+// A table at most three quarters full.
+void DirectoryIndex::MakeTable(size_t entries) {
+  size_t size = 16;
+  while (size * 3 < entries * 4) size *= 2;
+  table_.assign(size, kEmpty);
+  for (uint32_t i = 0; i < entries_.size(); ++i) Insert(i);
+}
+
+void DirectoryIndex::Insert(uint32_t entry) {
+  size_t mask = table_.size() - 1;
+  size_t at = HashOfCapitals(NameOf(entries_[entry])) & mask;
+  while (table_[at] != kEmpty) at = (at + 1) & mask;
+  table_[at] = entry;
+}
+
+template <typename Take>
+void DirectoryIndex::ForEachVariant(std::string_view component, Take take) const {
+  if (table_.empty()) return;
+  uint64_t hash = HashOfCapitals(component);
+  uint8_t tag = TagOf(hash);
+  size_t mask = table_.size() - 1;
+  for (size_t at = hash & mask; table_[at] != kEmpty; at = (at + 1) & mask) {
+    const Slot& slot = entries_[table_[at]];
+    if (slot.tag == tag && SameCapitals(NameOf(slot), component)) take(table_[at]);
+  }
+}
+
+void DirectoryIndex::Add(std::string_view name, unsigned char type) {
+  bool known = false;
+  ForEachVariant(name, [&](uint32_t entry) {
+    Slot& slot = entries_[entry];
+    if (known || NameOf(slot) != name) return;
+    if (slot.type == kRemovedType) --removed_;
+    slot.type = type;
+    known = true;
   });
-  std::vector<IndexedEntry> sorted;
-  sorted.reserve(entries_.size());
-  runs_.reserve(keyed.size());
-  for (uint32_t i = 0; i < keyed.size(); ++i) {
-    sorted.push_back(std::move(entries_[keyed[i].second]));
-    auto [run, fresh] = runs_.try_emplace(std::move(keyed[i].first), Run{i, 0});
-    ++run->second.count;
+  if (known) return;
+  size_t before = entries_.size();
+  Append(name, type);
+  if (entries_.size() == before) return;
+  if ((entries_.size() + 1) * 4 > table_.size() * 3) {
+    MakeTable(entries_.size() * 2);
+  } else {
+    Insert(static_cast<uint32_t>(entries_.size() - 1));
   }
-  entries_ = std::move(sorted);
 }
 
-std::span<const IndexedEntry> DirectoryIndex::CaseVariants(std::string_view component) const {
-  auto run = runs_.find(UpperText(component));
-  if (run == runs_.end()) return {};
-  return std::span<const IndexedEntry>(entries_).subspan(run->second.first, run->second.count);
+void DirectoryIndex::Remove(std::string_view name) {
+  ForEachVariant(name, [&](uint32_t entry) {
+    Slot& slot = entries_[entry];
+    if (slot.type != kRemovedType && NameOf(slot) == name) slot.type = kRemovedType, ++removed_;
+  });
+  // Removed names take their room until they are a good share of it.
+  if (removed_ > 32 + Names()) Compact();
 }
 
-const IndexedEntry* DirectoryIndex::Find(std::string_view component) const {
-  std::span<const IndexedEntry> variants = CaseVariants(component);
-  if (variants.empty()) return nullptr;
-  for (const IndexedEntry& entry : variants) {
-    if (entry.name == component) return &entry;
+void DirectoryIndex::Compact() {
+  std::string arena;
+  std::vector<Slot> entries;
+  for (const Slot& slot : entries_) {
+    if (slot.type == kRemovedType) continue;
+    entries.push_back(Slot{static_cast<uint32_t>(arena.size()), slot.length, slot.type, slot.tag});
+    arena.append(NameOf(slot));
   }
-  return &variants.front();
+  arena_ = std::move(arena);
+  entries_ = std::move(entries);
+  removed_ = 0;
+  Seal();
+}
+
+void DirectoryIndex::CaseVariants(std::string_view component, std::vector<IndexedEntry>& found) const {
+  found.clear();
+  ForEachVariant(component, [&](uint32_t entry) {
+    const Slot& slot = entries_[entry];
+    if (slot.type != kRemovedType) found.push_back({NameOf(slot), slot.type});
+  });
+  std::sort(found.begin(), found.end(), [](const IndexedEntry& a, const IndexedEntry& b) { return a.name < b.name; });
+}
+
+std::optional<IndexedEntry> DirectoryIndex::Find(std::string_view component) const {
+  std::optional<IndexedEntry> first;
+  ForEachVariant(component, [&](uint32_t entry) {
+    const Slot& slot = entries_[entry];
+    std::string_view name = NameOf(slot);
+    if (slot.type == kRemovedType || (first && first->name == component)) return;
+    if (!first || name == component || name < first->name) first = IndexedEntry{name, slot.type};
+  });
+  return first;
+}
+
+void DirectoryIndex::ForEach(const std::function<void(const IndexedEntry&)>& visit) const {
+  for (const Slot& slot : entries_) {
+    if (slot.type != kRemovedType) visit({NameOf(slot), slot.type});
+  }
+}
+
+size_t DirectoryIndex::Bytes() const {
+  return sizeof(*this) + arena_.capacity() + entries_.capacity() * sizeof(Slot) + table_.capacity() * sizeof(uint32_t);
+}
+
+DirectoryIndexCache::DirectoryIndexCache(DirectoryWatcher* watcher) : watcher_(watcher) {}
+
+DirectoryIndexCache::~DirectoryIndexCache() {
+  while (!kept_.empty()) Forget(kept_.begin());
+}
+
+// Whether the kept index still answers as a fresh scan would, taking the
+// notices of a watched directory that may have changed.
+bool DirectoryIndexCache::StillTrue(Kept& kept, const DirectoryStamp& now, bool racyNow) {
+  if (!kept.stamp.SameDirectory(now)) return false;
+  if (!kept.racy && kept.stamp == now) return true;
+  if (kept.watch) {
+    TakeNotices();
+    if (kept.watchEnded) return false;
+    kept.stamp = now;
+    kept.racy = racyNow;
+    return true;
+  }
+  // A directory that changes again soon after a scan for its last change
+  // waits for the next one.
+  return kept.scannedForAChange && std::chrono::steady_clock::now() - kept.scannedAt < kBusyRescan;
 }
 
 const DirectoryIndex* DirectoryIndexCache::Lookup(const std::string& directory) {
   // The clock is read before the stat: any change after the stat is later
   // than this moment.
-  timespec start{};
-  clock_gettime(CLOCK_REALTIME, &start);
+  timespec start = RealTimeNow();
   struct stat status;
   bool isDirectory = stat(ForSystemCalls(directory), &status) == 0 && S_ISDIR(status.st_mode);
+  bool changed = false;
   auto known = byDirectory_.find(directory);
   if (known != byDirectory_.end()) {
-    Kept& kept = *known->second;
-    if (isDirectory && !kept.racy && kept.stamp == StampOf(status)) {
-      kept_.splice(kept_.begin(), kept_, known->second);
-      return &kept.index;
+    KeptList::iterator kept = known->second;
+    if (isDirectory && StillTrue(*kept, StampOf(status), Racy(status, start))) {
+      kept_.splice(kept_.begin(), kept_, kept);
+      return &kept->index;
     }
-    Forget(known->second);
+    changed = isDirectory && kept->stamp.SameDirectory(StampOf(status));
+    Forget(kept);
   }
   if (!isDirectory) return nullptr;
-  std::optional<DirectoryIndex> index = Scan(directory);
-  if (!index) return nullptr;
-  keptNames_ += index->Entries().size();
-  kept_.push_front(Kept{directory, StampOf(status), Racy(status, start), std::move(*index)});
+  return ScanAndKeep(directory, changed);
+}
+
+const DirectoryIndex* DirectoryIndexCache::ScanAndKeep(const std::string& directory, bool forAChange) {
+  int fd = open(ForSystemCalls(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  timespec start = RealTimeNow();
+  struct stat status;
+  DIR* opened = fstat(fd, &status) == 0 ? fdopendir(fd) : nullptr;
+  if (opened == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<DIR, CloseDirectory> stream(opened);
+  // Watched before the scan: whatever changes from here on is noticed.
+  std::optional<int> watch = watcher_ ? watcher_->Watch(fd) : std::nullopt;
+  Kept kept;
+  kept.directory = directory;
+  kept.stamp = StampOf(status);
+  kept.racy = Racy(status, start);
+  kept.scannedAt = std::chrono::steady_clock::now();
+  kept.scannedForAChange = forAChange;
+  kept.watch = watch;
+  try {
+    while (dirent* entry = readdir(stream.get())) {
+      if (scanCheck_) scanCheck_();
+      std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      kept.index.Append(name, entry->d_type);
+    }
+  } catch (...) {
+    if (watch) watcher_->Unwatch(*watch);
+    throw;
+  }
+  kept.index.Seal();
+  keptBytes_ += kept.index.Bytes();
+  kept_.push_front(std::move(kept));
   byDirectory_[directory] = kept_.begin();
+  if (watch) byWatch_.emplace(*watch, &kept_.front());
   MakeRoom();
   return &kept_.front().index;
+}
+
+void DirectoryIndexCache::TakeNotices() {
+  watcher_->TakeNotices([this](const DirectoryNotice& notice) {
+    if (notice.kind == DirectoryNotice::Kind::kNoticesLost) {
+      for (auto& [watch, kept] : byWatch_) kept->watchEnded = true;
+      return;
+    }
+    auto [first, last] = byWatch_.equal_range(notice.watch);
+    for (auto it = first; it != last; ++it) {
+      Kept& kept = *it->second;
+      keptBytes_ -= kept.index.Bytes();
+      switch (notice.kind) {
+        case DirectoryNotice::Kind::kAdded:
+          kept.index.Add(notice.name, notice.isDirectory ? DT_DIR : DT_UNKNOWN);
+          break;
+        case DirectoryNotice::Kind::kRemoved: kept.index.Remove(notice.name); break;
+        default: kept.watchEnded = true; break;
+      }
+      keptBytes_ += kept.index.Bytes();
+    }
+  });
 }
 
 bool DirectoryIndexCache::CaseDiffersIn(const std::string& directory) const {
@@ -127,31 +312,35 @@ bool DirectoryIndexCache::CaseDiffersIn(const std::string& directory) const {
 
 void DirectoryIndexCache::NoteCaseDiffersIn(const std::string& directory) {
   auto known = byDirectory_.find(directory);
-  if (known != byDirectory_.end()) known->second->caseDiffers = true;
-}
-
-std::optional<DirectoryIndex> DirectoryIndexCache::Scan(const std::string& directory) {
-  std::unique_ptr<DIR, CloseDirectory> stream(opendir(ForSystemCalls(directory)));
-  if (!stream) return std::nullopt;
-  std::vector<IndexedEntry> entries;
-  while (dirent* entry = readdir(stream.get())) {
-    if (scanCheck_) scanCheck_();
-    std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    entries.push_back(IndexedEntry{std::string(name), entry->d_type});
+  if (known != byDirectory_.end() && !known->second->caseDiffers) {
+    known->second->caseDiffers = true;
+    ++caseGeneration_;
   }
-  return DirectoryIndex(std::move(entries));
 }
 
 void DirectoryIndexCache::Forget(KeptList::iterator kept) {
-  keptNames_ -= kept->index.Entries().size();
+  if (kept->caseDiffers) ++caseGeneration_;
+  keptBytes_ -= kept->index.Bytes();
+  if (kept->watch) {
+    // One directory reached by two paths shares its watch.
+    auto [first, last] = byWatch_.equal_range(*kept->watch);
+    size_t sharing = 0;
+    for (auto it = first; it != last;) {
+      if (it->second == &*kept) {
+        it = byWatch_.erase(it);
+      } else {
+        ++sharing, ++it;
+      }
+    }
+    if (sharing == 0) watcher_->Unwatch(*kept->watch);
+  }
   byDirectory_.erase(kept->directory);
   kept_.erase(kept);
 }
 
 // The directory just scanned stays, however large.
 void DirectoryIndexCache::MakeRoom() {
-  while (keptNames_ > kKeptNames && kept_.size() > 1) Forget(std::prev(kept_.end()));
+  while (keptBytes_ > kKeptBytes && kept_.size() > 1) Forget(std::prev(kept_.end()));
 }
 
 }  // namespace quillbrook

@@ -4,63 +4,106 @@
 //
 // A scanned directory is kept as an index from the capitals of each name
 // (a to z only) to its entries. The index never gives an answer a fresh scan
-// would not: every use first stats the directory, and the index is scanned
-// again when the directory is another one (device, inode) or its change or
-// modification time moved. A directory whose time lies within the timestamp
-// granularity of the scan's start could still change without its time
-// moving (the racy-timestamp case); its index is scanned again at every use
-// until its time is safely in the past.
+// would not: every use first stats the directory, and the index is thrown
+// away when the directory is another one (device, inode). A watched
+// directory (see DirectoryWatcher) follows its changes from their notices;
+// one without a watch is scanned again when its change or modification time
+// moved. A directory whose time lies within the timestamp granularity of the
+// scan's start could still change without its time moving (the
+// racy-timestamp case); such a directory's notices are taken at every use,
+// and one without a watch is scanned again at every use until its time is
+// safely in the past. A directory without a watch that keeps changing is
+// scanned again at most every kBusyRescan: a writer that goes on cannot hold
+// a long run of look-ups back.
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <list>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/files/directory_watch.h"
+
 namespace quillbrook {
 
 struct IndexedEntry {
-  std::string name;
-  unsigned char type;  // the d_type of the scan (DT_DIR, DT_REG, DT_UNKNOWN, ...)
+  std::string_view name;  // holds while the index is unchanged
+  unsigned char type;     // the d_type of the scan (DT_DIR, DT_REG, DT_UNKNOWN, ...)
 };
 
+// The names of one directory in one arena, in the order the scan found
+// them, with an open-addressing table from the hash of their capitals to
+// their entries: 13 to 19 bytes a name besides the names themselves.
 class DirectoryIndex {
  public:
-  explicit DirectoryIndex(std::vector<IndexedEntry> entries);
+  // Entries found by a scan, then Seal to make them searchable.
+  void Append(std::string_view name, unsigned char type);
+  void Seal();
+  // Changes told by notices, on a sealed index.
+  void Add(std::string_view name, unsigned char type);
+  void Remove(std::string_view name);
 
   // The entry a component names: the name itself when it is there, else the
   // first entry in byte order whose name equals it case-insensitively.
-  const IndexedEntry* Find(std::string_view component) const;
+  std::optional<IndexedEntry> Find(std::string_view component) const;
   // Every entry whose name equals the component case-insensitively, in byte
-  // order of the names.
-  std::span<const IndexedEntry> CaseVariants(std::string_view component) const;
-  const std::vector<IndexedEntry>& Entries() const { return entries_; }
+  // order of the names, into `found` (emptied first).
+  void CaseVariants(std::string_view component, std::vector<IndexedEntry>& found) const;
+  void ForEach(const std::function<void(const IndexedEntry&)>& visit) const;
+
+  size_t Names() const { return entries_.size() - removed_; }
+  size_t Bytes() const;
 
  private:
-  struct Run {
-    uint32_t first;
-    uint32_t count;
+  struct Slot {
+    uint32_t offset;
+    uint16_t length;
+    uint8_t type;
+    uint8_t tag;  // the top byte of the hash: most names that differ, differ there
   };
-  std::vector<IndexedEntry> entries_;  // by capitals, then by name
-  std::unordered_map<std::string, Run> runs_;
+  static constexpr uint8_t kRemovedType = 0xFF;
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  std::string_view NameOf(const Slot& slot) const { return {arena_.data() + slot.offset, slot.length}; }
+  // Calls `take` with the number of every entry, removed ones too, whose
+  // capitals are the component's.
+  template <typename Take>
+  void ForEachVariant(std::string_view component, Take take) const;
+  void Insert(uint32_t entry);
+  void MakeTable(size_t entries);
+  void Compact();
+
+  std::string arena_;
+  std::vector<Slot> entries_;
+  std::vector<uint32_t> table_;  // entry numbers; kEmpty where none
+  size_t removed_ = 0;
 };
 
 // What a stat of a directory says about its identity and its last change.
 struct DirectoryStamp {
   uint64_t device = 0, inode = 0;
   timespec modified{}, changed{};
+  bool SameDirectory(const DirectoryStamp& other) const { return device == other.device && inode == other.inode; }
   bool operator==(const DirectoryStamp& other) const;
 };
 
 class DirectoryIndexCache {
  public:
-  // Kept indexes hold at most about this many names; the least recently
-  // used directories go first.
-  static constexpr size_t kKeptNames = 200'000;
+  // Kept indexes take at most about this many bytes; the least recently
+  // used directories go first. Two million names of 12 characters fit.
+  static constexpr size_t kKeptBytes = size_t{80} << 20;
+  static constexpr std::chrono::milliseconds kBusyRescan{100};
+
+  // The watcher (none: every directory goes without a watch) must outlive
+  // the cache.
+  explicit DirectoryIndexCache(DirectoryWatcher* watcher = nullptr);
+  ~DirectoryIndexCache();
+  DirectoryIndexCache(const DirectoryIndexCache&) = delete;
+  DirectoryIndexCache& operator=(const DirectoryIndexCache&) = delete;
 
   // The index of a host directory ("" is the current directory), scanned
   // now when there is none or the directory changed; nothing when the path
@@ -71,6 +114,9 @@ class DirectoryIndexCache {
   // another case there (forgotten with its index).
   bool CaseDiffersIn(const std::string& directory) const;
   void NoteCaseDiffersIn(const std::string& directory);
+  // Moves on whenever an answer of CaseDiffersIn may have changed: an answer
+  // kept since the same generation still holds.
+  uint64_t CaseGeneration() const { return caseGeneration_; }
 
   // Called at every entry of a scan: it may throw to stop a long scan (the
   // door ends on a pending signal that way). The interrupted scan is kept
@@ -81,19 +127,28 @@ class DirectoryIndexCache {
   struct Kept {
     std::string directory;
     DirectoryStamp stamp;
-    bool racy;
+    bool racy = false;
+    std::chrono::steady_clock::time_point scannedAt;
+    bool scannedForAChange = false;  // the scan was made because the directory changed
+    std::optional<int> watch;
+    bool watchEnded = false;
     DirectoryIndex index;
     bool caseDiffers = false;
   };
   using KeptList = std::list<Kept>;  // most recently used first
 
-  std::optional<DirectoryIndex> Scan(const std::string& directory);
+  bool StillTrue(Kept& kept, const DirectoryStamp& now, bool racyNow);
+  const DirectoryIndex* ScanAndKeep(const std::string& directory, bool forAChange);
+  void TakeNotices();
   void Forget(KeptList::iterator kept);
   void MakeRoom();
 
+  DirectoryWatcher* watcher_;
   KeptList kept_;
   std::unordered_map<std::string, KeptList::iterator> byDirectory_;
-  size_t keptNames_ = 0;
+  std::unordered_multimap<int, Kept*> byWatch_;
+  size_t keptBytes_ = 0;
+  uint64_t caseGeneration_ = 0;
   std::function<void()> scanCheck_;
 };
 

@@ -39,6 +39,13 @@ DosPath SplitDosName(std::string_view dosName) {
   return path;
 }
 
+size_t LeadingLength(std::string_view dosName) {
+  for (size_t at = dosName.size(); at > 0; --at) {
+    if (IsSeparator(dosName[at - 1])) return at;
+  }
+  return dosName.size() >= 2 && dosName[1] == ':' && IsLetter(dosName[0]) ? 2 : 0;
+}
+
 std::string JoinHostPath(std::string_view directory, std::string_view name) {
   std::string joined(directory);
   if (!joined.empty() && joined.back() != '/') joined += '/';
@@ -46,7 +53,8 @@ std::string JoinHostPath(std::string_view directory, std::string_view name) {
   return joined;
 }
 
-DosNameResolver::DosNameResolver(const Environment& environment) : environment_(environment) {}
+DosNameResolver::DosNameResolver(const Environment& environment, DirectoryWatcher* watcher)
+    : environment_(environment), indexes_(watcher) {}
 
 std::string DosNameResolver::BaseDirectory(const DosPath& path) const {
   if (path.drive != 0) {
@@ -74,18 +82,22 @@ bool DosNameResolver::ExpectsOtherCase(const DosPath& path) const {
 
 std::optional<DosNameResolver::Directory> DosNameResolver::LocateParent(const DosPath& path) {
   if (path.components.empty()) return std::nullopt;
+  return LocateDirectory(path, path.components.size() - 1, ParentPath(path));
+}
+
+std::optional<DosNameResolver::Directory> DosNameResolver::LocateDirectory(const DosPath& path, size_t count,
+                                                                           const std::string& exactDirectory) {
   // Directories named as they are on disk are the usual case: one stat.
-  std::string directory = ParentPath(path);
-  if (const DirectoryIndex* index = indexes_.Lookup(directory)) return Directory{directory, index};
-  directory = BaseDirectory(path);
-  for (size_t i = 0; i + 1 < path.components.size(); ++i) {
+  if (const DirectoryIndex* index = indexes_.Lookup(exactDirectory)) return Directory{exactDirectory, index};
+  std::string directory = BaseDirectory(path);
+  for (size_t i = 0; i < count; ++i) {
     const std::string& component = path.components[i];
     if (IsDotEntry(component)) {
       directory = JoinHostPath(directory, component);
       continue;
     }
     const DirectoryIndex* index = indexes_.Lookup(directory);
-    const IndexedEntry* entry = index ? index->Find(component) : nullptr;
+    std::optional<IndexedEntry> entry = index ? index->Find(component) : std::nullopt;
     if (!entry) return std::nullopt;
     directory = JoinHostPath(directory, entry->name);
   }
@@ -95,13 +107,57 @@ std::optional<DosNameResolver::Directory> DosNameResolver::LocateParent(const Do
   return Directory{directory, index};
 }
 
+DosNameResolver::Leading& DosNameResolver::Prepare(std::string_view leading) {
+  uint32_t hash = 2166136261u;
+  for (char c : leading) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  Recent& recent = recent_[hash % recent_.size()];
+  if (recent.prepared != nullptr && recent.leading == leading) return *recent.prepared;
+  auto known = prepared_.find(leading);
+  if (known == prepared_.end()) known = prepared_.emplace(std::string(leading), PrepareAnew(leading)).first;
+  recent.leading.assign(leading);
+  recent.prepared = &known->second;
+  return known->second;
+}
+
+DosNameResolver::Leading DosNameResolver::PrepareAnew(std::string_view leading) {
+  // The conference file names a few hundred directories at most; a file
+  // that changes under the run cannot make this grow without end.
+  if (prepared_.size() >= 4096) {
+    prepared_.clear();
+    for (Recent& recent : recent_) recent.prepared = nullptr;
+  }
+  Leading prepared;
+  // A separator ends the directories; a trailing one leaves an empty start
+  // of the last component, which SplitDosName drops.
+  prepared.directory = SplitDosName(leading);
+  bool endsInSeparator = !leading.empty() && IsSeparator(leading.back());
+  if (!endsInSeparator && !prepared.directory.components.empty()) {
+    prepared.partial = prepared.directory.components.back();
+  }
+  prepared.directories = prepared.directory.components.size() - (prepared.partial.empty() ? 0 : 1);
+  prepared.exactDirectory = BaseDirectory(prepared.directory);
+  for (size_t i = 0; i < prepared.directories; ++i) {
+    prepared.exactDirectory = JoinHostPath(prepared.exactDirectory, prepared.directory.components[i]);
+  }
+  prepared.exactStart = JoinHostPath(prepared.exactDirectory, prepared.partial);
+  return prepared;
+}
+
+bool DosNameResolver::ExpectsOtherCaseIn(Leading& prepared) const {
+  if (prepared.otherCaseGeneration != indexes_.CaseGeneration()) {
+    prepared.otherCase = indexes_.CaseDiffersIn(prepared.exactDirectory);
+    prepared.otherCaseGeneration = indexes_.CaseGeneration();
+  }
+  return prepared.otherCase;
+}
+
 std::optional<std::string> DosNameResolver::ResolveInOtherCase(const DosPath& path) {
   std::optional<Directory> directory = LocateParent(path);
   if (!directory) return std::nullopt;
   const std::string& last = path.components.back();
-  const IndexedEntry* entry = IsDotEntry(last) ? nullptr : directory->index->Find(last);
+  std::optional<IndexedEntry> entry = IsDotEntry(last) ? std::nullopt : directory->index->Find(last);
   if (entry && entry->name != last) NoteOtherCase(directory->hostPath);
-  return JoinHostPath(directory->hostPath, entry ? entry->name : last);
+  return JoinHostPath(directory->hostPath, entry ? entry->name : std::string_view(last));
 }
 
 std::optional<std::string> DosNameResolver::Resolve(std::string_view dosName) {

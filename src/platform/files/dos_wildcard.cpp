@@ -43,7 +43,10 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool HasWildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
+  for (char c : name) {
+    if (c == '*' || c == '?') return true;
+  }
+  return false;
 }
 
 bool DosWildcardMatch(std::string_view pattern, std::string_view name) {

@@ -53,6 +53,14 @@ class FileSystem {
   // Size of the first non-directory entry matching the name (the last
   // component may hold DOS wildcards), or -1.
   virtual int32_t FirstMatchSize(std::string_view dosName) = 0;
+  // The same for the name `leading` followed directly by `name`, for many
+  // names after one leading part (the uploads in a conference's directory):
+  // a file system may take the leading part apart once for them all.
+  virtual int32_t FirstMatchSize(std::string_view leading, std::string_view name) {
+    std::string whole(leading);
+    whole += name;
+    return FirstMatchSize(whole);
+  }
   // The host path a DOS name resolves to, when its directory exists.
   virtual std::optional<std::string> HostPath(std::string_view dosName) = 0;
   virtual std::string CurrentDirectory() = 0;

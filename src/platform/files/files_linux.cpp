@@ -10,6 +10,7 @@
 #include <climits>
 #include <vector>
 
+#include "platform/files/directory_watch_linux.h"
 #include "platform/files/dos_wildcard.h"
 #include "platform/files/file_linux.h"
 #include "platform/system/program_end.h"
@@ -74,16 +75,7 @@ int OpenErrorNumber(int errnoValue) {
   return errnoValue == EISDIR ? dos_error::kAccessDenied : DosErrorFromErrno(errnoValue);
 }
 
-int OpenAsWrittenOrInOtherCase(DosNameResolver& resolver, std::string_view dosName, int flags, uint8_t& dosError) {
-  DosPath path = SplitDosName(dosName);
-  if (!resolver.ExpectsOtherCase(path)) {
-    std::string exact = resolver.ExactPath(path);
-    int fd = open(exact.empty() ? "." : exact.c_str(), flags);
-    if (fd >= 0 || !NotThere(errno) || path.components.empty()) {
-      dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
-      return fd;
-    }
-  }
+int OpenInOtherCase(DosNameResolver& resolver, const DosPath& path, int flags, uint8_t& dosError) {
   std::optional<std::string> hostPath = resolver.ResolveInOtherCase(path);
   if (!hostPath) {
     dosError = dos_error::kPathNotFound;
@@ -92,6 +84,35 @@ int OpenAsWrittenOrInOtherCase(DosNameResolver& resolver, std::string_view dosNa
   int fd = open(hostPath->c_str(), flags);
   dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
   return fd;
+}
+
+// The same name is opened again and again (the conference file for every
+// record of the log): its leading part is taken apart once.
+int OpenAsWrittenOrInOtherCase(DosNameResolver& resolver, std::string_view dosName, int flags, uint8_t& dosError,
+                               std::string& exact) {
+  size_t leading = LeadingLength(dosName);
+  if (leading == dosName.size()) {
+    DosPath path = SplitDosName(dosName);
+    if (!resolver.ExpectsOtherCase(path)) {
+      exact = resolver.ExactPath(path);
+      int fd = open(exact.empty() ? "." : exact.c_str(), flags);
+      if (fd >= 0 || !NotThere(errno) || path.components.empty()) {
+        dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
+        return fd;
+      }
+    }
+    return OpenInOtherCase(resolver, path, flags, dosError);
+  }
+  DosNameResolver::Leading& prepared = resolver.Prepare(dosName.substr(0, leading));
+  if (!resolver.ExpectsOtherCaseIn(prepared)) {
+    exact.assign(prepared.exactStart).append(dosName.substr(leading));
+    int fd = open(exact.c_str(), flags);
+    if (fd >= 0 || !NotThere(errno)) {
+      dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
+      return fd;
+    }
+  }
+  return OpenInOtherCase(resolver, SplitDosName(dosName), flags, dosError);
 }
 
 // Only plain files are the door's files. A read-and-write open of a
@@ -107,20 +128,25 @@ bool IsUsableFile(int fd, int access) {
 // The entries a DOS search for the pattern finds, in the order it takes
 // them: matches of a wildcard in byte order; for a plain name the name as
 // written, then its other cases in byte order.
-std::vector<const IndexedEntry*> Candidates(const DirectoryIndex& index, const std::string& pattern) {
-  std::vector<const IndexedEntry*> found;
+void Candidates(const DirectoryIndex& index, std::string_view pattern, std::vector<IndexedEntry>& found) {
   if (HasWildcard(pattern)) {
-    for (const IndexedEntry& entry : index.Entries()) {
-      if (DosWildcardMatch(pattern, entry.name)) found.push_back(&entry);
-    }
-    std::sort(found.begin(), found.end(),
-              [](const IndexedEntry* a, const IndexedEntry* b) { return a->name < b->name; });
-    return found;
+    found.clear();
+    index.ForEach([&](const IndexedEntry& entry) {
+      if (DosWildcardMatch(pattern, entry.name)) found.push_back(entry);
+    });
+    std::sort(found.begin(), found.end(), [](const IndexedEntry& a, const IndexedEntry& b) { return a.name < b.name; });
+    return;
   }
-  for (const IndexedEntry& entry : index.CaseVariants(pattern)) {
-    found.insert(entry.name == pattern ? found.begin() : found.end(), &entry);
+  index.CaseVariants(pattern, found);
+  auto asWritten = std::find_if(found.begin(), found.end(), [&](const IndexedEntry& entry) { return entry.name == pattern; });
+  if (asWritten != found.end()) std::rotate(found.begin(), asWritten, asWritten + 1);
+}
+
+bool NamesOneEntry(std::string_view name) {
+  for (char c : name) {
+    if (c == '\\' || c == '/' || c == ':') return false;
   }
-  return found;
+  return !name.empty();
 }
 
 }  // namespace
@@ -141,7 +167,11 @@ uint8_t DosErrorFromErrno(int errnoValue) {
   }
 }
 
-LinuxFileSystem::LinuxFileSystem(const Environment& environment) : resolver_(environment) {}
+LinuxFileSystem::LinuxFileSystem(const Environment& environment)
+    : ownWatcher_(std::make_unique<InotifyDirectoryWatcher>()), resolver_(environment, ownWatcher_.get()) {}
+
+LinuxFileSystem::LinuxFileSystem(const Environment& environment, DirectoryWatcher& watcher)
+    : resolver_(environment, &watcher) {}
 
 void LinuxFileSystem::SetScanCheck(std::function<void()> check) { resolver_.SetScanCheck(std::move(check)); }
 
@@ -154,7 +184,8 @@ OpenResult LinuxFileSystem::Open(std::string_view dosName, uint8_t dosOpenMode) 
   // open until some writer came; on a plain file it changes nothing, so it
   // stays.
   uint8_t dosError = 0;
-  int fd = OpenAsWrittenOrInOtherCase(resolver_, dosName, *access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, dosError);
+  int fd = OpenAsWrittenOrInOtherCase(resolver_, dosName, *access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, dosError,
+                                      exactFile_);
   if (fd < 0) return Failed(dosError);
   if (!IsUsableFile(fd, *access)) {
     close(fd);
@@ -182,23 +213,45 @@ bool LinuxFileSystem::FileExists(std::string_view dosName) {
 int32_t LinuxFileSystem::FirstMatchSize(std::string_view dosName) {
   DosPath path = SplitDosName(dosName);
   if (path.components.empty()) return -1;
-  const std::string& pattern = path.components.back();
+  std::string directory = resolver_.ParentPath(path);
+  bool otherCase = resolver_.ExpectsOtherCaseIn(directory);
+  return FirstMatchSizeIn(path, path.components.size() - 1, directory, path.components.back(),
+                          resolver_.ExactPath(path), otherCase);
+}
+
+int32_t LinuxFileSystem::FirstMatchSize(std::string_view leading, std::string_view name) {
+  if (!NamesOneEntry(name)) return FileSystem::FirstMatchSize(leading, name);
+  DosNameResolver::Leading& prepared = resolver_.Prepare(leading);
+  exactFile_.assign(prepared.exactStart).append(name);
+  std::string_view pattern = name;
+  if (!prepared.partial.empty()) pattern = lastComponent_.assign(prepared.partial).append(name);
+  return FirstMatchSizeIn(prepared.directory, prepared.directories, prepared.exactDirectory, pattern, exactFile_,
+                          resolver_.ExpectsOtherCaseIn(prepared));
+}
+
+// The size for the pattern (the last component) in the directory that the
+// path's first `directories` components name (`exactDirectory` as written);
+// `exactFile` is the whole name as written, `otherCase` whether names in the
+// directory were lately found in another case only.
+int32_t LinuxFileSystem::FirstMatchSizeIn(const DosPath& path, size_t directories, const std::string& exactDirectory,
+                                          std::string_view pattern, const std::string& exactFile, bool otherCase) {
   bool wildcard = HasWildcard(pattern);
   // The name as written: one stat gives both the answer and the size.
-  if (!wildcard && !resolver_.ExpectsOtherCase(path)) {
-    std::optional<struct stat> status = StatOf(resolver_.ExactPath(path));
+  if (!wildcard && !otherCase) {
+    std::optional<struct stat> status = StatOf(exactFile);
     if (status && !S_ISDIR(status->st_mode)) return SaturatedSize(status->st_size);
   }
-  std::optional<DosNameResolver::Directory> directory = resolver_.LocateParent(path);
+  std::optional<DosNameResolver::Directory> directory = resolver_.LocateDirectory(path, directories, exactDirectory);
   if (!directory) return -1;
   // The first in byte order that is no directory, the name as written
   // before all; an entry gone since the scan, or a dangling link, is passed
   // over.
-  for (const IndexedEntry* entry : Candidates(*directory->index, pattern)) {
-    if (entry->type == DT_DIR) continue;
-    std::optional<struct stat> status = StatOf(JoinHostPath(directory->hostPath, entry->name));
+  Candidates(*directory->index, pattern, candidates_);
+  for (const IndexedEntry& entry : candidates_) {
+    if (entry.type == DT_DIR) continue;
+    std::optional<struct stat> status = StatOf(JoinHostPath(directory->hostPath, entry.name));
     if (!status || S_ISDIR(status->st_mode)) continue;
-    if (entry->name != pattern) resolver_.NoteOtherCase(directory->hostPath);
+    if (entry.name != pattern) resolver_.NoteOtherCase(directory->hostPath);
     return SaturatedSize(status->st_size);
   }
   return -1;

@@ -7,6 +7,10 @@
 // calls but the resolver with its directory indexes, so a fault-injecting
 // FileSystem can wrap this one (and the Files it returns) and hand calls on.
 #include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/files/directory_watch.h"
 
 #include "platform/files/dos_names.h"
 #include "platform/files/files.h"
@@ -19,11 +23,16 @@ uint8_t DosErrorFromErrno(int errnoValue);
 
 class LinuxFileSystem : public FileSystem {
  public:
+  // Directory indexes follow their directories by inotify where it can be
+  // had.
   explicit LinuxFileSystem(const Environment& environment);
+  // The watcher must outlive the file system.
+  LinuxFileSystem(const Environment& environment, DirectoryWatcher& watcher);
 
   OpenResult Open(std::string_view dosName, uint8_t dosOpenMode) override;
   bool FileExists(std::string_view dosName) override;
   int32_t FirstMatchSize(std::string_view dosName) override;
+  int32_t FirstMatchSize(std::string_view leading, std::string_view name) override;
   std::optional<std::string> HostPath(std::string_view dosName) override;
   std::string CurrentDirectory() override;
   bool ChangeDirectory(const std::string& hostPath) override;
@@ -33,7 +42,14 @@ class LinuxFileSystem : public FileSystem {
   void SetScanCheck(std::function<void()> check);
 
  private:
+  int32_t FirstMatchSizeIn(const DosPath& path, size_t directories, const std::string& exactDirectory,
+                           std::string_view pattern, const std::string& exactFile, bool otherCase);
+
+  std::unique_ptr<DirectoryWatcher> ownWatcher_;
   DosNameResolver resolver_;
+  // Kept from look-up to look-up so that one costs no allocation.
+  std::string exactFile_, lastComponent_;
+  std::vector<IndexedEntry> candidates_;
 };
 
 }  // namespace quillbrook

@@ -1,6 +1,8 @@
 // The directory indexes behind names in another case: kept while the
 // directory stays as it was, scanned again the moment it changes, so no
 // look-up answers what a fresh scan would not.
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -10,18 +12,73 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/files/directory_index.h"
+#include "platform/files/directory_watch_linux.h"
+#include "platform/files/dos_wildcard.h"
 #include "platform/files/file_test_support.h"
 #include "platform/files/files_linux.h"
+#include "support/fake_directory_watcher.h"
 
 namespace quillbrook {
 namespace {
 
 using file_test::MapEnvironment;
 using file_test::ScratchDirectory;
+using testing::FakeDirectoryWatcher;
+
+// The index against a plain set of names, through a long run of additions
+// and removals of names that differ in case only: its table grows, removed
+// names come back, and the removed ones are compacted away.
+TEST(DirectoryIndex, AnswersAsAFreshScanOfTheNamesWouldThroughAddsAndRemoves) {
+  std::vector<std::string> universe;
+  for (int base = 0; base < 60; ++base) {
+    for (const char* form : {"f%d.zip", "F%d.zip", "F%d.ZIP", "f%d.Zip"}) {
+      char name[32];
+      std::snprintf(name, sizeof name, form, base);
+      universe.push_back(name);
+    }
+  }
+  std::set<std::string> model;
+  DirectoryIndex index;
+  for (int i = 0; i < 40; i += 3) model.insert(universe[i]), index.Append(universe[i], DT_REG);
+  index.Seal();
+  std::vector<IndexedEntry> variants;
+  auto check = [&](const std::string& probe) {
+    std::vector<std::string> expected;
+    for (const std::string& name : model) {
+      if (EqualsIgnoringCase(name, probe)) expected.push_back(name);
+    }
+    index.CaseVariants(probe, variants);
+    std::vector<std::string> got;
+    for (const IndexedEntry& entry : variants) got.emplace_back(entry.name);
+    ASSERT_EQ(got, expected) << probe;
+    std::optional<IndexedEntry> found = index.Find(probe);
+    std::string want = model.count(probe) ? probe : expected.empty() ? "<none>" : expected.front();
+    ASSERT_EQ(found ? std::string(found->name) : "<none>", want) << probe;
+  };
+  std::mt19937 random(22);
+  for (double addShare : {0.8, 0.15, 0.6}) {
+    for (int step = 0; step < 1500; ++step) {
+      const std::string& name = universe[random() % universe.size()];
+      if (std::uniform_real_distribution<>(0, 1)(random) < addShare) {
+        model.insert(name), index.Add(name, DT_REG);
+      } else {
+        model.erase(name), index.Remove(name);
+      }
+      check(name);
+      check(universe[random() % universe.size()]);
+    }
+    ASSERT_EQ(index.Names(), model.size());
+    for (const std::string& name : universe) check(name);
+  }
+}
 
 void WriteFile(const std::string& path, const char* text) { std::ofstream(path) << text; }
 
@@ -103,6 +160,80 @@ TEST_F(DirectoryIndexTest, AScanStoppedPartWayIsKeptNowhere) {
   files.SetScanCheck([this] { ++scannedEntries; });
   EXPECT_EQ(files.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
   EXPECT_GT(scannedEntries, 50);
+}
+
+// A directory whose watch the machine gives follows its changes from their
+// notices: after the first scan, none of them reads the directory again.
+TEST_F(DirectoryIndexTest, AWatchedDirectoryFollowsItsChangesWithoutScanningAgain) {
+  {
+    InotifyDirectoryWatcher probe;
+    int fd = open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool watchable = probe.Watch(fd).has_value();
+    close(fd);
+    if (!watchable) GTEST_SKIP() << "inotify is out of reach here";
+  }
+  EXPECT_EQ(files.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
+  int afterFirst = scannedEntries;
+  const Change changes[] = {
+      {"created", [](auto& t) { WriteFile(t.Up("new.zip"), "nnnn"); }, "C:\\UP\\NEW.ZIP", 4},
+      {"removed", [](auto& t) { unlink(t.Up("old.zip").c_str()); }, "C:\\UP\\OLD.ZIP", -1},
+      {"renamed", [](auto& t) { rename(t.Up("new.zip").c_str(), t.Up("moved.zip").c_str()); },
+       "C:\\UP\\MOVED.ZIP", 4},
+      {"other case created", [](auto& t) { WriteFile(t.Up("Moved.zip"), "m"); }, "C:\\UP\\MOVED.ZIP", 1},
+      {"other case removed", [](auto& t) { unlink(t.Up("Moved.zip").c_str()); }, "C:\\UP\\MOVED.ZIP", 4},
+      {"directory made", [](auto& t) { std::filesystem::create_directory(t.Up("Sub.zip")); }, "C:\\UP\\SUB.ZIP", -1},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make(*this);
+    EXPECT_EQ(files.FirstMatchSize(change.dosName), change.size);
+  }
+  EXPECT_EQ(scannedEntries, afterFirst);
+}
+
+// Without watches (inotify's limits reached), a directory that keeps
+// changing is read again at most every 100 ms after the scan for its first
+// change, and shows the last change once that time is up.
+TEST_F(DirectoryIndexTest, WithoutWatchesABusyDirectoryIsScannedAgainAtMostEvery100Ms) {
+  FakeDirectoryWatcher refusing;
+  refusing.refuse = true;
+  LinuxFileSystem unwatched(environment, refusing);
+  int scans = 0;
+  unwatched.SetScanCheck([&] { ++scans; });
+  LetTheDirectoryAge();
+  ASSERT_EQ(unwatched.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
+  WriteFile(Up("first.zip"), "f");
+  EXPECT_EQ(unwatched.FirstMatchSize("C:\\UP\\FIRST.ZIP"), 1);  // the first change is seen at once
+  scans = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 40; ++i) {
+    WriteFile(Up(("busy" + std::to_string(i)).c_str()), "b");
+    unwatched.FirstMatchSize("C:\\UP\\BUSY" + std::to_string(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  int allowedScans = 1 + static_cast<int>(elapsed / DirectoryIndexCache::kBusyRescan);
+  // A scan reads at most the 3 files and the 40 busy ones.
+  EXPECT_LE(scans, allowedScans * 43);
+  std::this_thread::sleep_for(DirectoryIndexCache::kBusyRescan);
+  EXPECT_EQ(unwatched.FirstMatchSize("C:\\UP\\BUSY39"), 1);
+}
+
+// Notices the machine dropped leave no watch to trust: the next look-up of
+// each watched directory reads it again.
+TEST_F(DirectoryIndexTest, LostNoticesMakeAWatchedDirectoryScanAgain) {
+  FakeDirectoryWatcher watcher;
+  LinuxFileSystem watched(environment, watcher);
+  LetTheDirectoryAge();
+  ASSERT_EQ(watched.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
+  size_t watches = watcher.watches.size();  // the drive's directory and "up"
+  WriteFile(Up("new.zip"), "nnn");
+  watcher.queued.push_back(DirectoryNotice{DirectoryNotice::Kind::kNoticesLost, -1, "", false});
+  EXPECT_EQ(watched.FirstMatchSize("C:\\UP\\NEW.ZIP"), 3);
+  // "up" is read again under a new watch; the unchanged drive's directory
+  // keeps its index.
+  EXPECT_EQ(watcher.watches.size(), watches + 1);
+  EXPECT_EQ(watcher.unwatched.size(), 1u);
 }
 
 }  // namespace

@@ -66,6 +66,37 @@ TEST_F(LinuxFilesTest, FirstMatchSizeTakesTheFirstFileInByteOrder) {
   EXPECT_EQ(files.FirstMatchSize("C:\\NOWHERE\\*.*"), -1);
 }
 
+// A leading part and a name are the name they make together, whatever the
+// leading part ends in; the second look-up after each leading part uses
+// what the first took apart.
+TEST_F(LinuxFilesTest, FirstMatchSizeOfALeadingPartAndANameIsThatOfTheWholeName) {
+  scratch.Write("up/a.zip", "1");
+  scratch.Write("up/B.ZIP", "22");
+  scratch.Write("upx.zip", "333");
+  scratch.Write("root.txt", "4444");
+  scratch.MakeDirectory("up/sub");
+  scratch.Write("cwd.txt", "55555");
+  file_test::CurrentDirectoryGuard inScratch(scratch.path());
+  struct Case {
+    const char* leading;
+    const char* name;
+    int32_t size;
+  } cases[] = {
+      {"C:\\UP\\", "A.ZIP", 1},      {"C:\\UP\\", "b.zip", 2},  {"c:/Up/", "a.zip", 1},
+      {"C:\\UP", "X.ZIP", 3},          // no separator between: a name in C:'s directory
+      {"C:", "ROOT.TXT", 4},            {"C:\\", "root.txt", 4},     {"", "CWD.TXT", 5},
+      {"C:\\UP\\", "*.ZIP", 2},      {"C:\\UP\\", "SUB", -1},   {"C:\\UP\\", "", -1},
+      {"C:\\UP\\", "..\\ROOT.TXT", 4}, {"C:\\UP\\", "GONE.ZIP", -1}, {"C:\\NOWHERE\\", "A.ZIP", -1},
+  };
+  for (const Case& c : cases) {
+    std::string whole = std::string(c.leading) + c.name;
+    SCOPED_TRACE(whole);
+    EXPECT_EQ(files.FirstMatchSize(whole), c.size);
+    EXPECT_EQ(files.FirstMatchSize(c.leading, c.name), c.size);
+    EXPECT_EQ(files.FirstMatchSize(c.leading, c.name), c.size);
+  }
+}
+
 TEST_F(LinuxFilesTest, FirstMatchSizeSaturatesAbove2GiB) {
   std::string big = scratch.Write("big.bin", "");
   ASSERT_EQ(truncate(big.c_str(), 3LL << 30), 0);  // sparse: no disk used
