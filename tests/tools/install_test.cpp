@@ -1,15 +1,17 @@
 // cmake --install into a scratch prefix, then only the installed programs:
 // the builder makes a home with a remote call, the door runs it on a pty,
-// and the man page renders.
+// and the man pages render.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/files/file_test_support.h"
+#include "quillbrook_version.h"
 #include "support/caller_end.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
@@ -58,10 +60,15 @@ class InstallTest : public ::testing::Test {
 file_test::ScratchDirectory* InstallTest::prefix_ = nullptr;
 CommandRun InstallTest::install_;
 
-TEST_F(InstallTest, ProgramsSamplesAndManPageLandInTheirPlaces) {
-  for (const char* file : {"bin/quillbrook", "bin/make_bbs_home", "bin/quillbrook-check",
-                           "bin/quillbrook-monitor", "share/quillbrook/QUILLBY.INI", "share/quillbrook/quillby.ans",
-                           "share/quillbrook/quillby.asc", "share/man/man1/quillbrook.1"}) {
+constexpr const char* kManPages[] = {"quillbrook", "quillbrook-monitor", "quillbrook-check", "make_bbs_home"};
+
+TEST_F(InstallTest, ProgramsSamplesUnitsAndManPagesLandInTheirPlaces) {
+  for (const char* file : {"bin/quillbrook", "bin/make_bbs_home", "bin/quillbrook-check", "bin/quillbrook-monitor",
+                           "share/quillbrook/QUILLBY.INI", "share/quillbrook/quillby.ans",
+                           "share/quillbrook/quillby.asc", "share/quillbrook/quillbrook.socket",
+                           "share/quillbrook/quillbrook@.service", "share/man/man1/quillbrook.1",
+                           "share/man/man1/quillbrook-monitor.1", "share/man/man1/quillbrook-check.1",
+                           "share/man/man1/make_bbs_home.1"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(Installed(file))) << file;
   }
 }
@@ -89,19 +96,50 @@ TEST_F(InstallTest, InstalledDoorRunsARemoteCallOnAPty) {
   EXPECT_EQ(door.Wait(), 0) << door.output;
 }
 
-TEST_F(InstallTest, ManPageRendersWithoutWarnings) {
+// Every page passes groff's and man's warnings, carries the version in its
+// footer and points to the door's page or, the door's, to all the others.
+TEST_F(InstallTest, ManPagesRenderWithoutWarningsAndCarryTheVersion) {
   if (!HaveProgram("man") || !HaveProgram("groff")) GTEST_SKIP() << "man-db and groff-base are not installed";
-  const std::string page = Installed("share/man/man1/quillbrook.1");
-  CommandRun lint = RunCommand("groff -ww -z -man -Tutf8 '" + page + "'");
-  EXPECT_EQ(lint.exitCode, 0);
-  EXPECT_EQ(lint.output, "");
-  CommandRun shown = RunCommand("MANWIDTH=80 man -l '" + page + "'");
-  EXPECT_EQ(shown.exitCode, 0) << shown.output;
-  for (const char* section : {"SYNOPSIS", "OPTIONS", "ENVIRONMENT", "FILES", "EXIT STATUS", "SIGNALS", "EXAMPLES"}) {
+  for (const std::string name : kManPages) {
+    SCOPED_TRACE(name);
+    const std::string page = Installed("share/man/man1/" + name + ".1");
+    CommandRun lint = RunCommand("groff -ww -z -man -Tutf8 '" + page + "'");
+    EXPECT_EQ(lint.exitCode, 0);
+    EXPECT_EQ(lint.output, "");
+    // man's warnings alone: standard error into the pipe, the page away.
+    CommandRun warned = RunCommand("{ MANWIDTH=80 man --warnings -l '" + page + "' 2>&1 >/dev/null; }");
+    EXPECT_EQ(warned.exitCode, 0);
+    EXPECT_EQ(warned.output, "");
+    CommandRun shown = RunCommand("MANWIDTH=80 man -l '" + page + "'");
+    EXPECT_EQ(shown.exitCode, 0) << shown.output;
+    const std::string footer = shown.output.substr(shown.output.find_last_of('\n', shown.output.size() - 2) + 1);
+    EXPECT_EQ(footer.rfind(std::string("Quillbrook ") + kQuillbrookVersion + " ", 0), 0u) << footer;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(footer.find(upper + "(1)"), std::string::npos) << footer;
+    const std::string seeAlso = shown.output.substr(shown.output.find("SEE ALSO"));
+    for (const std::string other : kManPages) {
+      if (other != name && (name == "quillbrook" || other == "quillbrook")) {
+        EXPECT_NE(seeAlso.find(other + "(1)"), std::string::npos) << other;
+      }
+    }
+  }
+}
+
+TEST_F(InstallTest, DoorPageHasItsSectionsAndTheSysopKeys) {
+  if (!HaveProgram("man")) GTEST_SKIP() << "man-db is not installed";
+  CommandRun shown = RunCommand("MANWIDTH=80 man -l '" + Installed("share/man/man1/quillbrook.1") + "'");
+  ASSERT_EQ(shown.exitCode, 0) << shown.output;
+  for (const char* section :
+       {"SYNOPSIS", "OPTIONS", "SYSOP KEYS", "ENVIRONMENT", "FILES", "EXIT STATUS", "SIGNALS", "EXAMPLES"}) {
     EXPECT_NE(shown.output.find(section), std::string::npos) << section;
   }
   EXPECT_NE(shown.output.find("QUILLBROOK_COMn"), std::string::npos);
-  EXPECT_EQ(shown.output.find("warning:"), std::string::npos) << shown.output;
+  const std::string keys = shown.output.substr(shown.output.find("SYSOP KEYS"));
+  for (const char* key : {"F1", "F9", "F10", "PgUp", "Alt-=", "Alt-K", "Alt-C", "Alt-H", "Alt-D", "Alt-L", "Alt-J",
+                          "Alt-T", "Alt-S"}) {
+    EXPECT_NE(keys.find(key), std::string::npos) << key;
+  }
 }
 
 }  // namespace
