@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 
 #include "platform/screen/transcript_presenter.h"
 #include "support/caller_end.h"
 #include "support/pty_pair.h"
 #include "support/remote_call_home.h"
+#include "support/std_regex.h"
 
 namespace quillbrook {
 namespace {

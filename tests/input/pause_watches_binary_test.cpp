@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <regex>
 
 #include "support/caller_end.h"
 #include "support/pty_pair.h"
 #include "support/remote_call_home.h"
+#include "support/std_regex.h"
 
 namespace quillbrook {
 namespace {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "support/door_process.h"
 #include "support/pty_pair.h"
 #include "support/run_binary.h"
+#include "support/std_regex.h"
 #include "support/write_counter.h"
 #include "support/test_text.h"
 

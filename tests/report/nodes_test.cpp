@@ -7,12 +7,12 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <regex>
 #include <thread>
 
 #include "bbs_home/bbs_home.h"
 #include "support/door_process.h"
 #include "support/report_home.h"
+#include "support/std_regex.h"
 #include "support/test_text.h"
 
 namespace quillbrook {

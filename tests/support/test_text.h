@@ -1,9 +1,10 @@
 #pragma once
 // Small text helpers shared by the tests.
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+
+#include "support/std_regex.h"
 
 namespace quillbrook::testing {
 
