@@ -1,13 +1,15 @@
-// The terminal presenter and the terminal keyboard on a real terminal: this
-// test executable runs itself in a tmux pane, draws a screen there, reads
-// keys that tmux types, and puts the terminal back; tmux is the judge.
+// The terminal presenter and the terminal keyboard on a real terminal: a
+// child of the test draws a screen on a tmux pane's terminal, reads keys
+// that tmux types, and puts the terminal back; tmux is the judge.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -31,13 +33,25 @@ void Touch(const std::string& directory, const std::string& name, const std::str
   std::ofstream(directory + "/" + name) << text;
 }
 
-// The part played inside the pane. Standard output is not the terminal there
-// (the test's own report goes elsewhere), so the screen is drawn on /dev/tty.
-TEST(TerminalInPane, DISABLED_DrawReadKeysRestore) {
-  const char* directory = std::getenv("QUILLBROOK_PANE_DIR");
-  ASSERT_NE(directory, nullptr);
-  const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
+// The terminal's settings as stty lists them.
+std::string SttySettings(const std::string& terminalPath) {
+  std::string text;
+  FILE* stty = popen(("stty -a -F '" + terminalPath + "'").c_str(), "r");
+  if (stty == nullptr) return text;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, stty)) > 0) text.append(buffer, got);
+  pclose(stty);
+  return text;
+}
+
+// The sysop's side, played by a child process on the pane's terminal: it
+// draws, reads keys, lets a program have the terminal, draws again and puts
+// the terminal back, and says how far it got by files in the directory. Its
+// exit code is 0 when every step was taken.
+int PlayOnTerminal(const std::string& terminalPath, const std::string& directory) {
+  const int terminal = open(terminalPath.c_str(), O_RDWR | O_NOCTTY);
+  if (terminal < 0) return 2;
   auto console = MakeLocalConsole(LocalScreenTarget::kTerminal, terminal);
   TerminalKeyboard keyboard(terminal);
   auto writeChars = [&](std::string_view bytes) {
@@ -69,7 +83,7 @@ TEST(TerminalInPane, DISABLED_DrawReadKeysRestore) {
   console->Restore();
   keyboard.Restore();
   const std::string scribble = "shell was here\r\n";
-  ASSERT_EQ(write(terminal, scribble.data(), scribble.size()), static_cast<ssize_t>(scribble.size()));
+  if (write(terminal, scribble.data(), scribble.size()) != static_cast<ssize_t>(scribble.size())) return 3;
   console->Resume();
   keyboard.Resume();
   Touch(directory, "resumed");
@@ -78,27 +92,46 @@ TEST(TerminalInPane, DISABLED_DrawReadKeysRestore) {
   writeChars("bye\r\n");
   console->Restore();
   keyboard.Restore();
+  return 0;
 }
 
-std::string SelfPath() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, length) : std::string();
-}
-
+// The pane runs a program that holds its terminal and reads nothing; the
+// sysop's side plays on that terminal from a child of the test.
 class TerminalPresenterPaneTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
-    const std::string command =
-        "QUILLBROOK_PANE_DIR='" + pane_.Directory() + "' '" + SelfPath() +
-        "' --gtest_also_run_disabled_tests --gtest_filter=TerminalInPane.DISABLED_DrawReadKeysRestore"
-        " >report.txt 2>&1; stty -a >stty.txt; touch done; exec sleep 60";
-    ASSERT_TRUE(pane_.Start(command));
+    ASSERT_TRUE(pane_.Start("exec sleep 120"));
+    terminal_ = pane_.Display("#{pane_tty}");
+    if (!terminal_.empty() && terminal_.back() == '\n') terminal_.pop_back();
+    ASSERT_FALSE(terminal_.empty());
+    player_ = fork();
+    ASSERT_GE(player_, 0);
+    if (player_ == 0) _exit(PlayOnTerminal(terminal_, pane_.Directory()));
     ASSERT_TRUE(pane_.WaitForFile("drawn"));
+  }
+  void TearDown() override {
+    if (player_ > 0) {
+      kill(player_, SIGKILL);
+      waitpid(player_, nullptr, 0);
+    }
+  }
+  // The player's exit code once it has ended, -1 when it has not within the time.
+  int PlayerEnd(int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+      int status = 0;
+      if (waitpid(player_, &status, WNOHANG) == player_) {
+        player_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(20000);
+    }
+    return -1;
   }
 
   TmuxPane pane_;
+  std::string terminal_;
+  pid_t player_ = -1;
 };
 
 TEST_F(TerminalPresenterPaneTest, DrawsCellsInColourReadsKeysAndPutsTheTerminalBack) {
@@ -137,7 +170,8 @@ TEST_F(TerminalPresenterPaneTest, DrawsCellsInColourReadsKeysAndPutsTheTerminalB
   EXPECT_EQ(TmuxPane::RowText(rows[0]), "Yellow on blue");  // drawn again over the program's output
   EXPECT_EQ(pane_.Capture().find("shell was here"), std::string::npos);
   system(("tmux -S '" + pane_.Directory() + "/tmux.sock' send-keys z").c_str());
-  ASSERT_TRUE(pane_.WaitForFile("done"));
+  ASSERT_EQ(PlayerEnd(), 0);
+  ASSERT_TRUE(pane_.WaitForFile("key-after-resume"));
   EXPECT_EQ(pane_.ReadFile("key-after-resume"), "122 ");
 
   rows = pane_.Cells();
@@ -146,12 +180,11 @@ TEST_F(TerminalPresenterPaneTest, DrawsCellsInColourReadsKeysAndPutsTheTerminalB
   EXPECT_EQ(TmuxPane::RowText(rows[0]), "Yellow on blue");  // the screen stays
   EXPECT_EQ(pane_.Display("#{cursor_flag} #{wrap_flag} #{cursor_x} #{cursor_y}"), "1 1 0 24\n");
   std::set<std::string> settings;
-  std::istringstream stty(pane_.ReadFile("stty.txt"));
+  std::istringstream stty(SttySettings(terminal_));
   for (std::string word; stty >> word;) settings.insert(word);
   for (const char* setting : {"icanon", "echo", "isig", "icrnl", "ixon", "opost"}) {
     EXPECT_TRUE(settings.count(setting)) << setting << " is off after the end";
   }
-  EXPECT_NE(pane_.ReadFile("report.txt").find("[  PASSED  ] 1 test"), std::string::npos);
 }
 
 }  // namespace
