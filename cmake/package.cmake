@@ -7,12 +7,15 @@ set(CPACK_PACKAGE_NAME quillbrook)
 set(CPACK_PACKAGE_VENDOR "Quillbrook")
 set(CPACK_PACKAGE_CONTACT "Quillbrook maintainers <maintainers@users.noreply.c-seed-ff37661b.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "BBS door that shows the uploads of today and yesterday")
+# The long description, in lines short enough for dpkg's listing.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A multi-node BBS starts the door for one caller on one node; it shows the caller, conference by "
-    "conference, how many files were uploaded today and yesterday, how many are gone again and how "
-    "many bytes they hold, then hands the caller back. With the node monitor quillbrook-monitor, the "
-    "home checker quillbrook-check, the sample home builder make_bbs_home and systemd units that serve "
-    "the door on a TCP port.")
+    "A multi-node BBS starts the door for one caller on one node, and the door\n"
+    "shows the caller, conference by conference, how many files were uploaded\n"
+    "today and yesterday, how many are gone again and how many bytes they\n"
+    "hold, then hands the caller back. With the node monitor\n"
+    "quillbrook-monitor, the home checker quillbrook-check, the sample home\n"
+    "builder make_bbs_home and systemd units that serve the door on a TCP\n"
+    "port.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

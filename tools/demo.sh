@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Builds the door, writes a fresh sample BBS home (uploads dated today and
-# yesterday) and runs the door on it for node 1 in local mode.
+# yesterday) and runs the door on it for node 1 in local mode. The door
+# shows its local screen on the terminal and waits there for a key, so the
+# demo needs a terminal as standard input and output.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+if [ ! -t 0 ] || [ ! -t 1 ]; then
+  echo "demo: needs a terminal (standard input and output): the door waits for a key at its end" \
+    "and would wait for the inactivity limit here; run tools/demo.sh from a terminal" >&2
+  exit 1
+fi
 echo "demo: configuring the build in build/"
 cmake -S "$top" -B "$top/build" -G Ninja >/dev/null
 echo "demo: building quillbrook and make_bbs_home (the first build takes a minute)"

@@ -6,9 +6,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANITIZED_BUILD_DIR:-$top/build-asan}
-# Warnings stay warnings here: with the sanitizers' instrumentation GCC
-# reports uninitialised values inside the standard library that are not
-# there; the plain build is the one that CI holds free of warnings.
+# Warnings stay warnings here, since the sanitizers' instrumentation can
+# make GCC see faults that are not there; the plain build is the one that CI
+# holds free of warnings. The known ones (inside <regex>) are silenced where
+# they arise, in tests/support/std_regex.h, so a passing run shows none.
 cmake -S "$top" -B "$build" -G Ninja -DQUILLBROOK_TESTS=ON -DQUILLBROOK_SANITIZE=ON \
   -DQUILLBROOK_WERROR=OFF >/dev/null
 cmake --build "$build"

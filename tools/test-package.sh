@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the Debian package (cpack) in build-package, installs it with
+# dpkg -i, runs the installed door in local mode on a home made by the
+# installed make_bbs_home, removes the package with dpkg -r and checks that
+# no file it installed is left. It installs into the system: root only, on a
+# machine without a quillbrook package (CI runs it after tools/test.sh).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${PACKAGE_BUILD_DIR:-$top/build-package}
+say() { echo "test-package: $*"; }
+fail() {
+  echo "test-package: FAILED: $*" >&2
+  exit 1
+}
+
+[ "$(id -u)" -eq 0 ] || fail "dpkg -i needs root"
+if dpkg-query -W -f='${Status}' quillbrook 2>/dev/null | grep -q ' installed$'; then
+  fail "a quillbrook package is installed already; this test would replace and remove it"
+fi
+
+werror=${QUILLBROOK_WERROR:-OFF}
+cmake -S "$top" -B "$build" -G Ninja -DQUILLBROOK_WERROR="$werror" >/dev/null
+cmake --build "$build"
+rm -f "$build"/quillbrook_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+package=$(ls "$build"/quillbrook_*.deb)
+say "built $(basename "$package")"
+dpkg-deb --field "$package" Package Version Depends Recommends
+
+work=$(mktemp -d)
+installed=0
+cleanup() {
+  [ "$installed" -eq 1 ] && dpkg -r quillbrook >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+dpkg -i "$package"
+installed=1
+dpkg-query -L quillbrook >"$work/files"
+
+# A sample home from the installed builder, run by the installed door in
+# local mode; without a pause at the end, since nobody presses a key here.
+/usr/bin/make_bbs_home "$work/home" 1
+sed -i 's/^PauseAtEnd=Yes/PauseAtEnd=No/' "$work/home/DOOR/QUILLBY.INI"
+code=0
+(cd "$work/home/DOOR" && QUILLBROOK_DRIVE_C="$work/home" PCEXPRESS='C:\BBS' \
+  QUILLBROOK_MONITOR_DIR="$work/monitor" timeout 60 /usr/bin/quillbrook -N1 -L </dev/null >"$work/door.txt" 2>&1) ||
+  code=$?
+[ "$code" -eq 0 ] || fail "the installed door ended with $code: $(cat "$work/door.txt")"
+for text in "Welcome back, SAMPLE CALLER" "| 001 | Main Board " "| 002 | Programming "; do
+  grep -q "$text" "$work/door.txt" || fail "the installed door's report lacks \"$text\": $(cat "$work/door.txt")"
+done
+say "the installed door ran a local call on a home made by the installed make_bbs_home"
+MANWIDTH=80 man -l /usr/share/man/man1/quillbrook.1 | grep -q "SYSOP KEYS" || fail "man quillbrook is not there"
+
+dpkg -r quillbrook >/dev/null
+installed=0
+left=()
+while IFS= read -r path; do
+  # Directories the system shares with other packages stay; the package's
+  # own go with its last file.
+  if [ -e "$path" ] && { [ ! -d "$path" ] || [ "$path" = /usr/share/quillbrook ]; }; then left+=("$path"); fi
+done <"$work/files"
+[ ${#left[@]} -eq 0 ] || fail "dpkg -r left: ${left[*]}"
+status=$(dpkg-query -W -f='${Status}' quillbrook 2>/dev/null || true)
+case "$status" in
+  "" | *not-installed) ;;
+  *) fail "after dpkg -r the package is \"$status\"" ;;
+esac
+say "dpkg -i installed it and dpkg -r removed every file it put there"
