@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package (cpack) in build-package, installs it with
 # dpkg -i, runs the installed door in local mode on a home made by the
-# installed make_bbs_home, removes the package with dpkg -r and checks that
+# installed make_bbs_home, has systemd-analyze verify the installed units,
+# removes the package with dpkg -r and checks that
 # no file it installed is left. It installs into the system: root only, on a
 # machine without a quillbrook package (CI runs it after tools/test.sh).
 set -euo pipefail
@@ -53,6 +54,17 @@ for text in "Welcome back, SAMPLE CALLER" "| 001 | Main Board " "| 002 | Program
 done
 say "the installed door ran a local call on a home made by the installed make_bbs_home"
 MANWIDTH=80 man -l /usr/share/man/man1/quillbrook.1 | grep -q "SYSOP KEYS" || fail "man quillbrook is not there"
+
+# The installed units as systemd reads them, the service's ExecStart found
+# among the installed programs; an instance stands for the template.
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$work/units"
+  cp /usr/share/quillbrook/quillbrook.socket /usr/share/quillbrook/quillbrook@.service "$work/units/"
+  cp /usr/share/quillbrook/quillbrook@.service "$work/units/quillbrook@1.service"
+  (cd "$work/units" && SYSTEMD_UNIT_PATH="$work/units:" systemd-analyze verify ./quillbrook.socket ./quillbrook@1.service) ||
+    fail "systemd-analyze verify finds fault with the installed units"
+  say "systemd accepts the installed units"
+fi
 
 dpkg -r quillbrook >/dev/null
 installed=0
