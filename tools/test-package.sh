@@ -2,9 +2,9 @@
 # Builds the Debian package (cpack) in build-package, installs it with
 # dpkg -i, runs the installed door in local mode on a home made by the
 # installed make_bbs_home, has systemd-analyze verify the installed units,
-# removes the package with dpkg -r and checks that
-# no file it installed is left. It installs into the system: root only, on a
-# machine without a quillbrook package (CI runs it after tools/test.sh).
+# removes the package with dpkg -r and checks that no file it installed is
+# left. It installs into the system: root only, on a machine without a
+# quillbrook package (CI runs it after tools/test.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${PACKAGE_BUILD_DIR:-$top/build-package}
