@@ -29,8 +29,8 @@ std::unique_ptr<LinuxSerialLine> OpenOn(int inFd, int outFd, testing::FakeClock&
   LineDescriptors fds{inFd, outFd};
   auto end = standardIo ? OpenStandardIoEnd(fds, false, clock) : OpenLineEnd(fds, false, clock);
   if (!end) return nullptr;
-  std::unique_ptr<LineFraming> framing;
-  if (telnet) framing = std::make_unique<TelnetLineFraming>(); else framing = std::make_unique<LineFraming>();
+  std::unique_ptr<LineFraming> framing = std::make_unique<LineFraming>();
+  if (telnet) framing = std::make_unique<TelnetLineFraming>();
   return std::make_unique<LinuxSerialLine>(std::move(end), std::move(framing), 5000, 5000, clock);
 }
 
