@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/line/serial_line_linux.h"
+#include "platform/line/line_open.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment.h"
 #include "platform/transfer/file_transfer_linux.h"
@@ -147,8 +147,8 @@ Run Relayed(Scratch& scratch, const std::string& sender, bool& ok) {
   LinuxClock clock;
   SenderEnvironment environment;
   environment.values["QUILLBROOK_SZ"] = sender;
-  LineDescriptors fds{c.door, c.door, false, false, false};
-  std::unique_ptr<LinuxSerialLine> line = LinuxSerialLine::Open(fds, 5000, 5000, false, clock);
+  std::unique_ptr<SerialLine> line =
+      OpenLine(*ParseLineName("fd:" + std::to_string(c.door)), 5000, 5000, false, clock);
   pid_t rz = SpawnRz(c.caller, inbox.string());
   LinuxFileTransfer transfer(environment, clock);
   CarrierWatch watch(*line);

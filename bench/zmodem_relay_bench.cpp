@@ -24,7 +24,7 @@
 
 #include "platform/system/environment.h"
 #include "platform/system/clock_linux.h"
-#include "platform/line/serial_line_linux.h"
+#include "platform/line/line_open.h"
 #include "platform/transfer/file_transfer_linux.h"
 
 extern char** environ;
@@ -156,8 +156,8 @@ bool Relayed(Scratch& scratch, RelayTimes& times) {
   Connection c = Loopback();
   LinuxClock clock;
   PathEnvironment environment;
-  LineDescriptors fds{c.door, c.door, false, false, false};
-  std::unique_ptr<LinuxSerialLine> line = LinuxSerialLine::Open(fds, 5000, 5000, false, clock);
+  std::unique_ptr<SerialLine> line =
+      OpenLine(*ParseLineName("fd:" + std::to_string(c.door)), 5000, 5000, false, clock);
   auto start = std::chrono::steady_clock::now();
   pid_t rz = SpawnOn(c.caller, {"rz", "-b"}, (scratch.root / "inbox").string());
   int rzStatus = -1;

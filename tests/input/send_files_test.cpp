@@ -12,7 +12,7 @@
 #include "platform/line/line_test_support.h"
 #include "platform/system/program_end.h"
 #include "platform/system/clock_linux.h"
-#include "platform/line/serial_line_linux.h"
+#include "platform/line/line_open.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "platform/transfer/zmodem_caller.h"
 #include "support/door_fixture.h"
@@ -59,7 +59,7 @@ TEST_F(SendFilesTest, ACallerWhoHangsUpMidTransferEndsTheDoorWith99) {
   file = fixture.home.Write("outbox/big.bin", std::string(4 << 20, 'y'));
   line_test::PtyPair pty;
   int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
-  door.port = LinuxSerialLine::Open({slave, slave, true, false, false}, 5000, 5000, false, clock);
+  door.port = OpenLine(*ParseLineName("fd:" + std::to_string(slave)), 5000, 5000, false, clock);
   int master = pty.master;
   pty.master = -1;
   file_test::ScratchDirectory inbox;
@@ -87,7 +87,7 @@ TEST_F(SendFilesTest, TheReceiversAnswerToTheCancelIsNoKey) {
   file = fixture.home.Write("outbox/big.bin", std::string(4 << 20, 'y'));
   line_test::PtyPair pty;
   int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
-  door.port = LinuxSerialLine::Open({slave, slave, true, false, false}, 5000, 5000, false, clock);
+  door.port = OpenLine(*ParseLineName("fd:" + std::to_string(slave)), 5000, 5000, false, clock);
   int master = pty.master;
   pty.master = -1;
   file_test::ScratchDirectory inbox;

@@ -1,45 +1,129 @@
 #include "platform/line/line_open.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/line/modem_end_linux.h"
+#include "platform/line/serial_line_linux.h"
+#include "platform/line/serial_tty.h"
+#include "platform/line/socket_end_linux.h"
+#include "platform/line/stdio_end_linux.h"
+#include "platform/line/tcp_end_linux.h"
+#include "platform/line/telnet_line_framing.h"
+#include "platform/line/tty_end_linux.h"
+#include "platform/line/utf8_serial_line.h"
 
 namespace quillbrook {
 
 namespace {
 
-std::optional<LineDescriptors> OpenDevice(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  if (!isatty(fd)) {
-    close(fd);
-    return std::nullopt;
+bool Readable(int flags) { return (flags & O_ACCMODE) != O_WRONLY; }
+bool Writable(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+
+bool IsSocket(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// A write to a closed pipe or socket must end in EPIPE, which is a lost
+// carrier, not in a signal that kills the door. A handler that someone
+// installed on purpose is left in place.
+void IgnoreSigpipeUnlessHandled() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0) return;
+  if (current.sa_handler != SIG_DFL) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+std::optional<FoundDescriptors> Usable(const LineDescriptors& fds) {
+  FoundDescriptors found{fds, fcntl(fds.inFd, F_GETFL), fcntl(fds.outFd, F_GETFL)};
+  if (found.inFlags < 0 || found.outFlags < 0) return std::nullopt;
+  if (!Readable(found.inFlags) || !Writable(found.outFlags)) return std::nullopt;
+  return found;
+}
+
+template <typename End, typename... Args>
+std::unique_ptr<LineEnd> Make(bool standardIo, Args&&... args) {
+  if (standardIo) return std::make_unique<LinuxStdioEnd<End>>(std::forward<Args>(args)...);
+  return std::make_unique<End>(std::forward<Args>(args)...);
+}
+
+// The kind is asked of the input for a tty and of the output for a socket.
+std::unique_ptr<LineEnd> EndFor(const LineDescriptors& fds, bool standardIo, bool fossil,
+                                Clock& clock) {
+  std::optional<FoundDescriptors> found = Usable(fds);
+  if (!found) return nullptr;
+  IgnoreSigpipeUnlessHandled();
+  termios settings{};
+  if (ReadTtySettings(fds.inFd, settings)) {
+    if (HasModemLines(fds.inFd)) {
+      return Make<LinuxModemEnd>(standardIo, *found, settings, fossil, clock);
+    }
+    return Make<LinuxTtyEnd>(standardIo, *found, settings, fossil);
   }
-  LineDescriptors fds;
-  fds.inFd = fds.outFd = fd;
-  fds.opened = true;
-  return fds;
+  if (IsSocket(fds.outFd)) {
+    if (Corkable(fds.outFd)) return Make<LinuxTcpEnd>(standardIo, *found);
+    return Make<LinuxSocketEnd>(standardIo, *found);
+  }
+  return Make<LinuxDescriptorEnd>(standardIo, *found);
+}
+
+std::unique_ptr<LineEnd> OpenDeviceEnd(const std::string& path, bool fossil, Clock& clock) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<LineEnd> end;
+  if (isatty(fd)) end = OpenLineEnd({fd, fd}, fossil, clock);
+  if (!end) close(fd);
+  return end;
+}
+
+std::unique_ptr<LineEnd> OpenNamedEnd(const LineName& name, bool fossil, Clock& clock) {
+  switch (name.kind) {
+    case LineKind::kDevice:
+      return OpenDeviceEnd(name.path, fossil, clock);
+    case LineKind::kStdio:
+      return OpenStandardIoEnd({STDIN_FILENO, STDOUT_FILENO}, fossil, clock);
+    case LineKind::kDescriptor:
+    case LineKind::kTelnet:
+      return OpenLineEnd({name.fd, name.fd}, fossil, clock);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<LineFraming> FramingFor(const LineName& name) {
+  if (name.kind == LineKind::kTelnet) return std::make_unique<TelnetLineFraming>();
+  return std::make_unique<LineFraming>();
 }
 
 }  // namespace
 
-std::optional<LineDescriptors> OpenLineDescriptors(const LineName& name) {
-  LineDescriptors fds;
-  switch (name.kind) {
-    case LineKind::kDevice:
-      return OpenDevice(name.path);
-    case LineKind::kStdio:
-      fds.inFd = STDIN_FILENO;
-      fds.outFd = STDOUT_FILENO;
-      fds.standardIo = true;
-      return fds;
-    case LineKind::kTelnet:
-      fds.telnet = true;
-      [[fallthrough]];
-    case LineKind::kDescriptor:
-      fds.inFd = fds.outFd = name.fd;
-      return fds;
-  }
-  return std::nullopt;
+std::unique_ptr<LineEnd> OpenLineEnd(const LineDescriptors& fds, bool fossil, Clock& clock) {
+  return EndFor(fds, false, fossil, clock);
+}
+
+std::unique_ptr<LineEnd> OpenStandardIoEnd(const LineDescriptors& fds, bool fossil,
+                                           Clock& clock) {
+  return EndFor(fds, true, fossil, clock);
+}
+
+std::unique_ptr<SerialLine> OpenLine(const LineName& name, size_t inputSize, size_t outputSize,
+                                     bool fossil, Clock& clock) {
+  std::unique_ptr<LineEnd> end = OpenNamedEnd(name, fossil, clock);
+  if (!end) return nullptr;
+  std::unique_ptr<SerialLine> line = std::make_unique<LinuxSerialLine>(
+      std::move(end), FramingFor(name), inputSize, outputSize, clock);
+  if (name.utf8) line = std::make_unique<Utf8SerialLine>(std::move(line));
+  return line;
 }
 
 }  // namespace quillbrook

@@ -4,9 +4,7 @@
 
 #include "platform/line/line_name.h"
 #include "platform/line/line_open.h"
-#include "platform/line/utf8_serial_line.h"
 #include "platform/line/null_serial_line.h"
-#include "platform/line/serial_line_linux.h"
 
 namespace quillbrook {
 
@@ -47,12 +45,9 @@ std::unique_ptr<SerialLine> LinuxSerialLineLayer::OpenNamedLine(int portIndex,
   std::string value = environment_.Get(LineVariable(portIndex));
   if (value.empty() && !fossil) value = DefaultUartDevice(portIndex);
   std::optional<LineName> name = ParseLineName(value);
-  std::optional<LineDescriptors> fds;
-  if (name) fds = OpenLineDescriptors(*name);
   std::unique_ptr<SerialLine> line;
-  if (fds) line = LinuxSerialLine::Open(*fds, inputSize, outputSize, fossil, clock_);
+  if (name) line = OpenLine(*name, inputSize, outputSize, fossil, clock_);
   if (!line) status_ = cannotOpen;
-  if (line && name->utf8) line = std::make_unique<Utf8SerialLine>(std::move(line));
   return line;
 }
 

@@ -1,15 +1,12 @@
 // Moving bytes between the descriptors and the line's buffers.
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/uio.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "platform/line/serial_line_linux.h"
-#include "platform/line/serial_tty.h"
 
 namespace quillbrook {
 
@@ -30,9 +27,9 @@ void LinuxSerialLine::ReadInput() {
   uint8_t piece[kReadPiece];
   while (Active() && input_.Free() > 0) {
     size_t wanted = std::min(sizeof piece, input_.Free());
-    ssize_t got = read(fds_.inFd, piece, wanted);
+    ssize_t got = read(end_->InFd(), piece, wanted);
     if (got > 0) {
-      StoreInput(piece, static_cast<size_t>(got));
+      framing_->Received({piece, static_cast<size_t>(got)}, input_, output_);
       if (static_cast<size_t>(got) < wanted) break;
     } else if (got == 0) {
       broken_ = true;  // end of file: the other end is closed
@@ -41,23 +38,7 @@ void LinuxSerialLine::ReadInput() {
       break;
     }
   }
-  UpdateReceiveFlow();
-}
-
-void LinuxSerialLine::StoreInput(const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    if (!telnet_) {
-      input_.Push(bytes[i]);
-      continue;
-    }
-    TelnetStep step = telnetInput_.Feed(bytes[i]);
-    // An answer that finds no room is dropped rather than let grow the
-    // output; the caller's client asks again or does without.
-    if (step.hasReply && output_.Free() >= step.reply.size()) {
-      for (uint8_t byte : step.reply) output_.Push(byte);
-    }
-    if (step.hasData) input_.Push(step.data);
-  }
+  InputChanged();
 }
 
 // The ring's one or two pieces go in one system call.
@@ -67,23 +48,13 @@ void LinuxSerialLine::WriteOutput() {
     auto second = output_.SecondPiece();
     iovec pieces[2] = {{const_cast<uint8_t*>(first.data()), first.size()},
                        {const_cast<uint8_t*>(second.data()), second.size()}};
-    int count = second.empty() ? 1 : 2;
-    ssize_t sent;
-    if (socket_) {
-      msghdr message{};
-      message.msg_iov = pieces;
-      message.msg_iovlen = static_cast<size_t>(count);
-      sent = sendmsg(fds_.outFd, &message, MSG_NOSIGNAL);
-    } else {
-      sent = writev(fds_.outFd, pieces, count);
-    }
+    ssize_t sent = end_->Write(pieces, second.empty() ? 1 : 2);
     if (sent > 0) {
       size_t done = static_cast<size_t>(sent);
       size_t inFirst = std::min(done, first.size());
-      NoteWritten(first.data(), inFirst);
-      if (done > inFirst) NoteWritten(second.data(), done - inFirst);
+      framing_->Wrote(first.first(inFirst));
+      if (done > inFirst) framing_->Wrote(second.first(done - inFirst));
       output_.Drop(done);
-      corkedBytes_ = corkable_;
     } else if (sent == 0 || WouldBlock(errno)) {
       return;
     } else if (errno != EINTR) {
@@ -92,39 +63,13 @@ void LinuxSerialLine::WriteOutput() {
   }
 }
 
-// Tracks whether the wire stands after a lone IAC, so that a flush of the
-// output never leaves the caller's client waiting for a command byte.
-void LinuxSerialLine::NoteWritten(const uint8_t* bytes, size_t count) {
-  if (!telnet_) return;
-  for (size_t i = 0; i < count; ++i) {
-    wireAfterIac_ = bytes[i] == telnet::kIac && !wireAfterIac_;
-  }
-}
-
-// Without modem lines the carrier is the other end being open: no hang-up
-// on either descriptor, no end of file.
-bool LinuxSerialLine::PeerGone() {
-  pollfd fds[2] = {{fds_.inFd, POLLIN | POLLRDHUP, 0}, {fds_.outFd, 0, 0}};
-  nfds_t count = fds_.outFd == fds_.inFd ? 1 : 2;
-  if (poll(fds, count, 0) <= 0) return false;
-  bool gone = (fds[0].revents & (kHungUp | POLLRDHUP)) != 0;
-  if (count == 2 && (fds[1].revents & kHungUp)) gone = true;
-  if (gone) broken_ = true;
-  return gone;
-}
-
-bool LinuxSerialLine::AskCarrierDetect() {
-  return carrierDetect_.Present(clock_.Ticks(), [this] { return CarrierDetect(fds_.inFd); });
-}
-
 bool LinuxSerialLine::CarrierPresent() {
   if (broken_) return false;
-  if (modemLines_) return AskCarrierDetect();
-  if (waitSawNoHangUp_ && !suspended_) {
-    waitSawNoHangUp_ = false;
-    return true;
-  }
-  return !PeerGone();
+  bool peerSeenOpen = waitSawNoHangUp_ && !suspended_;
+  if (peerSeenOpen) waitSawNoHangUp_ = false;
+  CarrierAnswer answer = end_->Carrier(peerSeenOpen);
+  if (answer == CarrierAnswer::kGone) broken_ = true;
+  return answer == CarrierAnswer::kPresent;
 }
 
 bool LinuxSerialLine::ByteWaiting() {
@@ -133,58 +78,54 @@ bool LinuxSerialLine::ByteWaiting() {
     return false;
   }
   if (input_.Empty()) ReadInput();
-  if (DropEnterTail() && input_.Empty()) ReadInput();
+  if (DropKeyEnd() && input_.Empty()) ReadInput();
   return !input_.Empty();
 }
 
 uint8_t LinuxSerialLine::ReceiveByte() {
   if (input_.Empty()) ReadInput();
-  if (DropEnterTail() && input_.Empty()) ReadInput();
+  if (DropKeyEnd() && input_.Empty()) ReadInput();
   if (input_.Empty()) {
     status_ = port_status::kNothingReceived;
     return 0;
   }
   status_ = port_status::kOk;
   uint8_t byte = input_.Pop();
-  if (telnet_) enterKey_.Took(byte);
-  UpdateReceiveFlow();
+  framing_->TookKey(byte);
+  InputChanged();
   return byte;
 }
 
 // The NUL or LF after the CR of a telnet client's Enter key: true when the
 // oldest byte held was one and is gone.
-bool LinuxSerialLine::DropEnterTail() {
-  if (!telnet_ || input_.Empty()) return false;
-  uint8_t next = input_.FrontPiece().front();
-  if (!enterKey_.IsEnterTail(next)) return false;
-  enterKey_.Took(input_.Pop());
-  UpdateReceiveFlow();
+bool LinuxSerialLine::DropKeyEnd() {
+  if (input_.Empty() || !framing_->EndsKeyBefore(input_.FrontPiece().front())) return false;
+  framing_->TookKey(input_.Pop());
+  InputChanged();
   return true;
 }
 
 bool LinuxSerialLine::CanSend() {
-  if (output_.Free() >= SendRoom()) return true;
+  if (output_.Free() >= framing_->MostPerByte()) return true;
   WriteOutput();
-  if (output_.Free() >= SendRoom()) return true;
+  if (output_.Free() >= framing_->MostPerByte()) return true;
   return !CarrierPresent();
 }
 
-// Telnet doubling happens here, on the way into the buffer.
+// The framing (telnet's doubled FFh) happens here, on the way into the
+// buffer.
 void LinuxSerialLine::SendByte(uint8_t byte) {
-  std::array<uint8_t, 2> bytes{byte, 0};
-  int count = telnet_ ? TelnetEncode(byte, bytes) : 1;
-  if (broken_ || output_.Free() < static_cast<size_t>(count)) {
+  if (broken_ || framing_->Frame({&byte, 1}, output_) == 0) {
     status_ = port_status::kOutputFull;
     return;
   }
-  for (int i = 0; i < count; ++i) output_.Push(bytes[i]);
   status_ = port_status::kOk;
-  if (output_.Free() < SendRoom()) WriteOutput();
+  if (output_.Free() < framing_->MostPerByte()) WriteOutput();
 }
 
 void LinuxSerialLine::SendPending() {
   WriteOutput();
-  PushCorked();
+  end_->Push();
 }
 
 void LinuxSerialLine::SendPrinted() { WriteOutput(); }
@@ -194,16 +135,11 @@ void LinuxSerialLine::SendPrinted() { WriteOutput(); }
 size_t LinuxSerialLine::SendBytes(std::span<const uint8_t> bytes) {
   size_t taken = 0;
   while (taken < bytes.size() && !broken_) {
-    std::array<uint8_t, 2> encoded{bytes[taken], 0};
-    int count = telnet_ ? TelnetEncode(bytes[taken], encoded) : 1;
-    if (output_.Free() < static_cast<size_t>(count)) {
-      size_t before = output_.Size();
-      WriteOutput();
-      if (output_.Size() == before) break;  // the descriptor takes no more now
-      continue;
-    }
-    for (int i = 0; i < count; ++i) output_.Push(encoded[i]);
-    ++taken;
+    taken += framing_->Frame(bytes.subspan(taken), output_);
+    if (taken == bytes.size()) break;
+    size_t before = output_.Size();
+    WriteOutput();
+    if (output_.Size() == before) break;  // the descriptor takes no more now
   }
   if (broken_) taken = bytes.size();
   WriteOutput();
@@ -219,8 +155,8 @@ size_t LinuxSerialLine::ReceiveBytes(std::span<uint8_t> into) {
   size_t got = 0;
   while (got < into.size() && !input_.Empty()) into[got++] = input_.Pop();
   if (got > 0) {
-    enterKey_.Forget();
-    UpdateReceiveFlow();
+    framing_->Relayed();
+    InputChanged();
   }
   return got;
 }
@@ -228,29 +164,27 @@ size_t LinuxSerialLine::ReceiveBytes(std::span<uint8_t> into) {
 void LinuxSerialLine::FlushInput() {
   status_ = port_status::kOk;
   input_.Clear();
-  if (tty_ && Active()) tcflush(fds_.inFd, TCIFLUSH);
-  UpdateReceiveFlow();
+  if (Active()) end_->FlushInput();
+  InputChanged();
 }
 
 void LinuxSerialLine::FlushOutput() {
   status_ = port_status::kOk;
   output_.Clear();
-  if (tty_ && Active()) tcflush(fds_.outFd, TCOFLUSH);
-  // The IAC on the wire gets its partner: the caller sees one FFh, and the
-  // next command is read as a command.
-  if (wireAfterIac_) output_.Push(telnet::kIac);
+  if (Active()) end_->FlushOutput();
+  framing_->OutputFlushed(output_);
 }
 
 bool LinuxSerialLine::TransmitterEmpty() {
   WriteOutput();
-  PushCorked();
+  end_->Push();
   if (!Active()) return true;
-  return output_.Empty() && (!tty_ || KernelOutputQueue(fds_.outFd) == 0);
+  return output_.Empty() && end_->DeviceEmpty();
 }
 
 void LinuxSerialLine::DrainOutput(uint32_t maxTicks) {
   status_ = port_status::kOk;
-  PushCorked();
+  end_->Push();
   uint32_t start = clock_.Ticks();
   while (!TransmitterEmpty() && clock_.Ticks() - start < maxTicks) {
     if (output_.Empty()) {
@@ -273,17 +207,18 @@ void LinuxSerialLine::AddToWait(WaitSet& set) {
     hangUpWoken_ = broken_;
     return;
   }
-  PushCorked();  // the caller sees all there is before the door waits
+  end_->Push();  // the caller sees all there is before the door waits
+  int inFd = end_->InFd();
+  int outFd = end_->OutFd();
   short inEvents = input_.Free() > 0 ? POLLIN | POLLRDHUP : 0;
   short outEvents = output_.Empty() ? 0 : POLLOUT;
-  if (fds_.outFd == fds_.inFd) {
-    inSlot_ = outSlot_ = set.Add(fds_.inFd, static_cast<short>(inEvents | outEvents));
+  if (outFd == inFd) {
+    inSlot_ = outSlot_ = set.Add(inFd, static_cast<short>(inEvents | outEvents));
   } else {
-    inSlot_ = set.Add(fds_.inFd, inEvents);
-    outSlot_ = set.Add(fds_.outFd, outEvents);
+    inSlot_ = set.Add(inFd, inEvents);
+    outSlot_ = set.Add(outFd, outEvents);
   }
-  // DCD that only answers when asked is asked again within a second.
-  if (modemLines_) set.WakeWithin(1000);
+  end_->JoinWait(set);
 }
 
 void LinuxSerialLine::TakeReady(const WaitSet& set) {

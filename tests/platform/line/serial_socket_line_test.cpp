@@ -11,9 +11,11 @@
 #include <functional>
 
 #include "line_test_support.h"
+#include "platform/line/line_open.h"
 #include "platform/line/modem.h"
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/line/serial_line_linux.h"
+#include "platform/line/telnet_line_framing.h"
 #include "support/fake_clock.h"
 #include "support/tcp_connection.h"
 
@@ -24,12 +26,12 @@ using namespace line_test;
 
 std::unique_ptr<LinuxSerialLine> OpenOn(int inFd, int outFd, testing::FakeClock& clock,
                                         bool standardIo = false, bool telnet = false) {
-  LineDescriptors fds;
-  fds.inFd = inFd;
-  fds.outFd = outFd;
-  fds.standardIo = standardIo;
-  fds.telnet = telnet;
-  return LinuxSerialLine::Open(fds, 5000, 5000, false, clock);
+  LineDescriptors fds{inFd, outFd};
+  auto end = standardIo ? OpenStandardIoEnd(fds, false, clock) : OpenLineEnd(fds, false, clock);
+  if (!end) return nullptr;
+  std::unique_ptr<LineFraming> framing = std::make_unique<LineFraming>();
+  if (telnet) framing = std::make_unique<TelnetLineFraming>();
+  return std::make_unique<LinuxSerialLine>(std::move(end), std::move(framing), 5000, 5000, clock);
 }
 
 class SocketLine : public ::testing::Test {

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "line_test_support.h"
+#include "platform/line/line_open.h"
+#include "platform/line/modem.h"
 #include "platform/line/serial_line_layer_linux.h"
+#include "platform/line/serial_line_linux.h"
+#include "platform/line/standard_io.h"
 #include "support/fake_clock.h"
 
 namespace quillbrook {
@@ -146,6 +150,32 @@ TEST_F(TtyLine, SuspendedLineIsGivenBackAndNotRead) {
   line->ResumePort(true);
   EXPECT_EQ(pty.Settings().c_lflag & ECHO, 0u);
   EXPECT_EQ(ReceiveFrom(*line, 1), "k");
+}
+
+// The same terminal as a tty the door holds and as the door's standard I/O:
+// raw while the door has it either way. A hang-up is nothing a door can do
+// on a pty, but standard I/O it gives back as found and lets go of, and the
+// BBS's descriptor is never closed.
+TEST_F(TtyLine, AsStandardIoAHangUpGivesTheTerminalBackAndLetsGoOfIt) {
+  for (bool standardIo : {false, true}) {
+    SCOPED_TRACE(standardIo ? "standard I/O" : "a tty");
+    SetCooked(true);
+    int fd = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    LineDescriptors fds{fd, fd};
+    auto end = standardIo ? OpenStandardIoEnd(fds, false, clock) : OpenLineEnd(fds, false, clock);
+    ASSERT_TRUE(end);
+    auto line = std::make_unique<LinuxSerialLine>(std::move(end), std::make_unique<LineFraming>(),
+                                                  5000, 5000, clock);
+    EXPECT_EQ(pty.Settings().c_lflag & ECHO, 0u);
+    CreateModem(line.get(), clock)->HangUp();
+    EXPECT_EQ(line->CarrierPresent(), !standardIo);
+    EXPECT_EQ((pty.Settings().c_lflag & ECHO) != 0, standardIo);
+    EXPECT_EQ(SameFileOrDevice(fd, pty.observer), !standardIo);
+    line.reset();
+    EXPECT_EQ(fcntl(fd, F_GETFD) >= 0, standardIo);
+    if (standardIo) close(fd);
+  }
 }
 
 }  // namespace

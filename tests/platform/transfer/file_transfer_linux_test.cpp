@@ -16,7 +16,7 @@
 #include "platform/files/file_test_support.h"
 #include "platform/line/line_test_support.h"
 #include "platform/system/clock_linux.h"
-#include "platform/line/serial_line_linux.h"
+#include "platform/line/line_open.h"
 #include "platform/line/utf8_serial_line.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "platform/transfer/sender_process.h"
@@ -106,20 +106,20 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
 
   line_test::PtyPair pty;
   line_test::SocketPair sockets;
-  LineDescriptors fds;
+  std::string name;
   int callerFd = -1;
   if (GetParam().telnet) {
-    fds = {sockets.door, sockets.door, false, false, true};
+    name = "telnet:" + std::to_string(sockets.door);
     sockets.door = -1;  // the line owns it now
     callerFd = sockets.caller;
     sockets.caller = -1;
   } else {
     int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
-    fds = {slave, slave, true, false, false};
+    name = "fd:" + std::to_string(slave);
     callerFd = pty.master;
     pty.master = -1;
   }
-  std::unique_ptr<SerialLine> line = LinuxSerialLine::Open(fds, 5000, 5000, false, clock);
+  std::unique_ptr<SerialLine> line = OpenLine(*ParseLineName(name), 5000, 5000, false, clock);
   ASSERT_TRUE(line);
   if (GetParam().utf8) line = std::make_unique<Utf8SerialLine>(std::move(line));
   termios before = pty.Settings();
@@ -179,7 +179,8 @@ TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
     testing::TcpConnection connection;
     EXPECT_TRUE(connection.Connected());
     std::unique_ptr<SerialLine> line =
-        LinuxSerialLine::Open({connection.bbs, connection.bbs, false, false, telnet}, 5000, 5000, false, clock);
+        OpenLine(*ParseLineName((telnet ? "telnet:" : "fd:") + std::to_string(connection.bbs)), 5000, 5000,
+                 false, clock);
     connection.bbs = -1;  // the line's now
     testing::ZmodemCaller caller(connection.TakeCaller(), telnet, inbox.path(), testing::HeaderEnd::kCrLf);
     RecordingWatch watch;
