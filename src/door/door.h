@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "door/conference.h"
 #include "door/door_flags.h"
 #include "door/records.h"
 #include "output/output_switches.h"

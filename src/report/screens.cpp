@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "door/conference.h"
 #include "door/door.h"
 #include "input/wait_key.h"
 #include "output/display_file.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/conference.h"
 #include "door/door.h"
 #include "door/share_mode.h"
 #include "input/long_phase.h"
