@@ -6,7 +6,7 @@
 
 #include "door/door_flags.h"
 #include "door/records.h"
-#include "output/output_switches.h"
+#include "door/output_switches.h"
 #include "platform/files/files.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/line/modem.h"

@@ -7,6 +7,7 @@
 #include "door/door.h"
 #include "door/ending.h"
 #include "door/local_cursor.h"
+#include "door/local_message.h"
 #include "door/run_error_text.h"
 #include "output/output_path.h"
 #include "platform/system/event_timer.h"

@@ -2,10 +2,10 @@
 
 #include "door/bbs_records.h"
 #include "door/door.h"
+#include "door/local_message.h"
 #include "door/node_watch.h"
 #include "door/serial_setup.h"
 #include "output/colour_codes.h"
-#include "output/output_path.h"
 #include "platform/system/ascii.h"
 #include "platform/system/program_end.h"
 

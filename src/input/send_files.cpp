@@ -1,6 +1,7 @@
 #include "input/send_files.h"
 
 #include "door/door.h"
+#include "door/time_remaining.h"
 #include "input/wait_key.h"
 #include "output/output_path.h"
 #include "platform/system/signals.h"

@@ -3,10 +3,10 @@
 #include <sched.h>
 #include <string_view>
 
+#include "door/activity.h"
 #include "door/door.h"
-#include "door/node_watch.h"
 #include "door/ending.h"
-#include "input/time_remaining.h"
+#include "door/time_remaining.h"
 #include "output/display_file.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
@@ -114,8 +114,6 @@ constexpr std::string_view kTimeLimitMessage = "Warning: Less then 2 minutes rem
 static_assert(kInactivityMessage.size() == 38 && kTimeLimitMessage.size() == 53);
 
 }  // namespace
-
-int16_t TimeRemaining(Door& door) { return TimeRemaining(door.callTime, door.platform.clock.Now()); }
 
 void HangUpAndEnd(Door& door) {
   if (!door.flags.localMode && door.modem) door.modem->HangUp();

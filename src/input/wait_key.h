@@ -53,9 +53,6 @@ void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs);
 constexpr int32_t kInactivityLimit = 180;    // seconds
 constexpr int32_t kInactivityWarning = 120;  // seconds
 
-// The minutes the caller has left at this moment.
-int16_t TimeRemaining(Door& door);
-
 // Hangs up (in a remote call) and ends the door with exit code 0.
 [[noreturn]] void HangUpAndEnd(Door& door);
 

@@ -1,6 +1,7 @@
 #include "main/door_for_sysop.h"
 
 #include "door/node_watch.h"
+#include "door/time_remaining.h"
 #include "input/send_files.h"
 #include "input/wait_key.h"
 #include "output/display_file.h"

@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "door/ending.h"
+#include "door/local_message.h"
 #include "input/wait_key.h"
 #include "output/colour_codes.h"
 #include "output/formatting.h"
@@ -108,10 +109,6 @@ void SendRemoteByte(Door& door, uint8_t byte) {
   SerialLine& port = *door.port;
   if (!port.CanSend() && !WaitForRoom(door)) return;
   port.SendByte(byte);
-}
-
-void WriteLocalMessage(Door& door, std::string_view text) {
-  door.platform.local.WritePlain(text);
 }
 
 }  // namespace quillbrook

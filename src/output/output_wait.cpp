@@ -1,6 +1,7 @@
 #include "output/output_wait.h"
 
 #include "door/door.h"
+#include "door/time_remaining.h"
 #include "input/wait_key.h"
 #include "platform/system/event_timer.h"
 

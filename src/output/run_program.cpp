@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "door/activity.h"
 #include "door/door.h"
-#include "door/node_watch.h"
 #include "input/wait_key.h"
 
 namespace quillbrook {

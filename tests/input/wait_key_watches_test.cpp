@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "bbs_home/bbs_home.h"
-#include "input/time_remaining.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 #include "support/end_signals_installed.h"
@@ -244,24 +243,6 @@ TEST_F(WatchdogTest, TheEndDecidedFirstKeepsItsExitCode) {
     EXPECT_EQ(run.console.plain.find("error level 99"), std::string::npos) << run.console.plain;
     EXPECT_EQ(line.sent.find("please call back"), std::string::npos) << line.sent;
     EXPECT_EQ(line.sent.find("Inactivity occured"), std::string::npos) << line.sent;
-  }
-}
-
-TEST(TimeRemaining, CountsClockMinutesAcrossOneMidnight) {
-  struct Case {
-    int16_t allowed;
-    int startHour, startMinute, hour, minute;
-    int16_t left;
-  } cases[] = {
-      {30, 10, 0, 10, 12, 18}, {10, 10, 59, 11, 0, 9}, {20, 23, 55, 0, 5, 10},
-      {10, 10, 0, 10, 10, 0},  {5, 10, 0, 11, 0, -55}, {999, 0, 0, 23, 59, -440},
-  };
-  for (const Case& c : cases) {
-    LocalTime now;
-    now.hour = c.hour;
-    now.minute = c.minute;
-    EXPECT_EQ(TimeRemaining(CallTime{c.allowed, c.startHour, c.startMinute}, now), c.left)
-        << c.startHour << ":" << c.startMinute << " to " << c.hour << ":" << c.minute;
   }
 }
 
