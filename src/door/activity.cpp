@@ -5,9 +5,12 @@
 namespace quillbrook {
 
 ActivityScope::ActivityScope(Door& door, monitor_wire::Activity activity)
+    : ActivityScope(door, activity, door.platform.clock.Ticks()) {}
+
+ActivityScope::ActivityScope(Door& door, monitor_wire::Activity activity, uint32_t since)
     : door_(door), before_(door.activity), beforeSince_(door.activitySince) {
   door.activity = activity;
-  door.activitySince = door.platform.clock.Ticks();
+  door.activitySince = since;
 }
 
 ActivityScope::~ActivityScope() {

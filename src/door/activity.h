@@ -13,6 +13,8 @@ struct Door;
 class ActivityScope {
  public:
   ActivityScope(Door& door, monitor_wire::Activity activity);
+  // The same with the time it began (ticks) already known.
+  ActivityScope(Door& door, monitor_wire::Activity activity, uint32_t since);
   ~ActivityScope();
   ActivityScope(const ActivityScope&) = delete;
   ActivityScope& operator=(const ActivityScope&) = delete;

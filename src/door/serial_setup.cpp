@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "door/door.h"
-#include "door/exit.h"
+#include "door/ending.h"
 #include "platform/line/uart_fifo.h"
 #include "platform/line/uart_port_table.h"
 

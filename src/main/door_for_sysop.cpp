@@ -1,5 +1,6 @@
 #include "main/door_for_sysop.h"
 
+#include "door/ending.h"
 #include "door/node_watch.h"
 #include "door/time_remaining.h"
 #include "input/send_files.h"
@@ -125,7 +126,7 @@ void DoorForSysop::RunShell() { RunProgram(door_, ""); }
 
 void DoorForSysop::FlushAllPending() { quillbrook::FlushAllPending(door_); }
 
-void DoorForSysop::HangUpAndEnd() { quillbrook::HangUpAndEnd(door_); }
+void DoorForSysop::HangUpAndEnd() { EndCall(door_, CallEnding::kHangUp); }
 
 void DoorForSysop::EndDoor(int exitCode) { throw ProgramEnd(exitCode); }
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/long_phase.h"
 #include "door/share_mode.h"
-#include "input/long_phase.h"
 #include "input/wait_key.h"
 #include "output/output_path.h"
 #include "platform/files/text_line_reader.h"

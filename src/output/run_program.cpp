@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "door/activity.h"
+#include "door/carrier_watch.h"
 #include "door/door.h"
-#include "input/wait_key.h"
 
 namespace quillbrook {
 

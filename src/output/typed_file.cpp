@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "door/carrier_watch.h"
 #include "door/door.h"
 #include "input/wait_key.h"
 #include "output/display_file.h"

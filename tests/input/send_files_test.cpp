@@ -9,6 +9,7 @@
 
 #include "door/door.h"
 #include "input/wait_key.h"
+#include "output/ending_texts.h"
 #include "platform/line/line_test_support.h"
 #include "platform/system/program_end.h"
 #include "platform/system/clock_linux.h"
@@ -37,7 +38,7 @@ class SendFilesTest : public ::testing::Test {
   int EndCode(const std::vector<std::string>& files, TransferResult& result,
               const TransferShown& show = {}) {
     try {
-      result = SendFilesToCaller(door, transfer, files, show);
+      WithEndingShown(door, [&] { result = SendFilesToCaller(door, transfer, files, show); });
     } catch (const ProgramEnd& end) {
       return end.exitCode;
     }

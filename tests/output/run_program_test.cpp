@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "output/ending_texts.h"
 #include "output/run_door.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
@@ -80,7 +81,7 @@ TEST_F(RunProgramTest, TheDoorsEndWhileTheProgramRunsEndsTheDoor) {
     run.launcher.doorEnding = c.doorEnding;
     int exitCode = -1;
     try {
-      RunProgram(run.door, "");
+      WithEndingShown(run.door, [&] { RunProgram(run.door, ""); });
     } catch (const ProgramEnd& end) {
       exitCode = end.exitCode;
     }
