@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "call/call_macros.h"
+#include "call/exit.h"
 #include "console/make_local_console.h"
 #include "door/door.h"
-#include "door/exit.h"
 #include "door/long_phase.h"
 #include "main/door_for_sysop.h"
 #include "platform/files/files_linux.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
   StandardErrorOutput errors;
   Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor, errors});
+  CallMacroActions macroActions;
+  door.macroActions = &macroActions;
   LinuxFileTransfer transfer(environment, clock);
   DoorForSysop doorForSysop(door, transfer);
   if (sysopConsole) sysopConsole->Attach(doorForSysop);

@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "bbs_home/bbs_home.h"
+#include "call/exit.h"
 #include "door/bbs_records.h"
-#include "door/exit.h"
 #include "input/wait_key.h"
 #include "output/ending_texts.h"
 #include "platform/monitor/fake_node_monitor.h"

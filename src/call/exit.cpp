@@ -1,4 +1,4 @@
-#include "door/exit.h"
+#include "call/exit.h"
 
 #include <cstdio>
 #include <new>

@@ -1,4 +1,4 @@
-#include "input/send_files.h"
+#include "call/send_files.h"
 
 #include "door/carrier_watch.h"
 #include "door/door.h"

@@ -1,9 +1,10 @@
-#include "output/prompt_file.h"
+#include "call/prompt_file.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include "call/call_macros.h"
 #include "output/ending_texts.h"
 #include "output/output_path.h"
 #include "platform/system/program_end.h"
@@ -173,6 +174,8 @@ TEST_F(PromptFileTest, ACallerGoneInAFrameGetsTheTimeOutScreenAsTheFrameHadIt) {
 }
 
 TEST_F(PromptFileTest, TheMacroShowsThePromptBeforeItsLine) {
+  CallMacroActions macroActions;
+  door.macroActions = &macroActions;
   fx.home.Write("SPIN", "50\r\n*\r\n");
   keyAfterWaits = 2;
   PrintLine(door, "Press a key @PROMPTFILE:C:\\spin@now");

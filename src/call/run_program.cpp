@@ -1,4 +1,4 @@
-#include "output/run_program.h"
+#include "call/run_program.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "door/serial_setup.h"
+#include "call/serial_setup.h"
 
 #include <optional>
 

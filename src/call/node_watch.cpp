@@ -1,4 +1,4 @@
-#include "door/node_watch.h"
+#include "call/node_watch.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "output/prompt_file.h"
+#include "call/prompt_file.h"
 
 #include <algorithm>
 #include <string>

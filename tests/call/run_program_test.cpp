@@ -1,12 +1,12 @@
-#include "output/run_program.h"
+#include "call/run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "call/run_door.h"
 #include "output/ending_texts.h"
-#include "output/run_door.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 #include "support/fake_serial_line.h"
