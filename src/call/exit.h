@@ -1,9 +1,7 @@
 #pragma once
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/system/program_end.h"
 

@@ -59,7 +59,7 @@ class AsWhereTheCallEnded {
   static constexpr bool OutputSwitches::*kOutputSwitches[] = {
       &OutputSwitches::macrosOn, &OutputSwitches::pipeCodesOn, &OutputSwitches::atCodesOn,
       &OutputSwitches::lineHeld};
-  static_assert(sizeof(OutputSwitches) == std::size(kOutputSwitches), "every switch is listed");
+  static_assert(sizeof(OutputSwitches) == std::size(kOutputSwitches) * sizeof(bool), "every switch is listed");
 
   Door& door_;
   const OutputSwitches unwound_;
