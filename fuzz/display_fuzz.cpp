@@ -1,8 +1,9 @@
 // Display files with the More prompt and prompt files: any file contents,
 // any keys the caller gives at the prompts.
+#include "call/more_prompt.h"
+#include "call/prompt_file.h"
 #include "fuzz_door.h"
-#include "output/display_file.h"
-#include "output/prompt_file.h"
+#include "output/ending_texts.h"
 #include "platform/system/program_end.h"
 
 using namespace quillbrook;
@@ -18,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.WriteFile("PROMPT.TXT", promptFile);
   run.WriteFile(input.ConsumeBool() ? "SHOW.ANS" : "SHOW", input.ConsumeRemainingBytesAsString());
   try {
-    ShowDisplayFile(door, "SHOW", true);
+    WithEndingShown(door, [&] { ShowDisplayFileWithMore(door, "SHOW"); });
   } catch (const ProgramEnd&) {
   } catch (const RunTimeError&) {
   }
   try {
-    ShowPromptFile(door, "PROMPT.TXT");
+    WithEndingShown(door, [&] { ShowPromptFile(door, "PROMPT.TXT"); });
   } catch (const ProgramEnd&) {
   } catch (const RunTimeError&) {
   }

@@ -3,6 +3,7 @@
 // line, which ends when the bytes are used up and the carrier goes.
 #include "fuzz_door.h"
 #include "input/wait_key.h"
+#include "output/ending_texts.h"
 #include "platform/keyboard/key_decoder.h"
 #include "platform/system/program_end.h"
 
@@ -40,11 +41,13 @@ void WaitForCallerKeys(const std::string& bytes) {
   door.port = std::move(line);
   size_t keys = 0;
   try {
-    for (;;) {
-      WaitKey(door);
-      FUZZ_CHECK(++keys <= bytes.size());
-      if (fake.incoming.empty()) fake.DropCarrier();
-    }
+    WithEndingShown(door, [&] {
+      for (;;) {
+        WaitKey(door);
+        FUZZ_CHECK(++keys <= bytes.size());
+        if (fake.incoming.empty()) fake.DropCarrier();
+      }
+    });
   } catch (const ProgramEnd& end) {
     FUZZ_CHECK(end.exitCode == 99);
   }

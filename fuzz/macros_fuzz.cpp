@@ -1,8 +1,10 @@
 // The macro pass and then the whole output path, on a door whose drop file,
 // system configuration, conference list and prompt file come from the input.
 #include "bbs_home/bbs_home.h"
+#include "call/call_macros.h"
 #include "fuzz_door.h"
 #include "output/colour_codes.h"
+#include "output/ending_texts.h"
 #include "output/macros.h"
 #include "output/output_path.h"
 #include "platform/system/program_end.h"
@@ -13,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   fuzz::FuzzDoor run;
   Door& door = run.door;
+  CallMacroActions macroActions;
+  door.macroActions = &macroActions;
   door.drop = bbs_home::SampleDropFile();
   door.config = bbs_home::SampleSystemConfig();
   fuzz::PatchRecord(input, door.drop);
@@ -29,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line = input.ConsumeRemainingBytesAsString();
   if (line.size() > kWorkLineLimit) line.resize(kWorkLineLimit);
   try {
-    std::string expanded = line;
-    ExpandMacros(door, expanded);
-    FUZZ_CHECK(expanded.size() <= kWorkLineLimit);
-    PrintLine(door, line);
+    WithEndingShown(door, [&] {
+      std::string expanded = line;
+      ExpandMacros(door, expanded);
+      FUZZ_CHECK(expanded.size() <= kWorkLineLimit);
+      PrintLine(door, line);
+    });
   } catch (const ProgramEnd&) {
   } catch (const RunTimeError&) {
   }

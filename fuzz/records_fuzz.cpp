@@ -5,6 +5,7 @@
 #include "bbs_home/bbs_home.h"
 #include "door/bbs_records.h"
 #include "fuzz_door.h"
+#include "output/ending_texts.h"
 #include "platform/system/program_end.h"
 #include "report/report.h"
 #include "report/screens.h"
@@ -72,18 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   report.todayText = kToday;
   report.yesterdayText = kYesterday;
   try {
-    LoadDropFile(door);
-    LoadSystemConfig(door);
-    door.flags.localMode = true;  // whatever the drop file says: no line here
-    door.flags.timeLimitOn = false;
-    if (TallyUploadLog(door, report) == TallyResult::Counted) {
-      const Tallies& t = report.tallies;
-      for (int c = 1; c <= kConferenceCount; ++c) {
-        FUZZ_CHECK(t.todayCount[c] >= 0 && t.yesterdayCount[c] >= 0 && t.goneCount[c] >= 0);
-        FUZZ_CHECK(t.byteTotal[c] >= 0);
+    WithEndingShown(door, [&] {
+      LoadDropFile(door);
+      LoadSystemConfig(door);
+      door.flags.localMode = true;  // whatever the drop file says: no line here
+      door.flags.timeLimitOn = false;
+      if (TallyUploadLog(door, report) == TallyResult::Counted) {
+        const Tallies& t = report.tallies;
+        for (int c = 1; c <= kConferenceCount; ++c) {
+          FUZZ_CHECK(t.todayCount[c] >= 0 && t.yesterdayCount[c] >= 0 && t.goneCount[c] >= 0);
+          FUZZ_CHECK(t.byteTotal[c] >= 0);
+        }
+        ShowReport(door, report);
       }
-      ShowReport(door, report);
-    }
+    });
   } catch (const ProgramEnd&) {
   } catch (const RunTimeError&) {
   }

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "call/call_macros.h"
+#include "call/exit.h"
 #include "console/make_local_console.h"
 #include "door/door.h"
-#include "door/exit.h"
-#include "input/long_phase.h"
+#include "door/long_phase.h"
 #include "main/door_for_sysop.h"
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
@@ -52,22 +53,6 @@ int StandardErrorApart() {
   return STDERR_FILENO;
 }
 
-// A scan of a huge directory ends on a signal or a hang-up like any long
-// phase, but only while the door runs: once it ends, the exit's own look-ups
-// (the drop file found by a scan) must not end it a second time.
-class ScanCheckWhileRunning {
- public:
-  ScanCheckWhileRunning(quillbrook::LinuxFileSystem& files, quillbrook::Door& door) : files_(files) {
-    files.SetScanCheck(quillbrook::LongPhaseCheck(door));
-  }
-  ~ScanCheckWhileRunning() { files_.SetScanCheck({}); }
-  ScanCheckWhileRunning(const ScanCheckWhileRunning&) = delete;
-  ScanCheckWhileRunning& operator=(const ScanCheckWhileRunning&) = delete;
-
- private:
-  quillbrook::LinuxFileSystem& files_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,12 +77,15 @@ int main(int argc, char** argv) {
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
   StandardErrorOutput errors;
   Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor, errors});
+  CallMacroActions macroActions;
+  door.macroActions = &macroActions;
   LinuxFileTransfer transfer(environment, clock);
   DoorForSysop doorForSysop(door, transfer);
   if (sysopConsole) sysopConsole->Attach(doorForSysop);
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  return RunDoor(door, [&] {
-    ScanCheckWhileRunning scanCheck(files, door);
-    RunReport(door, arguments);
-  });
+  // A scan of a huge directory ends on a signal or a hang-up like any long
+  // phase, but only while the call runs: once it is over, the exit's own
+  // look-ups (the drop file found by a scan) must not end it a second time.
+  files.SetScanCheck(LongPhaseCheck(door));
+  return RunDoor(door, [&] { RunReport(door, arguments); }, [&] { files.SetScanCheck({}); });
 }

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a folder above its own. The folders,
 # lowest first:
-#   platform < console < door, input, output < report < main
-# door, input and output are one level: they may include each other, and each
-# only what lies below them. The service folders under platform (line, files,
-# screen, keyboard, system, sysop, ...) are one level as well. The programs'
-# mains right under src/ (main.cpp, monitor_main.cpp) are the main level.
+#   platform < console < door < output < input < call < report < main
+# The service folders under platform (line, files, screen, keyboard, system,
+# sysop, ...) are one level. The programs' mains right under src/ (main.cpp,
+# monitor_main.cpp) are the main level.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top/src"
@@ -14,9 +13,12 @@ level() {
   case "$1" in
     platform) echo 0 ;;
     console) echo 1 ;;
-    door | input | output) echo 2 ;;
-    report) echo 3 ;;
-    main) echo 4 ;;
+    door) echo 2 ;;
+    output) echo 3 ;;
+    input) echo 4 ;;
+    call) echo 5 ;;
+    report) echo 6 ;;
+    main) echo 7 ;;
     *) echo "" ;;
   esac
 }

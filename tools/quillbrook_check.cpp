@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
-#include "door/startup.h"
-#include "home_check/home_check.h"
-#include "platform/system/environment_linux.h"
-#include "platform/system/clock_linux.h"
-#include "platform/files/files_linux.h"
+#include "call/startup.h"
 #include "console/make_local_console.h"
+#include "door/door.h"
+#include "home_check/home_check.h"
+#include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
-#include "platform/system/program_launcher_linux.h"
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/sysop/sysop_console.h"
+#include "platform/system/clock_linux.h"
+#include "platform/system/environment_linux.h"
+#include "platform/system/program_launcher_linux.h"
 
 namespace {
 

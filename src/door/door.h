@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "door/conference.h"
 #include "door/door_flags.h"
+#include "door/macro_actions.h"
 #include "door/records.h"
-#include "output/output_switches.h"
+#include "door/output_switches.h"
 #include "platform/files/files.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/line/modem.h"
@@ -69,6 +69,9 @@ struct Door {
   monitor_wire::Activity activity = monitor_wire::Activity::kReport;
   uint32_t activitySince = 0;
   std::string bbsHome;  // the home's host path, as monitors name the door
+  // What "@RUNDOOR:" and "@PROMPTFILE:" do; without them the two are taken
+  // out of the line and do nothing.
+  MacroActions* macroActions = nullptr;
 };
 
 // The caller's line while it is in use: a remote call with its line open.

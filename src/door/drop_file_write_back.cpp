@@ -8,7 +8,7 @@
 #include "door/door.h"
 #include "door/run_error_text.h"
 #include "door/share_mode.h"
-#include "input/time_remaining.h"
+#include "door/time_remaining.h"
 #include "platform/system/signals.h"
 
 namespace quillbrook {

@@ -1,12 +1,14 @@
 #pragma once
-// The node's drop file (1704 bytes) and system configuration (15211 bytes),
-// as far as the door names their fields.
+// The node's drop file (1704 bytes), system configuration (15211 bytes) and
+// conference entries (718 bytes), as far as the door names their fields.
 #include "door/record_buffer.h"
 
 namespace quillbrook {
 
 using DropFileRecord = RecordBuffer<1704>;
 using SystemConfigRecord = RecordBuffer<15211>;
+// One entry of CONFER.CFG; the entry at index n-1 is conference n.
+using ConferenceRecord = RecordBuffer<718>;
 
 namespace drop_field {
 constexpr TextField kUserName{0, 31};
@@ -71,5 +73,12 @@ constexpr size_t kUartIrq = 5053;
 constexpr size_t kUartBase = 5054;
 constexpr TextField kBoardLocation{5271, 15211 - 5271};
 }  // namespace config_field
+
+namespace conference_field {
+constexpr TextField kConfName{0, 17};
+constexpr size_t kDirectoryCount = 10;
+constexpr TextField Directory(size_t k) { return {17 + 67 * k, 67}; }  // k = 0..9
+constexpr size_t kUploadDirIndex = 687;
+}  // namespace conference_field
 
 }  // namespace quillbrook

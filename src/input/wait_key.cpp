@@ -3,16 +3,14 @@
 #include <sched.h>
 #include <string_view>
 
+#include "door/activity.h"
+#include "door/carrier_watch.h"
 #include "door/door.h"
-#include "door/node_watch.h"
 #include "door/ending.h"
-#include "input/time_remaining.h"
-#include "output/display_file.h"
+#include "door/time_remaining.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "platform/system/ascii.h"
-#include "platform/system/program_end.h"
-#include "platform/system/signals.h"
 
 namespace quillbrook {
 
@@ -115,28 +113,6 @@ static_assert(kInactivityMessage.size() == 38 && kTimeLimitMessage.size() == 53)
 
 }  // namespace
 
-int16_t TimeRemaining(Door& door) { return TimeRemaining(door.callTime, door.platform.clock.Now()); }
-
-void HangUpAndEnd(Door& door) {
-  if (!door.flags.localMode && door.modem) door.modem->HangUp();
-  EndProgram(door, 0);
-}
-
-void EndOnPendingSignal(Door& door) { EndAs(door, PendingSignalEnd()); }
-
-void EndAs(Door& door, SignalEnd end) {
-  switch (end) {
-    case SignalEnd::kNone: return;
-    case SignalEnd::kLostCarrier: EndForLostCarrier(door);
-    case SignalEnd::kTerminate: HangUpAndEnd(door);
-  }
-}
-
-void CarrierWatchStep(Door& door) {
-  EndOnPendingSignal(door);
-  if (door.flags.carrierWatch && door.port && !door.port->CarrierPresent()) EndForLostCarrier(door);
-}
-
 void InactivityWarningStep(Door& door, const EventTimer& timer, bool& warned) {
   if (warned || ElapsedSecs(timer, door.platform.clock) < kInactivityWarning) return;
   warned = true;
@@ -150,18 +126,12 @@ void TimeLimitStep(Door& door) {
     door.timeWarningShown = true;
     PrintWarning(door, kTimeLimitMessage);
   } else if (left <= 0) {
-    DecideEnding(door, 0);
-    SetColour(door, 7, 0);
-    PrintNewLine(door);
-    PrintText(door, "Your time limit has expired, please call back tomorrow.");
-    HangUpAndEnd(door);
+    EndCall(door, CallEnding::kTimeLimit);
   }
 }
 
 void InactivityTimeoutStep(Door& door, const EventTimer& timer) {
-  if (ElapsedSecs(timer, door.platform.clock) < kInactivityLimit) return;
-  ShowInactivityTimeout(door);
-  HangUpAndEnd(door);
+  if (ElapsedSecs(timer, door.platform.clock) >= kInactivityLimit) EndCall(door, CallEnding::kInactivity);
 }
 
 int NextWatchDeadlineMs(Door& door, const EventTimer& timer, bool warned) {
@@ -172,16 +142,6 @@ int NextWatchDeadlineMs(Door& door, const EventTimer& timer, bool warned) {
   deadlines.WakeWithin(MsUntilTicks(SecondsToTicks(kInactivityLimit), elapsed));
   if (door.flags.timeLimitOn) deadlines.WakeWithin(MsToNextMinute(clock));
   return deadlines.timeoutMs;
-}
-
-void ShowInactivityTimeout(Door& door) {
-  DecideEnding(door, 0);
-  ShowDisplayFile(door, door.config.Text(config_field::kDisplayFilePath) + "TIMEOUT", false);
-  PrintNewLine(door);
-  door.output.pipeCodesOn = true;
-  LocalTime now = door.platform.clock.Now();
-  PrintText(door, "|07PCEKiT: Inactivity occured at " + TimeText(now));
-  PrintText(door, " on " + DateText('L', now) + ".");
 }
 
 // The wait.

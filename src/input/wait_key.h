@@ -6,7 +6,6 @@
 
 #include "platform/keyboard/keyboard.h"
 #include "platform/system/event_timer.h"
-#include "platform/system/signals.h"
 
 namespace quillbrook {
 
@@ -53,28 +52,11 @@ void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs);
 constexpr int32_t kInactivityLimit = 180;    // seconds
 constexpr int32_t kInactivityWarning = 120;  // seconds
 
-// The minutes the caller has left at this moment.
-int16_t TimeRemaining(Door& door);
-
-// Hangs up (in a remote call) and ends the door with exit code 0.
-[[noreturn]] void HangUpAndEnd(Door& door);
-
-// A SIGHUP ends the door as a lost carrier, a SIGTERM or SIGINT as a
-// hang-up.
-void EndOnPendingSignal(Door& door);
-// Ends the door as that kind of end asks; kNone does nothing.
-void EndAs(Door& door, SignalEnd end);
-
-// The watches of one pass of the wait loop, in the loop's order. Each may
-// print or end the door.
-void CarrierWatchStep(Door& door);
+// The watches of one pass of the wait loop, in the loop's order, after the
+// carrier watch (door/carrier_watch.h). Each may print or end the call.
 void InactivityWarningStep(Door& door, const EventTimer& timer, bool& warned);
 void TimeLimitStep(Door& door);
 void InactivityTimeoutStep(Door& door, const EventTimer& timer);
-
-// The inactivity time-out's texts: the BBS's TIMEOUT screen and the dated
-// notice.
-void ShowInactivityTimeout(Door& door);
 
 // Milliseconds until the next watch of the wait has something to do: the
 // inactivity warning (unless given) and end, the time limit's next minute.

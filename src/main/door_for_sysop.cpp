@@ -1,13 +1,16 @@
 #include "main/door_for_sysop.h"
 
-#include "door/node_watch.h"
-#include "input/send_files.h"
+#include "call/more_prompt.h"
+#include "call/node_watch.h"
+#include "call/run_program.h"
+#include "call/send_files.h"
+#include "call/typed_file.h"
+#include "door/ending.h"
+#include "door/time_remaining.h"
 #include "input/wait_key.h"
 #include "output/display_file.h"
-#include "output/typed_file.h"
 #include "output/output_path.h"
 #include "output/text_with_values.h"
-#include "output/run_program.h"
 #include "platform/monitor/node_title.h"
 #include "platform/sysop/status_bar.h"
 #include "platform/system/program_end.h"
@@ -97,7 +100,7 @@ void DoorForSysop::Print(std::string_view text) { PrintText(door_, text); }
 void DoorForSysop::PrintValue(std::string_view value) { PrintText(door_, TextWithValues().AddValue(value)); }
 
 bool DoorForSysop::ShowDisplayFile(std::string_view name, bool withMore) {
-  return quillbrook::ShowDisplayFile(door_, name, withMore);
+  return withMore ? ShowDisplayFileWithMore(door_, name) : quillbrook::ShowDisplayFile(door_, name);
 }
 
 TypedFile DoorForSysop::TypeFile(std::string_view name) { return TypeFileToCaller(door_, name); }
@@ -124,7 +127,7 @@ void DoorForSysop::RunShell() { RunProgram(door_, ""); }
 
 void DoorForSysop::FlushAllPending() { quillbrook::FlushAllPending(door_); }
 
-void DoorForSysop::HangUpAndEnd() { quillbrook::HangUpAndEnd(door_); }
+void DoorForSysop::HangUpAndEnd() { EndCall(door_, CallEnding::kHangUp); }
 
 void DoorForSysop::EndDoor(int exitCode) { throw ProgramEnd(exitCode); }
 

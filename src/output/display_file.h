@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,20 +16,18 @@ struct Door;
 // Empty when every attempt failed.
 std::unique_ptr<File> OpenSharedRead(Door& door, std::string_view dosName);
 
+// Asked at the end of a display file's page when more lines follow: true
+// to go on with the next page, false to stop the file there.
+using NextPage = std::function<bool()>;
+
 // Shows a display file line by line through the output path, found by its
-// name or with ".ANS", ".ASC" or ".PCB" added; with withMore, pauses with
-// "More? [Y/n] " after every PageLength - 1 lines. False when no such file
-// could be opened (nothing was shown).
-bool ShowDisplayFile(Door& door, std::string_view name, bool withMore);
+// name or with ".ANS", ".ASC" or ".PCB" added; with nextPage, asks it after
+// every PageLength - 1 lines. False when no such file could be opened
+// (nothing was shown).
+bool ShowDisplayFile(Door& door, std::string_view name, const NextPage& nextPage = {});
 
 // The file a display file's name shows: the name itself (its first 79
 // characters), else with ".ANS", ".ASC" or ".PCB", whichever exists first.
 std::optional<std::string> FindDisplayFile(FileSystem& files, std::string_view name);
-
-enum class MoreAnswer { kGoOn, kStop, kEscape };
-// "More? [Y/n] " until the key is Enter, Y or N, in either case, then the
-// prompt is erased; other keys are ignored. With localEscape, Esc from the
-// local keyboard is an answer too.
-MoreAnswer AskMore(Door& door, bool localEscape);
 
 }  // namespace quillbrook

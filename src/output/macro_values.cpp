@@ -4,7 +4,7 @@
 
 #include "door/conference.h"
 #include "door/door.h"
-#include "input/time_remaining.h"
+#include "door/time_remaining.h"
 #include "output/formatting.h"
 
 namespace quillbrook {

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "door/door.h"
 #include "output/colour_codes.h"
 #include "output/formatting.h"
 #include "output/macro_line.h"
 #include "output/macro_values.h"
-#include "output/prompt_file.h"
-#include "output/run_door.h"
 
 namespace quillbrook {
 
@@ -76,8 +75,13 @@ void ExpandPositions(MacroLine& line) {
 void ExpandMacros(Door& door, std::string& line, std::vector<bool> valueMarks) {
   MacroLine work(std::move(line), std::move(valueMarks));
   for (const ValueMacro& macro : ValueMacros()) ExpandValues(door, work, macro);
-  ExpandNamed(work, "@RUNDOOR:", [&](const std::string& name) { RunListedDoor(door, name); });
-  ExpandNamed(work, "@PROMPTFILE:", [&](const std::string& name) { ShowPromptFile(door, name); });
+  MacroActions* actions = door.macroActions;
+  ExpandNamed(work, "@RUNDOOR:", [&](const std::string& name) {
+    if (actions) actions->RunListedDoor(door, name);
+  });
+  ExpandNamed(work, "@PROMPTFILE:", [&](const std::string& name) {
+    if (actions) actions->ShowPromptFile(door, name);
+  });
   ExpandPositions(work);
   line = std::move(work).Take();
 }

@@ -11,9 +11,9 @@ struct Door;
 // macro is found with any of its characters (its name, a door's or prompt
 // file's name, a column) in a value, neither in what a macro brings in nor
 // in the characters that valueMarks mark (one per character of the line,
-// true for a value it was printed with). "@RUNDOOR:" runs its door and
-// "@PROMPTFILE:" shows its prompt while the line is expanded, before it is
-// printed.
+// true for a value it was printed with). "@RUNDOOR:" and "@PROMPTFILE:"
+// ask the door's macro actions to run their door and show their prompt
+// while the line is expanded, before it is printed.
 void ExpandMacros(Door& door, std::string& line, std::vector<bool> valueMarks = {});
 
 }  // namespace quillbrook

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "door/carrier_watch.h"
 #include "door/door.h"
-#include "door/ending.h"
-#include "input/wait_key.h"
 #include "output/colour_codes.h"
 #include "output/formatting.h"
 #include "output/macros.h"
 #include "output/output_wait.h"
-#include "platform/system/program_end.h"
 
 namespace quillbrook {
 
@@ -48,14 +46,6 @@ void Emit(Door& door, std::string& line) {
 }
 
 }  // namespace
-
-// Once another ending is decided, the lost carrier only cuts its way out
-// short, and the sysop is not told of an error level that will not be.
-void EndForLostCarrier(Door& door) {
-  int exitCode = DecideEnding(door, 99);
-  if (exitCode == 99) WriteLocalMessage(door, "No carrier..., Exiting with error level 99.\r\n");
-  throw ProgramEnd(exitCode);
-}
 
 void PrintLine(Door& door, std::string_view text) { PrintLine(door, TextWithValues(text)); }
 
@@ -108,10 +98,6 @@ void SendRemoteByte(Door& door, uint8_t byte) {
   SerialLine& port = *door.port;
   if (!port.CanSend() && !WaitForRoom(door)) return;
   port.SendByte(byte);
-}
-
-void WriteLocalMessage(Door& door, std::string_view text) {
-  door.platform.local.WritePlain(text);
 }
 
 }  // namespace quillbrook

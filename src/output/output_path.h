@@ -24,10 +24,4 @@ void SetColour(Door& door, int foreground, int background);
 void WriteLocal(Door& door, std::string& line);
 void SendRemoteByte(Door& door, uint8_t byte);
 
-// For the local screen alone: bypasses the passes and the caller's line.
-void WriteLocalMessage(Door& door, std::string_view text);
-
-// The lost-carrier end shared by the prints and the wait loop.
-[[noreturn]] void EndForLostCarrier(Door& door);
-
 }  // namespace quillbrook

@@ -1,7 +1,9 @@
 #include "output/output_wait.h"
 
+#include "door/carrier_watch.h"
 #include "door/door.h"
-#include "input/wait_key.h"
+#include "door/ending.h"
+#include "door/time_remaining.h"
 #include "platform/system/event_timer.h"
 
 namespace quillbrook {
@@ -9,13 +11,10 @@ namespace quillbrook {
 namespace {
 
 // The endings that come while the line is held print locally only.
-[[noreturn]] void EndWithLineHeld(Door& door, void (*ending)(Door&)) {
+[[noreturn]] void EndWithLineHeld(Door& door, CallEnding ending) {
   door.output.lineHeld = true;
-  ending(door);
-  HangUpAndEnd(door);
+  EndCall(door, ending);
 }
-
-void EndForTimeLimit(Door& door) { TimeLimitStep(door); }
 
 }  // namespace
 
@@ -27,8 +26,8 @@ bool WaitForRoom(Door& door) {
   while (!port.CanSend()) {
     if (door.flags.carrierWatch && !port.CarrierPresent()) return false;
     EndOnPendingSignal(door);
-    if (door.flags.timeLimitOn && TimeRemaining(door) <= 0) EndWithLineHeld(door, EndForTimeLimit);
-    if (TimerExpired(held, clock)) EndWithLineHeld(door, ShowInactivityTimeout);
+    if (door.flags.timeLimitOn && TimeRemaining(door) <= 0) EndWithLineHeld(door, CallEnding::kTimeLimit);
+    if (TimerExpired(held, clock)) EndWithLineHeld(door, CallEnding::kInactivity);
     WaitSet set;
     set.WakeWithin(MsUntilTicks(held.lengthTicks, ElapsedTicks(held, clock)));
     if (door.flags.timeLimitOn) set.WakeWithin(MsToNextMinute(clock));

@@ -1,9 +1,9 @@
 #include "report/report_run.h"
 
+#include "call/startup.h"
 #include "door/door.h"
 #include "door/local_cursor.h"
 #include "door/share_mode.h"
-#include "door/startup.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "platform/system/program_end.h"

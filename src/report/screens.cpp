@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "door/conference.h"
 #include "door/door.h"
 #include "input/wait_key.h"
 #include "output/display_file.h"
@@ -28,7 +29,7 @@ std::string ThreeDigitText(int number) {
 
 void ShowHeader(Door& door) {
   for (int i = 0; i < 3; ++i) PrintNewLine(door);
-  ShowDisplayFile(door, door.flags.ansiOn ? "quillby.ans" : "quillby.asc", false);
+  ShowDisplayFile(door, door.flags.ansiOn ? "quillby.ans" : "quillby.asc");
 }
 
 void ShowRow(Door& door, const Report& report, int conference) {

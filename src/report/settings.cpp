@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/long_phase.h"
 #include "door/share_mode.h"
-#include "input/long_phase.h"
 #include "platform/files/text_line_reader.h"
 #include "platform/system/ascii.h"
 #include "platform/system/program_end.h"

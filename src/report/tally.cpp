@@ -5,9 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "door/conference.h"
 #include "door/door.h"
+#include "door/long_phase.h"
 #include "door/share_mode.h"
-#include "input/long_phase.h"
 #include "platform/system/program_end.h"
 #include "report/report.h"
 #include "report/upload_log.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "bbs_home/bbs_home.h"
+#include "call/exit.h"
 #include "door/bbs_records.h"
-#include "door/exit.h"
 #include "platform/files/file_test_support.h"
 #include "platform/files/files_linux.h"
 #include "platform/system/program_end.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "output/ending_texts.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 
@@ -71,7 +72,7 @@ TEST_F(WaitKeyTest, WaitingBytesAreTakenWithoutAWait) {
 TEST_F(WaitKeyTest, AQuietWaitWakesOnlyForItsWatches) {
   Remote();
   door.flags.timeLimitOn = false;
-  EXPECT_THROW(WaitKey(door), ProgramEnd);
+  EXPECT_THROW(WithEndingShown(door, [&] { WaitKey(door); }), ProgramEnd);
   ASSERT_EQ(fx.clock.waits.size(), 2u);
   EXPECT_NEAR(fx.clock.waits[0], kInactivityWarning * 1000, 100);
   EXPECT_NEAR(fx.clock.waits[1], (kInactivityLimit - kInactivityWarning) * 1000, 100);
@@ -129,7 +130,7 @@ TEST_F(WaitKeyTest, LostCarrierEndsTheWaitWithNinetyNine) {
   Remote();
   line->DropCarrier();
   try {
-    WaitKey(door);
+    WithEndingShown(door, [&] { WaitKey(door); });
     FAIL() << "the wait went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exitCode, 99);

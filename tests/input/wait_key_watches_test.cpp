@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bbs_home/bbs_home.h"
-#include "input/time_remaining.h"
+#include "output/ending_texts.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 #include "support/end_signals_installed.h"
@@ -47,7 +47,7 @@ class WatchdogTest : public ::testing::Test {
  protected:
   int EndOfWait() {
     try {
-      WaitKey(door);
+      WithEndingShown(door, [&] { WaitKey(door); });
     } catch (const ProgramEnd& end) {
       return end.exitCode;
     }
@@ -86,7 +86,7 @@ TEST_F(WatchdogTest, KeyBeforeTheLimitEndsTheWaitAndTheNextWaitStartsAfresh) {
   EXPECT_EQ(Occurrences(fx.console.written, kInactivityWarning), 1);
   // A second wait from 150 s: warned again at 270 s, timed out at 330 s.
   try {
-    WaitKey(late);
+    WithEndingShown(late, [&] { WaitKey(late); });
     FAIL();
   } catch (const ProgramEnd&) {
   }
@@ -103,7 +103,7 @@ TEST_F(WatchdogTest, HotKeyStartsTheInactivityTimerAgain) {
   late.flags.ansiOn = true;
   fx.sysop.hotKeys = {187};
   try {
-    WaitKey(late);
+    WithEndingShown(late, [&] { WaitKey(late); });
   } catch (const ProgramEnd&) {
   }
   // 170 s to the hot key, then a full 180 s; the warning mark starts afresh
@@ -160,7 +160,7 @@ TEST_F(WatchdogTest, TheTimeLimitIsWatchedBeforeTheWaitFirstBlocks) {
     };
     int exitCode = -1;
     try {
-      EXPECT_EQ(WaitKey(run.door), 'k');
+      WithEndingShown(run.door, [&] { EXPECT_EQ(WaitKey(run.door), 'k'); });
     } catch (const ProgramEnd& end) {
       exitCode = end.exitCode;
     }
@@ -191,6 +191,22 @@ TEST_F(WatchdogTest, ExpiryInARemoteCallHangsUp) {
   EXPECT_EQ(EndOfWait(), 0);
   EXPECT_EQ(line->calls, (std::vector<std::string>{"SetDtr(0)", "SetDtr(1)"}));
   EXPECT_NE(line->sent.find("Your time limit has expired"), std::string::npos);
+}
+
+// The expiry text goes out once the wait is left, but the node's monitors
+// still see the key wait while it does, as they did where the call ended.
+TEST_F(WatchdogTest, MonitorsSeeTheKeyWaitWhileTheExpiryTextGoesOut) {
+  auto fake = std::make_unique<testing::FakeSerialLine>();
+  testing::FakeSerialLine& line = *fake;
+  door.port = std::move(fake);
+  door.flags.localMode = false;
+  door.callTime = {0, fx.clock.now.hour, fx.clock.now.minute};
+  std::vector<monitor_wire::Activity> seen;
+  line.onSend = [&] { seen.push_back(door.activity); };
+  EXPECT_EQ(EndOfWait(), 0);
+  ASSERT_NE(line.sent.find("Your time limit has expired"), std::string::npos);
+  EXPECT_EQ(seen, std::vector<monitor_wire::Activity>(line.sent.size(), monitor_wire::Activity::kWaitingForKey));
+  EXPECT_EQ(door.activity, monitor_wire::Activity::kReport);
 }
 
 // Once the time limit or the inactivity limit has decided the end, a SIGHUP,
@@ -236,7 +252,7 @@ TEST_F(WatchdogTest, TheEndDecidedFirstKeepsItsExitCode) {
     };
     int exitCode = -1;
     try {
-      WaitKey(d);
+      WithEndingShown(d, [&] { WaitKey(d); });
     } catch (const ProgramEnd& end) {
       exitCode = end.exitCode;
     }
@@ -244,24 +260,6 @@ TEST_F(WatchdogTest, TheEndDecidedFirstKeepsItsExitCode) {
     EXPECT_EQ(run.console.plain.find("error level 99"), std::string::npos) << run.console.plain;
     EXPECT_EQ(line.sent.find("please call back"), std::string::npos) << line.sent;
     EXPECT_EQ(line.sent.find("Inactivity occured"), std::string::npos) << line.sent;
-  }
-}
-
-TEST(TimeRemaining, CountsClockMinutesAcrossOneMidnight) {
-  struct Case {
-    int16_t allowed;
-    int startHour, startMinute, hour, minute;
-    int16_t left;
-  } cases[] = {
-      {30, 10, 0, 10, 12, 18}, {10, 10, 59, 11, 0, 9}, {20, 23, 55, 0, 5, 10},
-      {10, 10, 0, 10, 10, 0},  {5, 10, 0, 11, 0, -55}, {999, 0, 0, 23, 59, -440},
-  };
-  for (const Case& c : cases) {
-    LocalTime now;
-    now.hour = c.hour;
-    now.minute = c.minute;
-    EXPECT_EQ(TimeRemaining(CallTime{c.allowed, c.startHour, c.startMinute}, now), c.left)
-        << c.startHour << ":" << c.startMinute << " to " << c.hour << ":" << c.minute;
   }
 }
 

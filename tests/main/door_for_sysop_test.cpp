@@ -12,9 +12,10 @@
 #include <algorithm>
 
 #include "bbs_home/bbs_home.h"
+#include "call/exit.h"
 #include "door/bbs_records.h"
-#include "door/exit.h"
 #include "input/wait_key.h"
+#include "output/ending_texts.h"
 #include "platform/monitor/fake_node_monitor.h"
 #include "platform/screen/speaker.h"
 #include "platform/sysop/status_bar.h"
@@ -54,7 +55,7 @@ struct SendRig {
   int Press(uint8_t hotKey) {
     LocalKey key{hotKey, true};
     try {
-      EXPECT_TRUE(console.HandleHotKey(key));
+      WithEndingShown(door, [&] { EXPECT_TRUE(console.HandleHotKey(key)); });
     } catch (const ProgramEnd& end) {
       return end.exitCode;
     }

@@ -12,6 +12,7 @@
 
 #include "input/wait_key.h"
 #include "main/door_for_sysop.h"
+#include "output/ending_texts.h"
 #include "platform/keyboard/keyboard_linux.h"
 #include "platform/monitor/monitor_keyboard.h"
 #include "platform/monitor/monitor_peer.h"
@@ -139,7 +140,7 @@ TEST_P(SysopKeyPath, HotKeysAreTheConsoles) {
     int exitCode = -1;
     uint8_t delivered = 0;
     try {
-      delivered = WaitKey(rig.door);
+      WithEndingShown(rig.door, [&] { delivered = WaitKey(rig.door); });
     } catch (const ProgramEnd& end) {
       exitCode = end.exitCode;
     }

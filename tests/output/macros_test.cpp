@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bbs_home/bbs_home.h"
+#include "call/call_macros.h"
 #include "output/output_path.h"
 #include "support/door_fixture.h"
 
@@ -12,6 +13,7 @@ namespace {
 class MacrosTest : public ::testing::Test {
  protected:
   MacrosTest() {
+    door.macroActions = &macroActions;
     DropFileRecord& d = door.drop;
     d = bbs_home::SampleDropFile();
     d.SetWord(drop_field::kMessagesPosted, 40000);  // unsigned: never negative
@@ -51,6 +53,7 @@ class MacrosTest : public ::testing::Test {
 
   testing::DoorFixture fx;
   Door& door = fx.door;
+  CallMacroActions macroActions;  // the doors and prompts run as in a call
 };
 
 TEST_F(MacrosTest, EachValueMacroReadsItsField) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "input/wait_key.h"
+#include "output/ending_texts.h"
 #include "output/output_wait.h"
 #include "platform/system/event_timer.h"
 #include "platform/system/signals.h"
@@ -28,7 +29,7 @@ class OutputPathTest : public ::testing::Test {
   }
   int EndOfPrint(const char* text) {
     try {
-      PrintText(door, text);
+      WithEndingShown(door, [&] { PrintText(door, text); });
     } catch (const ProgramEnd& end) {
       return end.exitCode;
     }
@@ -96,7 +97,7 @@ TEST_F(OutputPathTest, LocalModeNeverTouchesTheLine) {
 TEST_F(OutputPathTest, LostCarrierEndsWithNinetyNineBeforeAnythingIsPrinted) {
   line->DropCarrier();
   try {
-    PrintText(door, "x");
+    WithEndingShown(door, [&] { PrintText(door, "x"); });
     FAIL() << "the door went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exitCode, 99);
@@ -115,7 +116,7 @@ TEST_F(OutputPathTest, LineFullWaitsAndALineGoneDropsTheByte) {
   line->carrier = false;
   SendRemoteByte(door, 'c');
   EXPECT_EQ(line->sent, "ab");
-  EXPECT_THROW(PrintText(door, "d"), ProgramEnd);
+  EXPECT_THROW(WithEndingShown(door, [&] { PrintText(door, "d"); }), ProgramEnd);
 }
 
 // A line that takes no byte: the wait for room, on the fake clock.

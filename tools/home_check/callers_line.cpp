@@ -2,8 +2,8 @@
 // whether the door's own port set-up can open it.
 #include <string>
 
+#include "call/serial_setup.h"
 #include "door/door.h"
-#include "door/serial_setup.h"
 #include "home_check/home_check.h"
 #include "platform/line/line_name.h"
 #include "platform/system/program_end.h"

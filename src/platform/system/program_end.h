@@ -1,7 +1,7 @@
 #pragma once
 // The two ways the door ends from deep inside: an exit code chosen on purpose,
 // or a run-time error with the number DOS would have given. Both travel up to
-// the one exit path in door/exit.cpp, which runs the exit handling once.
+// the one exit path in call/exit.cpp, which runs the exit handling once.
 #include <cstdint>
 #include <exception>
 

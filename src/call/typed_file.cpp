@@ -1,9 +1,11 @@
-#include "output/typed_file.h"
+#include "call/typed_file.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "call/more_prompt.h"
+#include "door/carrier_watch.h"
 #include "door/door.h"
 #include "input/wait_key.h"
 #include "output/display_file.h"

@@ -1,4 +1,4 @@
-#include "door/startup.h"
+#include "call/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "output/run_door.h"
+#include "call/run_door.h"
 
 #include <string>
 
+#include "call/run_program.h"
 #include "door/door.h"
 #include "output/formatting.h"
-#include "output/run_program.h"
 
 namespace quillbrook {
 

@@ -1,7 +1,7 @@
 // The door as its node's monitors see it: named by its board and the host
 // path of its home, its status bar brought up to date when a monitor comes
 // or goes, and why it runs unwatched shown at once.
-#include "door/node_watch.h"
+#include "call/node_watch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Sending files while the door's watches run: the real sz, the door on a
 // pty or a recording line.
-#include "input/send_files.h"
+#include "call/send_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,10 +9,11 @@
 
 #include "door/door.h"
 #include "input/wait_key.h"
+#include "output/ending_texts.h"
 #include "platform/line/line_test_support.h"
-#include "platform/system/program_end.h"
-#include "platform/system/clock_linux.h"
 #include "platform/line/line_open.h"
+#include "platform/system/clock_linux.h"
+#include "platform/system/program_end.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "platform/transfer/zmodem_caller.h"
 #include "support/door_fixture.h"
@@ -37,7 +38,7 @@ class SendFilesTest : public ::testing::Test {
   int EndCode(const std::vector<std::string>& files, TransferResult& result,
               const TransferShown& show = {}) {
     try {
-      result = SendFilesToCaller(door, transfer, files, show);
+      WithEndingShown(door, [&] { result = SendFilesToCaller(door, transfer, files, show); });
     } catch (const ProgramEnd& end) {
       return end.exitCode;
     }

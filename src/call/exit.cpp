@@ -1,4 +1,4 @@
-#include "door/exit.h"
+#include "call/exit.h"
 
 #include <cstdio>
 #include <new>
@@ -7,7 +7,9 @@
 #include "door/door.h"
 #include "door/ending.h"
 #include "door/local_cursor.h"
+#include "door/local_message.h"
 #include "door/run_error_text.h"
+#include "output/ending_texts.h"
 #include "output/output_path.h"
 #include "platform/system/event_timer.h"
 #include "platform/system/signals.h"
@@ -66,13 +68,13 @@ void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>&
 
 }  // namespace
 
-int RunDoor(Door& door, const std::function<void()>& body) {
+int RunDoor(Door& door, const std::function<void()>& body, const std::function<void()>& callOver) {
   InstallEndSignalHandlers();
   int exitCode = 0;
   std::optional<RunTimeError> error;
   std::optional<RunTimeError> fault = RunTrappingFaults([&] {
     try {
-      body();
+      WithEndingShown(door, body);
     } catch (const ProgramEnd& end) {
       exitCode = DecideEnding(door, end.exitCode);
     } catch (const RunTimeError& trapped) {
@@ -80,6 +82,7 @@ int RunDoor(Door& door, const std::function<void()>& body) {
     } catch (const std::bad_alloc&) {
       error = RunTimeError(kHeapOverflow);
     }
+    if (callOver) callOver();
   });
   if (fault) error = fault;
   return DoorExit(door, exitCode, error);
@@ -93,11 +96,12 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
       exitCode = DecideEnding(door, 0);
       PrintNewLine(door);
     }
-  } catch (const ProgramEnd& lostCarrier) {
+  } catch (const CallEnd& end) {
     // The carrier went while the error was reported: the rest of the exit
     // handling is skipped, but the sysop's terminal is still put back.
-    RestoreTerminal(door, lostCarrier.exitCode, notWrittenBack);
-    return lostCarrier.exitCode;
+    const int endCode = ShowEnding(door, end);
+    RestoreTerminal(door, endCode, notWrittenBack);
+    return endCode;
   }
   CloseLine(door);
   door.recordOpenMode = open_mode::kReadWrite;
@@ -136,12 +140,6 @@ void ReportTrappedError(Door& door, const RunTimeError& error) {
   DescribeRunError(door, error);
   PrintLine(door, "  " + std::string(65, '\xC4'));
   PrintNewLine(door);
-}
-
-void FatalExit(Door& door, uint8_t exitCode, std::string_view message) {
-  WriteLocalMessage(door, "\r\n" + std::string(message) + "\a\r\n");
-  WriteLocalMessage(door, "Error code: " + std::to_string(exitCode) + "\r\n");
-  throw ProgramEnd(exitCode);
 }
 
 }  // namespace quillbrook

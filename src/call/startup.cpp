@@ -1,11 +1,11 @@
-#include "door/startup.h"
+#include "call/startup.h"
 
+#include "call/node_watch.h"
+#include "call/serial_setup.h"
 #include "door/bbs_records.h"
 #include "door/door.h"
-#include "door/node_watch.h"
-#include "door/serial_setup.h"
+#include "door/local_message.h"
 #include "output/colour_codes.h"
-#include "output/output_path.h"
 #include "platform/system/ascii.h"
 #include "platform/system/program_end.h"
 

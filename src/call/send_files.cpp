@@ -1,8 +1,10 @@
-#include "input/send_files.h"
+#include "call/send_files.h"
 
+#include "door/carrier_watch.h"
 #include "door/door.h"
+#include "door/ending.h"
+#include "door/time_remaining.h"
 #include "input/wait_key.h"
-#include "output/output_path.h"
 #include "platform/system/signals.h"
 
 namespace quillbrook {
@@ -83,11 +85,11 @@ TransferResult SendFilesToCaller(Door& door, FileTransfer& transfer,
   TransferResult result = transfer.Send(*door.port, hostPaths, watch);
   switch (watch.Ending()) {
     case TransferEnding::kNone: return result;
-    case TransferEnding::kLostCarrier: EndForLostCarrier(door);
+    case TransferEnding::kLostCarrier: EndCall(door, CallEnding::kLostCarrier);
     case TransferEnding::kTimeUp: TimeLimitStep(door); break;
     case TransferEnding::kSignal: EndOnPendingSignal(door); break;
   }
-  HangUpAndEnd(door);  // not reached: each ending above leaves the door
+  EndCall(door, CallEnding::kHangUp);  // not reached: each ending above leaves the door
 }
 
 }  // namespace quillbrook

@@ -1,9 +1,9 @@
-#include "input/long_phase.h"
+#include "door/long_phase.h"
 
 #include <cstdint>
 
+#include "door/carrier_watch.h"
 #include "door/door.h"
-#include "input/wait_key.h"
 
 namespace quillbrook {
 

@@ -1,10 +1,13 @@
-#include "output/prompt_file.h"
+#include "call/prompt_file.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include "call/call_macros.h"
+#include "output/ending_texts.h"
 #include "output/output_path.h"
+#include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 
 namespace quillbrook {
@@ -144,7 +147,35 @@ TEST(PromptDelayTest, LeadingNumberModulo65536) {
   for (const Case& c : cases) EXPECT_EQ(PromptDelay(c.line), c.delay) << c.line;
 }
 
+// A line that takes no byte of a frame is a caller gone after 180 s. The
+// call ends in the frame, and its time-out screen goes out as the frame's
+// own print would have: to the local screen alone, its macros as text.
+TEST_F(PromptFileTest, ACallerGoneInAFrameGetsTheTimeOutScreenAsTheFrameHadIt) {
+  auto fake = std::make_unique<testing::FakeSerialLine>();
+  testing::FakeSerialLine& line = *fake;
+  door.port = std::move(fake);
+  door.flags.localMode = false;
+  door.flags.timeLimitOn = false;
+  line.RefuseSendFor(1 << 30);
+  door.config.SetText(config_field::kDisplayFilePath, "C:\\");
+  fx.home.Write("TIMEOUT", "@USERNAME@ was idle\r\n");
+  fx.home.Write("SPIN", "50\r\n*\r\n");
+  int exitCode = -1;
+  try {
+    WithEndingShown(door, [&] { ShowPromptFile(door, "C:\\SPIN"); });
+  } catch (const ProgramEnd& end) {
+    exitCode = end.exitCode;
+  }
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(fx.console.written.substr(0, 32), "*@USERNAME@ was idle\r\n\r\nPCEKiT: ");
+  EXPECT_EQ(line.sent, "");
+  EXPECT_TRUE(door.output.macrosOn);
+  EXPECT_TRUE(door.output.lineHeld);
+}
+
 TEST_F(PromptFileTest, TheMacroShowsThePromptBeforeItsLine) {
+  CallMacroActions macroActions;
+  door.macroActions = &macroActions;
   fx.home.Write("SPIN", "50\r\n*\r\n");
   keyAfterWaits = 2;
   PrintLine(door, "Press a key @PROMPTFILE:C:\\spin@now");

@@ -1,10 +1,10 @@
-#include "output/run_program.h"
+#include "call/run_program.h"
 
 #include <optional>
 
+#include "door/activity.h"
+#include "door/carrier_watch.h"
 #include "door/door.h"
-#include "door/node_watch.h"
-#include "input/wait_key.h"
 
 namespace quillbrook {
 

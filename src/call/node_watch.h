@@ -12,19 +12,4 @@ struct Door;
 void OfferNodeToMonitors(Door& door);
 monitor_wire::NodeStatus NodeStatusOf(Door& door);
 
-// What the door is doing for as long as the scope lasts; what it did
-// before comes back after it.
-class ActivityScope {
- public:
-  ActivityScope(Door& door, monitor_wire::Activity activity);
-  ~ActivityScope();
-  ActivityScope(const ActivityScope&) = delete;
-  ActivityScope& operator=(const ActivityScope&) = delete;
-
- private:
-  Door& door_;
-  monitor_wire::Activity before_;
-  uint32_t beforeSince_;
-};
-
 }  // namespace quillbrook

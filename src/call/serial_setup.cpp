@@ -1,9 +1,9 @@
-#include "door/serial_setup.h"
+#include "call/serial_setup.h"
 
 #include <optional>
 
 #include "door/door.h"
-#include "door/exit.h"
+#include "door/ending.h"
 #include "platform/line/uart_fifo.h"
 #include "platform/line/uart_port_table.h"
 

@@ -1,11 +1,11 @@
-#include "door/node_watch.h"
+#include "call/node_watch.h"
 
 #include <optional>
 #include <string>
 
 #include "door/door.h"
-#include "input/time_remaining.h"
-#include "output/output_path.h"
+#include "door/local_message.h"
+#include "door/time_remaining.h"
 
 namespace quillbrook {
 
@@ -54,17 +54,6 @@ monitor_wire::NodeStatus NodeStatusOf(Door& door) {
   const uint32_t ticks = door.platform.clock.Ticks() - door.activitySince;
   status.secondsInActivity = static_cast<uint32_t>(ticks / kTicksPerSecond);
   return status;
-}
-
-ActivityScope::ActivityScope(Door& door, monitor_wire::Activity activity)
-    : door_(door), before_(door.activity), beforeSince_(door.activitySince) {
-  door.activity = activity;
-  door.activitySince = door.platform.clock.Ticks();
-}
-
-ActivityScope::~ActivityScope() {
-  door_.activity = before_;
-  door_.activitySince = beforeSince_;
 }
 
 }  // namespace quillbrook

@@ -1,11 +1,12 @@
-#include "output/prompt_file.h"
+#include "call/prompt_file.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "door/carrier_watch.h"
 #include "door/door.h"
-#include "input/long_phase.h"
+#include "door/long_phase.h"
 #include "input/wait_key.h"
 #include "output/colour_codes.h"
 #include "output/display_file.h"

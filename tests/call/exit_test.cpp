@@ -1,4 +1,4 @@
-#include "door/exit.h"
+#include "call/exit.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "bbs_home/bbs_home.h"
-#include "door/bbs_records.h"
 #include "console/make_local_console.h"
+#include "door/bbs_records.h"
 #include "platform/system/event_timer.h"
 #include "support/door_fixture.h"
 #include "support/end_signals_installed.h"

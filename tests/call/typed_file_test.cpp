@@ -1,4 +1,4 @@
-#include "output/typed_file.h"
+#include "call/typed_file.h"
 
 #include <gtest/gtest.h>
 

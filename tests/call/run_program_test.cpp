@@ -1,11 +1,12 @@
-#include "output/run_program.h"
+#include "call/run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "output/run_door.h"
+#include "call/run_door.h"
+#include "output/ending_texts.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 #include "support/fake_serial_line.h"
@@ -80,7 +81,7 @@ TEST_F(RunProgramTest, TheDoorsEndWhileTheProgramRunsEndsTheDoor) {
     run.launcher.doorEnding = c.doorEnding;
     int exitCode = -1;
     try {
-      RunProgram(run.door, "");
+      WithEndingShown(run.door, [&] { RunProgram(run.door, ""); });
     } catch (const ProgramEnd& end) {
       exitCode = end.exitCode;
     }

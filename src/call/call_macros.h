@@ -1,0 +1,17 @@
+#pragma once
+// The macros that act, as a call does them: "@RUNDOOR:" runs a door of the
+// board's list with the caller's line handed over, "@PROMPTFILE:" shows an
+// animated prompt until a key comes.
+#include <string_view>
+
+#include "door/macro_actions.h"
+
+namespace quillbrook {
+
+class CallMacroActions : public MacroActions {
+ public:
+  void RunListedDoor(Door& door, std::string_view name) override;
+  void ShowPromptFile(Door& door, std::string_view name) override;
+};
+
+}  // namespace quillbrook

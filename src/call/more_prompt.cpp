@@ -1,0 +1,57 @@
+#include "call/more_prompt.h"
+
+#include "door/door.h"
+#include "input/wait_key.h"
+#include "output/display_file.h"
+#include "output/output_path.h"
+#include "platform/system/ascii.h"
+
+namespace quillbrook {
+
+namespace {
+
+constexpr uint8_t kEscape = 27;
+
+bool AnswersMore(uint8_t key) {
+  key = AsciiUpper(key);
+  return key == '\r' || key == 'N' || key == 'Y';
+}
+
+// The caller's keys that answer nothing one pass takes at most, as the key
+// wait takes the caller's 0 bytes: a flood of them costs reads of the line
+// rather than a whole wait for each, and the watches still run between.
+constexpr int kIgnoredKeysPerPass = 5000;
+
+// After an ignored key of the caller's, the bytes that wait on the line are
+// taken in the same pass until one answers. They are taken as bytes, without
+// the cursor-key decoding of WaitKey, which gives the same answer: the ESC it
+// drops answers nothing, and no cursor key's final letter is an answer.
+uint8_t TakeIgnoredKeys(Door& door, uint8_t key) {
+  SerialLine* line = CallerLine(door);
+  if (!line || !door.flags.keyFromRemote) return key;
+  for (int taken = 1; !AnswersMore(key) && taken < kIgnoredKeysPerPass && line->ByteWaiting(); ++taken) {
+    key = ReceiveRemoteByte(door);
+  }
+  return key;
+}
+
+}  // namespace
+
+MoreAnswer AskMore(Door& door, bool localEscape) {
+  PrintText(door, "More? [Y/n] ");
+  uint8_t key;
+  bool escape = false;
+  do {
+    key = TakeIgnoredKeys(door, WaitKey(door));
+    escape = localEscape && key == kEscape && !door.flags.keyFromRemote && !door.localKey.extended;
+  } while (!AnswersMore(key) && !escape);
+  PrintText(door, "\x1b[2K\x1b[13D");
+  if (escape) return MoreAnswer::kEscape;
+  return AsciiUpper(key) == 'N' ? MoreAnswer::kStop : MoreAnswer::kGoOn;
+}
+
+bool ShowDisplayFileWithMore(Door& door, std::string_view name) {
+  return ShowDisplayFile(door, name, [&door] { return AskMore(door, false) != MoreAnswer::kStop; });
+}
+
+}  // namespace quillbrook

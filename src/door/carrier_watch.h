@@ -1,0 +1,20 @@
+#pragma once
+// Whether the call is still on: the BBS's end signals and the caller's
+// carrier, asked at every print, on every pass of a wait and between the
+// steps of long phases. Each ends the call with its reason when it is over.
+#include "platform/system/signals.h"
+
+namespace quillbrook {
+
+struct Door;
+
+// A SIGHUP ends the call as a lost carrier, a SIGTERM or SIGINT as a
+// hang-up.
+void EndOnPendingSignal(Door& door);
+// Ends the call as that kind of end asks; kNone does nothing.
+void EndAs(Door& door, SignalEnd end);
+
+// A pending end signal, then, while the carrier is watched, a carrier gone.
+void CarrierWatchStep(Door& door);
+
+}  // namespace quillbrook

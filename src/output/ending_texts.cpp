@@ -1,0 +1,103 @@
+#include "output/ending_texts.h"
+
+#include <iterator>
+
+#include "door/activity.h"
+#include "door/door.h"
+#include "door/local_message.h"
+#include "output/display_file.h"
+#include "output/formatting.h"
+#include "output/output_path.h"
+#include "platform/system/program_end.h"
+
+namespace quillbrook {
+
+namespace {
+
+// Once another ending is decided, the lost carrier only cuts its way out
+// short, and the sysop is not told of an error level that will not be.
+void ShowLostCarrier(Door& door) {
+  if (DecideEnding(door, 99) == 99) WriteLocalMessage(door, "No carrier..., Exiting with error level 99.\r\n");
+}
+
+void ShowTimeLimitExpired(Door& door) {
+  SetColour(door, 7, 0);
+  PrintNewLine(door);
+  PrintText(door, "Your time limit has expired, please call back tomorrow.");
+}
+
+// The BBS's TIMEOUT screen and the dated notice.
+void ShowInactivityTimeout(Door& door) {
+  ShowDisplayFile(door, door.config.Text(config_field::kDisplayFilePath) + "TIMEOUT");
+  PrintNewLine(door);
+  door.output.pipeCodesOn = true;
+  LocalTime now = door.platform.clock.Now();
+  PrintText(door, "|07PCEKiT: Inactivity occured at " + TimeText(now));
+  PrintText(door, " on " + DateText('L', now) + ".");
+}
+
+// While the texts go out the door stands as it stood where the call ended:
+// the output switches and, for the monitors, the activity of that place.
+// After them, what the scopes left on the way up had put back (a prompt's
+// macros on again, the activity before a key wait) is put back again; what
+// no scope touched stays as the texts leave it.
+class AsWhereTheCallEnded {
+ public:
+  AsWhereTheCallEnded(Door& door, const CallEnd& end)
+      : door_(door), unwound_(door.output), atEnd_(end.output), activity_(door, end.activity, end.activitySince) {
+    door.output = end.output;
+  }
+  ~AsWhereTheCallEnded() {
+    for (bool OutputSwitches::*one : kOutputSwitches) {
+      if (unwound_.*one != atEnd_.*one) door_.output.*one = unwound_.*one;
+    }
+  }
+  AsWhereTheCallEnded(const AsWhereTheCallEnded&) = delete;
+  AsWhereTheCallEnded& operator=(const AsWhereTheCallEnded&) = delete;
+
+ private:
+  static constexpr bool OutputSwitches::*kOutputSwitches[] = {
+      &OutputSwitches::macrosOn, &OutputSwitches::pipeCodesOn, &OutputSwitches::atCodesOn,
+      &OutputSwitches::lineHeld};
+  static_assert(sizeof(OutputSwitches) == std::size(kOutputSwitches) * sizeof(bool), "every switch is listed");
+
+  Door& door_;
+  const OutputSwitches unwound_;
+  const OutputSwitches atEnd_;
+  ActivityScope activity_;
+};
+
+void ShowAndHangUp(Door& door, const CallEnd& end) {
+  AsWhereTheCallEnded asThere(door, end);
+  switch (end.ending) {
+    case CallEnding::kLostCarrier: ShowLostCarrier(door); return;
+    case CallEnding::kTimeLimit: ShowTimeLimitExpired(door); break;
+    case CallEnding::kInactivity: ShowInactivityTimeout(door); break;
+    case CallEnding::kHangUp: break;
+  }
+  if (!door.flags.localMode && door.modem) door.modem->HangUp();
+}
+
+}  // namespace
+
+int ShowEnding(Door& door, const CallEnd& end) {
+  CallEnd shown = end;
+  for (;;) {
+    try {
+      ShowAndHangUp(door, shown);
+      return DecideEnding(door, ExitCodeOf(shown.ending));
+    } catch (const CallEnd& cut) {
+      shown = cut;
+    }
+  }
+}
+
+void WithEndingShown(Door& door, const std::function<void()>& part) {
+  try {
+    part();
+  } catch (const CallEnd& end) {
+    throw ProgramEnd(ShowEnding(door, end));
+  }
+}
+
+}  // namespace quillbrook
