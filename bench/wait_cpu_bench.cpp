@@ -4,11 +4,12 @@
 //   the same door with a sysop's terminal (a second pty, read and thrown
 //   away), where the status bar is drawn and kept up to date;
 //   the floor: a plain program blocked in read() on a raw pty.
-// Each round starts the three, lets them settle in their waits, then counts
-// for N seconds (argument 1, default 10) the time each has run on a
-// processor (the scheduler's count, in nanoseconds) and its context
-// switches; then a key ends each. Medians of the rounds (argument 2,
-// default 3).
+// A number of such sets (argument 2, default 3) start together and settle
+// in their waits. Over one window of N seconds (argument 1, default 60, so
+// that the door's once-a-minute work falls into it) the bench counts the
+// time each has run on a processor (the scheduler's count, in nanoseconds)
+// and its context switches; then a key ends each. Figures per minute waited,
+// medians of the sets.
 #include <poll.h>
 
 #include <atomic>
@@ -128,34 +129,49 @@ class BlockedReader {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int waitSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-  if (waitSeconds <= 0 || rounds <= 0) Fail("usage: wait_cpu_bench [SECONDS] [ROUNDS]");
+  const int waitSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
+  const int sets = argc > 2 ? std::atoi(argv[2]) : 3;
+  if (waitSeconds <= 0 || sets <= 0) Fail("usage: wait_cpu_bench [SECONDS] [SETS]");
   BenchHome home;
-  std::vector<double> runBare, runBar, runPeer, wakeBare, wakeBar, wakePeer;
-  for (int round = 0; round < rounds; ++round) {
-    WaitingDoor bare(home, false), bar(home, true);
-    BlockedReader peer;
-    usleep(200 * 1000);  // each settled in its wait
-    Counter counters[] = {Counter(bare.Pid()), Counter(bar.Pid()), Counter(peer.Pid())};
-    for (Counter& counter : counters) counter.Start();
-    sleep(static_cast<unsigned>(waitSeconds));
-    Use bareUse = counters[0].Stop(), barUse = counters[1].Stop(), peerUse = counters[2].Stop();
-    bare.EndWithKey();
-    bar.EndWithKey();
-    peer.EndWithKey();
-    runBare.push_back(bareUse.runSeconds * 1e6 / waitSeconds);
-    runBar.push_back(barUse.runSeconds * 1e6 / waitSeconds);
-    runPeer.push_back(peerUse.runSeconds * 1e6 / waitSeconds);
-    wakeBare.push_back(static_cast<double>(bareUse.wakeUps) / waitSeconds);
-    wakeBar.push_back(static_cast<double>(barUse.wakeUps) / waitSeconds);
-    wakePeer.push_back(static_cast<double>(peerUse.wakeUps) / waitSeconds);
+  std::vector<std::unique_ptr<WaitingDoor>> bare, bar;
+  std::vector<std::unique_ptr<BlockedReader>> peers;
+  for (int set = 0; set < sets; ++set) {
+    bare.push_back(std::make_unique<WaitingDoor>(home, false));
+    bar.push_back(std::make_unique<WaitingDoor>(home, true));
+    peers.push_back(std::make_unique<BlockedReader>());
   }
-  std::printf("waiting %d s at the closing pause on a pty, medians of %d rounds; peer: a program blocked in "
-              "read()\n", waitSeconds, rounds);
-  PrintFigure("processor per second waited, no sysop's terminal", Median(runBare), Median(runPeer), "us");
-  PrintFigure("processor per second waited, sysop's terminal, status bar", Median(runBar), Median(runPeer), "us");
-  PrintFigure("wake-ups per second, no sysop's terminal", Median(wakeBare), Median(wakePeer), "/s");
-  PrintFigure("wake-ups per second, sysop's terminal, status bar", Median(wakeBar), Median(wakePeer), "/s");
+  usleep(200 * 1000);  // each settled in its wait
+  std::vector<Counter> counters;
+  for (int set = 0; set < sets; ++set) {
+    for (pid_t pid : {bare[set]->Pid(), bar[set]->Pid(), peers[set]->Pid()}) counters.emplace_back(pid);
+  }
+  for (Counter& counter : counters) counter.Start();
+  sleep(static_cast<unsigned>(waitSeconds));
+  std::vector<Use> used;
+  for (const Counter& counter : counters) used.push_back(counter.Stop());
+  for (int set = 0; set < sets; ++set) {
+    bare[set]->EndWithKey();
+    bar[set]->EndWithKey();
+    peers[set]->EndWithKey();
+  }
+  // Per minute waited, the median of the sets; `which` is 0 for the door
+  // without a terminal, 1 for the door with one, 2 for the peer.
+  const double minutes = waitSeconds / 60.0;
+  auto processor = [&](int which) {
+    std::vector<double> values;
+    for (int set = 0; set < sets; ++set) values.push_back(used[3 * set + which].runSeconds * 1e6 / minutes);
+    return Median(values);
+  };
+  auto wakeUps = [&](int which) {
+    std::vector<double> values;
+    for (int set = 0; set < sets; ++set) values.push_back(static_cast<double>(used[3 * set + which].wakeUps) / minutes);
+    return Median(values);
+  };
+  std::printf("waiting %d s at the closing pause on a pty, medians of %d sets side by side; peer: a program "
+              "blocked in read()\n", waitSeconds, sets);
+  PrintFigure("processor per minute waited, no sysop's terminal", processor(0), processor(2), "us");
+  PrintFigure("processor per minute waited, sysop's terminal, status bar", processor(1), processor(2), "us");
+  PrintFigure("wake-ups per minute waited, no sysop's terminal", wakeUps(0), wakeUps(2), "");
+  PrintFigure("wake-ups per minute waited, sysop's terminal, status bar", wakeUps(1), wakeUps(2), "");
   return 0;
 }
