@@ -11,20 +11,10 @@
 #include <string>
 
 #include "platform/files/dos_names.h"
-#include "platform/system/environment.h"
+#include "support/fake_environment.h"
+#include "support/scratch_directory.h"
 
 namespace {
-
-class DriveEnvironment : public quillbrook::Environment {
- public:
-  explicit DriveEnvironment(std::string root) : root_(std::move(root)) {}
-  std::string Get(std::string_view name) const override {
-    return name == "QUILLBROOK_DRIVE_C" ? root_ : std::string();
-  }
-
- private:
-  std::string root_;
-};
 
 void Touch(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
@@ -44,19 +34,19 @@ double NanosecondsPerLookup(quillbrook::DosNameResolver& resolver, const std::st
 }  // namespace
 
 int main() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillbrook-bench-XXXXXX").string();
-  std::string root = mkdtemp(pattern.data());
+  quillbrook::testing::ScratchDirectory scratch("quillbrook-bench");
+  const std::string& root = scratch.path();
   const int kFiles = 5000;
   std::filesystem::create_directory(root + "/UPLOADS");
   for (int i = 0; i < kFiles; ++i) Touch(root + "/UPLOADS/FILE" + std::to_string(i) + ".ZIP");
   Touch(root + "/UPLOADS/MixedCase.Zip");
 
-  DriveEnvironment environment(root);
+  quillbrook::testing::FakeEnvironment environment;
+  environment.values["QUILLBROOK_DRIVE_C"] = root;
   quillbrook::DosNameResolver resolver(environment);
   std::printf("directory of %d files\n", kFiles + 1);
   std::printf("exact name:          %8.0f ns\n", NanosecondsPerLookup(resolver, "C:\\UPLOADS\\FILE4711.ZIP", 100000));
   std::printf("capitals on disk:    %8.0f ns\n", NanosecondsPerLookup(resolver, "c:\\uploads\\file4711.zip", 100000));
   std::printf("scan (mixed case):   %8.0f ns\n", NanosecondsPerLookup(resolver, "C:\\UPLOADS\\MIXEDCASE.ZIP", 200));
-  std::filesystem::remove_all(root);
   return 0;
 }

@@ -1,35 +1,42 @@
-// The door's output to the caller for a report of 200 conference rows,
-// against a plain program that writes the same bytes one write per line:
-//   write calls on a standard-I/O line (pipes; the kernel's syscw count),
+// The door's output to the caller, against a plain program that writes the
+// same bytes one write per line:
+//   write calls on a standard-I/O line (pipes; the kernel's syscw count) and
 //   data segments the caller receives on a telnet:N loopback connection,
-//   time to deliver the report on a pty (the door's local run subtracted).
+//   for a report of 200 conference rows;
+//   delivery of a 1 MB header display file on a pty: the time from its
+//   first bytes to the pause prompt after the report, at the caller's end,
+//   for the door and for the peer writing what the door sent from there on
+//   (runs alternate; medians).
 // Then the time from a signal to the door's exit while its output is blocked
 // on a line that is never read (pty and telnet socket).
+#include <algorithm>
+
 #include "door_on_line.h"
 
 namespace {
 
 using namespace line_bench;
 
-constexpr int kRuns = 25;
+constexpr int kDeliveryRuns = 25;
+constexpr size_t kDisplayBytes = 1 << 20;
 
 // The door on standard I/O over two pipes, up to its pause: its write calls
 // and what it sent.
 long DoorWritesOnStdio(const BenchHome& home, std::string& sent) {
   int toDoor[2], fromDoor[2];
   if (pipe2(toDoor, O_CLOEXEC) != 0 || pipe2(fromDoor, O_CLOEXEC) != 0) Fail("pipe");
-  LineStart start{"stdio"};
+  DoorStart start = OnLine(home, "stdio");
   start.standardInput = toDoor[0];
   start.standardOutput = fromDoor[1];
-  pid_t door = StartDoor(home, start);
+  DoorProcess door(start);
   close(toDoor[0]);
   close(fromDoor[1]);
-  if (!ReadUntil(fromDoor[0], kPausePrompt, sent)) Fail("the door on stdio did not reach its pause");
-  long writes = ProcField(door, "io", "syscw");
-  (void)!write(toDoor[1], "x", 1);
-  if (WaitExit(door) != 0) Fail("the door on stdio did not end with 0");
-  close(toDoor[1]);
-  close(fromDoor[0]);
+  LineEnd keys(toDoor[1]), caller(fromDoor[0]);
+  if (!caller.ReadUntil(kPausePrompt, 20000)) Fail("the door on stdio did not reach its pause");
+  long writes = testing::ProcessField(door.Pid(), "io", "syscw");
+  keys.SendAll("x");
+  if (door.Wait() != 0) Fail("the door on stdio did not end with 0");
+  sent = caller.received;
   return writes;
 }
 
@@ -41,90 +48,85 @@ long PeerWritesOnPipe(const std::string& bytes) {
     char key;
     (void)!read(toPeer[0], &key, 1);
   });
-  std::string received;
-  if (!ReadUntil(fromPeer[0], kPausePrompt, received)) Fail("the peer did not deliver");
-  long writes = ProcField(peer, "io", "syscw");
-  (void)!write(toPeer[1], "x", 1);
+  close(toPeer[0]);
+  close(fromPeer[1]);
+  LineEnd keys(toPeer[1]), caller(fromPeer[0]);
+  if (!caller.ReadUntil(kPausePrompt, 20000)) Fail("the peer did not deliver");
+  long writes = testing::ProcessField(peer, "io", "syscw");
+  keys.SendAll("x");
   WaitExit(peer);
-  for (int fd : {toPeer[0], toPeer[1], fromPeer[0], fromPeer[1]}) close(fd);
   return writes;
 }
 
 // Data segments for the report on a telnet connection, and the bytes sent.
 long DoorSegmentsOnTelnet(const BenchHome& home, std::string& sent) {
-  TcpPair tcp;
-  pid_t door = StartDoor(home, LineStart("telnet:3", {{3, tcp.bbs}}));
+  testing::TcpConnection tcp;
+  if (!tcp.Connected()) Fail("no loopback connection");
+  DoorStart start = OnLine(home, "telnet:3");
+  start.inherited = {{3, tcp.bbs}};
+  DoorProcess door(start);
   close(tcp.bbs);
   tcp.bbs = -1;
-  if (!ReadUntil(tcp.caller, kPausePrompt, sent)) Fail("the door on telnet did not reach its pause");
-  long segments = tcp.SegmentsIn();
-  (void)!write(tcp.caller, "x", 1);
-  if (WaitExit(door) != 0) Fail("the door on telnet did not end with 0");
+  LineEnd caller(tcp.TakeCaller());
+  if (!caller.ReadUntil(kPausePrompt, 20000)) Fail("the door on telnet did not reach its pause");
+  long segments = DataSegmentsIn(caller.fd());
+  caller.SendAll("x");
+  if (door.Wait() != 0) Fail("the door on telnet did not end with 0");
+  sent = caller.received;
   return segments;
 }
 
 long PeerSegmentsOnTcp(const std::string& bytes) {
-  TcpPair tcp;
+  testing::TcpConnection tcp;
+  if (!tcp.Connected()) Fail("no loopback connection");
+  int bbs = tcp.bbs;
   pid_t peer = RunPlain([&] {
-    WriteLineByLine(tcp.bbs, bytes);
+    WriteLineByLine(bbs, bytes);
     char key;
-    (void)!read(tcp.bbs, &key, 1);
+    (void)!read(bbs, &key, 1);
   });
-  std::string received;
-  if (!ReadUntil(tcp.caller, kPausePrompt, received)) Fail("the TCP peer did not deliver");
-  long segments = tcp.SegmentsIn();
-  (void)!write(tcp.caller, "x", 1);
+  LineEnd caller(tcp.TakeCaller());
+  if (!caller.ReadUntil(kPausePrompt, 20000)) Fail("the TCP peer did not deliver");
+  long segments = DataSegmentsIn(caller.fd());
+  caller.SendAll("x");
   WaitExit(peer);
   return segments;
 }
 
-// Seconds from the start of a door to the caller's having the whole report
-// on a pty; the key then ends the door.
-double DoorDeliveryOnPty(const BenchHome& home, std::string& sent) {
-  Pty pty;
-  auto start = Steady::now();
-  pid_t door = StartDoor(home, LineStart(pty.slave));
-  sent.clear();
-  if (!ReadUntil(pty.master, kPausePrompt, sent)) Fail("the door on a pty did not reach its pause");
-  double seconds = SecondsSince(start);
-  (void)!write(pty.master, "x", 1);
-  if (WaitExit(door) != 0) Fail("the door on a pty did not end with 0");
+// At the caller's end: the seconds from the read that brings the display
+// file's first line to the read that completes the pause prompt.
+double FirstToLastByte(LineEnd& caller, const char* who) {
+  if (!caller.ReadUntil(BenchHome::HeaderLine(), 20000)) Fail(std::string(who) + ": no display file");
+  auto first = Steady::now();
+  if (!caller.ReadUntil(kPausePrompt, 20000)) Fail(std::string(who) + ": no pause after the display file");
+  return SecondsSince(first);
+}
+
+// The door on a pty showing the long display file; `shown` gets what it
+// sent from the display file's first line to the pause prompt.
+double DoorDelivery(const BenchHome& home, std::string& shown) {
+  testing::PtyPair pty = testing::OpenPtyPair();
+  LineEnd caller(pty.master);
+  DoorProcess door(OnLine(home, pty.slaveName));
+  double seconds = FirstToLastByte(caller, "the door on a pty");
+  shown = caller.received.substr(caller.received.find(BenchHome::HeaderLine()));
+  caller.SendAll("x");
+  if (door.Wait() != 0) Fail("the door on a pty did not end with 0");
   return seconds;
 }
 
-// The same door run in local mode, its transcript read from a pipe: the
-// part of the time that is not output to the caller.
-double DoorLocalRun(const BenchHome& home) {
-  int transcript[2];
-  if (pipe2(transcript, O_CLOEXEC) != 0) Fail("pipe");
-  LineStart start{""};
-  start.arguments = {"-N1", "-L"};
-  start.standardOutput = transcript[1];
-  auto begin = Steady::now();
-  pid_t door = StartDoor(home, start);
-  close(transcript[1]);
-  std::string shown;
-  if (!ReadUntil(transcript[0], kPausePrompt, shown)) Fail("the local run did not reach its pause");
-  double seconds = SecondsSince(begin);
-  kill(door, SIGTERM);
-  WaitExit(door);
-  close(transcript[0]);
-  return seconds;
-}
-
-double PeerDeliveryOnPty(const std::string& bytes) {
-  Pty pty;
-  auto start = Steady::now();
+double PeerDelivery(const std::string& shown) {
+  testing::PtyPair pty = testing::OpenPtyPair();
+  LineEnd caller(pty.master);
+  std::string slave = pty.slaveName;
   pid_t peer = RunPlain([&] {
-    int slave = OpenRawSlave(pty.slave);
-    WriteLineByLine(slave, bytes);
+    int line = OpenRawSlave(slave);
+    WriteLineByLine(line, shown);
     char key;
-    (void)!read(slave, &key, 1);
+    (void)!read(line, &key, 1);
   });
-  std::string received;
-  if (!ReadUntil(pty.master, kPausePrompt, received)) Fail("the pty peer did not deliver");
-  double seconds = SecondsSince(start);
-  (void)!write(pty.master, "x", 1);
+  double seconds = FirstToLastByte(caller, "the pty peer");
+  caller.SendAll("x");
   WaitExit(peer);
   return seconds;
 }
@@ -132,21 +134,23 @@ double PeerDeliveryOnPty(const std::string& bytes) {
 // Seconds from the signal to the exit of a door whose output has been
 // blocked for half a second; the exit code must be `expected`.
 double SignalToExit(const BenchHome& home, bool telnet, int signal, int expected) {
-  Pty pty;
-  TcpPair tcp;
-  LineStart start{pty.slave};
+  testing::PtyPair pty = testing::OpenPtyPair();
+  LineEnd caller(pty.master);
+  testing::TcpConnection tcp;
+  DoorStart start = OnLine(home, pty.slaveName);
   if (telnet) {
     int small = 4096;
     setsockopt(tcp.bbs, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     setsockopt(tcp.caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    start = LineStart("telnet:3", {{3, tcp.bbs}});
+    start = OnLine(home, "telnet:3");
+    start.inherited = {{3, tcp.bbs}};
   }
-  pid_t door = StartDoor(home, start);
+  DoorProcess door(start);
   usleep(500 * 1000);
-  if (waitpid(door, nullptr, WNOHANG) != 0) Fail("the door did not block on its output");
+  if (waitpid(door.Pid(), nullptr, WNOHANG) != 0) Fail("the door did not block on its output");
   auto sent = Steady::now();
-  kill(door, signal);
-  int code = WaitExit(door);
+  door.Signal(signal);
+  int code = door.Wait();
   double seconds = SecondsSince(sent);
   if (code != expected) Fail("a blocked door ended with " + std::to_string(code));
   return seconds;
@@ -156,7 +160,7 @@ double SignalToExit(const BenchHome& home, bool telnet, int signal, int expected
 
 int main() {
   BenchHome home;
-  std::string stdioBytes, telnetBytes, ptyBytes;
+  std::string stdioBytes, telnetBytes;
   long doorWrites = DoorWritesOnStdio(home, stdioBytes);
   long peerWrites = PeerWritesOnPipe(stdioBytes);
   long lines = std::count(stdioBytes.begin(), stdioBytes.end(), '\n');
@@ -166,16 +170,17 @@ int main() {
   long peerSegments = PeerSegmentsOnTcp(telnetBytes);
   PrintFigure("TCP data segments the caller receives (telnet:N)", double(doorSegments), double(peerSegments), "");
 
-  std::vector<double> remote, local, peer;
-  for (int run = 0; run < kRuns; ++run) {
-    remote.push_back(DoorDeliveryOnPty(home, ptyBytes));
-    local.push_back(DoorLocalRun(home));
-    peer.push_back(PeerDeliveryOnPty(ptyBytes));
+  BenchHome display(kDisplayBytes);
+  std::vector<double> door, peer;
+  std::string shown;
+  for (int run = 0; run < kDeliveryRuns; ++run) {
+    door.push_back(DoorDelivery(display, shown));
+    peer.push_back(PeerDelivery(shown));
   }
-  double output = std::max(0.0, Median(remote) - Median(local));
-  std::printf("delivery on a pty, medians of %d: door %.4f s, of it the local run %.4f s\n", kRuns,
-              Median(remote), Median(local));
-  PrintFigure("time to deliver the report on a pty (output part)", output, Median(peer), "s");
+  std::printf("a %zu-byte display file and the report on a pty: %zu bytes from its first line to the pause, "
+              "medians of %d\n", kDisplayBytes, shown.size(), kDeliveryRuns);
+  PrintFigure("delivery on a pty, first to last byte at the caller", Median(door) * 1000, Median(peer) * 1000,
+              "ms");
 
   BenchHome blocked(60 * 1024);
   for (bool telnet : {false, true}) {

@@ -15,7 +15,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +26,9 @@
 #include "platform/screen/speaker.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment_linux.h"
+#include "support/median.h"
+#include "support/pty_pair.h"
+#include "support/read_until.h"
 
 namespace {
 
@@ -34,17 +36,9 @@ using namespace quillbrook;
 using Clock = std::chrono::steady_clock;
 constexpr int kSamples = 300;
 
-struct Pty {
-  int master = -1;
-  std::string slave;
-};
-
-Pty OpenPty() {
-  Pty pty;
-  pty.master = posix_openpt(O_RDWR | O_NOCTTY);
-  grantpt(pty.master);
-  unlockpt(pty.master);
-  pty.slave = ptsname(pty.master);
+// A terminal of 80 by 25 for the monitor or the relay.
+testing::PtyPair OpenTerminal() {
+  testing::PtyPair pty = testing::OpenPtyPair();
   winsize size{25, 80, 0, 0};
   ioctl(pty.master, TIOCSWINSZ, &size);
   return pty;
@@ -52,42 +46,29 @@ Pty OpenPty() {
 
 // In a child: the pty's slave becomes its controlling terminal and its
 // standard input and output.
-void TakeTerminal(const Pty& pty) {
+void TakeTerminal(const testing::PtyPair& pty) {
   setsid();
-  const int slave = open(pty.slave.c_str(), O_RDWR);
+  const int slave = open(pty.slaveName.c_str(), O_RDWR);
   ioctl(slave, TIOCSCTTY, 0);
   dup2(slave, 0);
   dup2(slave, 1);
   close(pty.master);
 }
 
-void Drain(int fd, std::string* into = nullptr) {
+// Throws away what the terminal has to read now.
+void Drain(int fd) {
   char bytes[65536];
   for (;;) {
     pollfd ready{fd, POLLIN, 0};
     if (poll(&ready, 1, 0) <= 0) return;
-    const ssize_t count = read(fd, bytes, sizeof bytes);
-    if (count <= 0) return;
-    if (into != nullptr) into->append(bytes, count);
+    if (read(fd, bytes, sizeof bytes) <= 0) return;
   }
 }
 
 // Reads the terminal until the text shows in what it got; false after 2 s.
 bool ReadUntil(int fd, const std::string& text) {
   std::string seen;
-  const auto deadline = Clock::now() + std::chrono::seconds(2);
-  while (seen.find(text) == std::string::npos) {
-    if (Clock::now() > deadline) return false;
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, 100) > 0) Drain(fd, &seen);
-    if (seen.size() > 8 * text.size() + 65536) seen.erase(0, seen.size() - 65536);
-  }
-  return true;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+  return testing::ReadUntil(fd, text, seen, 2000);
 }
 
 double Ms(Clock::time_point from) {
@@ -118,7 +99,7 @@ Figures MeasureMonitor() {
   TextScreen screen(speaker);
   door.ShowScreen(screen);
 
-  Pty pty = OpenPty();
+  testing::PtyPair pty = OpenTerminal();
   const pid_t monitor = fork();
   if (monitor == 0) {
     TakeTerminal(pty);
@@ -158,14 +139,14 @@ Figures MeasureMonitor() {
   waitpid(monitor, nullptr, 0);
   close(pty.master);
   std::filesystem::remove_all(directory);
-  return {Median(keys), Median(screens)};
+  return {testing::Median(keys), testing::Median(screens)};
 }
 
 // The floor: a relay between the terminal and a socket, nothing more.
 Figures MeasureFloor() {
   int sockets[2];
   socketpair(AF_UNIX, SOCK_STREAM, 0, sockets);
-  Pty pty = OpenPty();
+  testing::PtyPair pty = OpenTerminal();
   const pid_t relay = fork();
   if (relay == 0) {
     TakeTerminal(pty);
@@ -209,7 +190,7 @@ Figures MeasureFloor() {
   kill(relay, SIGTERM);
   waitpid(relay, nullptr, 0);
   close(pty.master);
-  return {Median(keys), Median(screens)};
+  return {testing::Median(keys), testing::Median(screens)};
 }
 
 }  // namespace

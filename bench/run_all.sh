@@ -7,13 +7,15 @@
 #   homes (400,000 and 2,000,000 names) against the same case and against a
 #   floor that reads each directory once, and a directory that a writer
 #   changes during the tally against the same home unchanged; the console emulation
-#   against libvterm, the processor used while the door waits at its pause against one core
-#   (with and without the sysop's terminal and its status bar), a Z-Modem send
-#   relayed by the door against sz straight on the socket, the door's processor
-#   while the sender floods its standard error against a silent one, the node monitor's
-#   key and screen latency against a plain relay, and the caller's line
-#   (writes, segments, delivery, key latency, wake-ups, a NUL flood at the
-#   pause and a key flood at a More prompt, signals while the output is
+#   against libvterm, the processor used and the wake-ups while the door waits
+#   at its pause (with and without the sysop's terminal and its status bar)
+#   against a plain program blocked in read(), a Z-Modem send relayed by the
+#   door against a plain relay (sz on pipes, poll, 16 KB pieces, TCP_NODELAY),
+#   the door's processor while the sender floods its standard error against a
+#   silent one, the node monitor's key and screen latency against a plain
+#   relay, and the caller's line (writes, segments, a 1 MB display file's
+#   delivery from first to last byte, key latency, wake-ups, a NUL flood at
+#   the pause and a key flood at a More prompt, signals while the output is
 #   blocked) against plain programs doing the same on the same kind of line.
 # BENCH_BUILD_DIR picks the build directory (default build-bench).
 set -euo pipefail
@@ -37,7 +39,7 @@ echo "== console emulation against libvterm"
 "$bench/console_bench"
 
 echo
-echo "== processor use while waiting at the pause"
+echo "== processor use and wake-ups while waiting at the pause, against a program blocked in read()"
 "$bench/wait_cpu_bench"
 
 echo
@@ -49,7 +51,7 @@ echo "== DOS name lookups in a large directory"
 "$bench/dos_name_lookup"
 
 echo
-echo "== Z-Modem send relayed through the caller's line against sz on the socket"
+echo "== Z-Modem send relayed through the caller's line against a plain relay"
 "$bench/zmodem_relay_bench"
 
 echo

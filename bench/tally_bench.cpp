@@ -54,34 +54,14 @@
 #include "platform/system/program_launcher_linux.h"
 #include "report/report.h"
 #include "report/tally.h"
+#include "support/fake_directory_watcher.h"
+#include "support/fake_environment.h"
+#include "support/median.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
 using namespace quillbrook;
-
-// Drive C is the home; COM1 is the line given.
-class BenchEnvironment : public Environment {
- public:
-  BenchEnvironment(std::string root, std::string line) : root_(std::move(root)), line_(std::move(line)) {}
-  std::string Get(std::string_view name) const override {
-    if (name == "QUILLBROOK_DRIVE_C") return root_;
-    if (name == "QUILLBROOK_COM1") return line_;
-    return std::string();
-  }
-
- private:
-  std::string root_;
-  std::string line_;
-};
-
-// The machine with inotify out of reach (its limits reached): every index
-// goes without a watch.
-class NoWatches : public DirectoryWatcher {
- public:
-  std::optional<int> Watch(int) override { return std::nullopt; }
-  void Unwatch(int) override {}
-  void TakeNotices(const std::function<void(const DirectoryNotice&)>&) override {}
-};
 
 long PeakKilobytes() {
   struct rusage usage {};
@@ -100,8 +80,13 @@ double UserSeconds() {
 int RunDoorTally(const std::string& root, const std::string& today, const std::string& yesterday, bool watched) {
   int caller[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, caller) != 0) return 1;
-  BenchEnvironment environment(root, "fd:" + std::to_string(caller[0]));
-  NoWatches noWatches;
+  // Drive C is the home; COM1 is the line given.
+  testing::FakeEnvironment environment;
+  environment.values = {{"QUILLBROOK_DRIVE_C", root}, {"QUILLBROOK_COM1", "fd:" + std::to_string(caller[0])}};
+  // The machine with inotify out of reach (its limits reached): every index
+  // goes without a watch.
+  testing::FakeDirectoryWatcher noWatches;
+  noWatches.refuse = true;
   std::unique_ptr<LinuxFileSystem> owned = watched ? std::make_unique<LinuxFileSystem>(environment)
                                                    : std::make_unique<LinuxFileSystem>(environment, noWatches);
   LinuxFileSystem& files = *owned;
@@ -253,8 +238,7 @@ RunFigures Median(const std::vector<RunFigures>& runs) {
   auto median = [&](auto field) {
     std::vector<double> values;
     for (const RunFigures& run : runs) values.push_back(static_cast<double>(run.*field));
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return testing::Median(values);
   };
   RunFigures middle;
   middle.seconds = median(&RunFigures::seconds);
@@ -545,14 +529,13 @@ int main(int argc, char** argv) {
   }
   std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
   Commands commands{self.string(), (self.parent_path() / "tally_floor").string()};
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillbrook-tally-XXXXXX").string();
-  std::string scratch = mkdtemp(pattern.data());
+  testing::ScratchDirectory directory("quillbrook-tally");
+  const std::string& scratch = directory.path();
   std::printf("| figure | door | peer | ratio |\n|---|---|---|---|\n");
   if (Wanted("exact")) ExactCaseRows(commands, scratch);
   if (Wanted("calls")) SystemCallRows(commands, scratch);
   if (Wanted("lower")) LowerCaseRows(commands, scratch);
   if (Wanted("big")) BigHomeRows(commands, scratch);
   if (Wanted("busy")) BusyRows(commands, scratch);
-  std::filesystem::remove_all(scratch);
   return 0;
 }

@@ -1,45 +1,55 @@
-// Processor use of a door waiting at its closing pause: the door runs on a
-// pty as the caller's line, waits 10 seconds for a key, then gets one. The
-// child's user and system time come from wait4. It runs twice side by side:
-// without a sysop's terminal (the floor), and with one (a second pty, read
-// and thrown away), where the status bar is drawn and kept up to date.
-#include <fcntl.h>
+// Processor use and wake-ups while waiting for a key, side by side over the
+// same seconds:
+//   the door at its closing pause on a pty, without a sysop's terminal;
+//   the same door with a sysop's terminal (a second pty, read and thrown
+//   away), where the status bar is drawn and kept up to date;
+//   the floor: a plain program blocked in read() on a raw pty.
+// A number of such sets (argument 2, default 3) start together and settle
+// in their waits. Over one window of N seconds (argument 1, default 60, so
+// that the door's once-a-minute work falls into it) the bench counts the
+// time each has run on a processor (the scheduler's count, in nanoseconds)
+// and its context switches; then a key ends each. Figures per minute waited,
+// medians of the sets.
 #include <poll.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <string>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
-#include "bbs_home/bbs_home.h"
 #include "door_on_line.h"
 
 namespace {
 
-using namespace quillbrook;
+using namespace line_bench;
 
-using line_bench::ReadUntil;
-
-struct Pty {
-  int master;
-  std::string slave;
+// What one waiter used over the counted seconds.
+struct Use {
+  double runSeconds = 0;
+  long wakeUps = 0;
 };
 
-Pty OpenPty() {
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  grantpt(master);
-  unlockpt(master);
-  return {master, ptsname(master)};
-}
+// Counts a live process from Start to Stop.
+class Counter {
+ public:
+  explicit Counter(pid_t pid) : pid_(pid) {}
+  void Start() {
+    run_ = testing::RunSeconds(pid_);
+    switches_ = testing::ContextSwitches(pid_);
+  }
+  Use Stop() const {
+    return {testing::RunSeconds(pid_) - run_, testing::ContextSwitches(pid_) - switches_};
+  }
 
-// Reads the sysop's terminal until told to stop. The bench keeps the slave
-// open meanwhile, so the master never reports a hang-up.
+ private:
+  pid_t pid_;
+  double run_ = 0;
+  long switches_ = 0;
+};
+
+// Reads the sysop's terminal and throws it away until told to stop. The
+// bench keeps the slave open meanwhile, so the master never reports a
+// hang-up.
 std::thread DrainTerminal(int master, const std::atomic<bool>& stop) {
   return std::thread([master, &stop] {
     char buffer[4096];
@@ -51,73 +61,117 @@ std::thread DrainTerminal(int master, const std::atomic<bool>& stop) {
   });
 }
 
-// Processor seconds of one run of the door that waits so long at its pause.
-double RunDoorWaiting(int waitSeconds, bool sysopTerminal) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillbrook-wait-XXXXXX").string();
-  std::string root = mkdtemp(pattern.data());
-  bbs_home::WriteSampleHome(root, 1, QUILLBROOK_SOURCE_DIR "/samples");
-  DropFileRecord drop = bbs_home::SampleDropFile();
-  drop.SetByte(drop_field::kLocalCall, 0);
-  bbs_home::WriteRecords(root + "/BBS/PCEDOOR.DA1", std::vector{drop});
-  Pty line = OpenPty();
-  int master = line.master;
-  std::string slave = line.slave;
-  Pty terminal = OpenPty();
-  int heldSlave = open(terminal.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  pid_t child = fork();
-  if (child == 0) {
-    int devNull = open("/dev/null", O_RDWR);
-    int local = sysopTerminal ? open(terminal.slave.c_str(), O_RDWR | O_NOCTTY) : devNull;
-    dup2(local, 0);
-    dup2(local, 1);
-    dup2(devNull, 2);
-    setenv("TERM", "xterm", 1);
-    if (chdir((root + "/DOOR").c_str()) != 0) _exit(126);
-    setenv("QUILLBROOK_DRIVE_C", root.c_str(), 1);
-    setenv("PCEXPRESS", "C:\\BBS", 1);
-    setenv("QUILLBROOK_COM1", slave.c_str(), 1);
-    execl(QUILLBROOK_BINARY, QUILLBROOK_BINARY, "-N1", static_cast<char*>(nullptr));
-    _exit(127);
+// The door waiting at its pause on a pty, with or without a sysop's
+// terminal.
+class WaitingDoor {
+ public:
+  WaitingDoor(const BenchHome& home, bool sysopTerminal)
+      : line_(testing::OpenPtyPair()), terminal_(testing::OpenPtyPair()), caller_(line_.master),
+        sysop_(terminal_.master) {
+    heldSlave_ = open(terminal_.slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    DoorStart start = OnLine(home, line_.slaveName);
+    start.environment["TERM"] = "xterm";
+    if (sysopTerminal) start.standardInput = start.standardOutput = heldSlave_;
+    door_ = std::make_unique<DoorProcess>(start);
+    drain_ = DrainTerminal(sysop_.fd(), stop_);
+    if (!caller_.ReadUntil(kPausePrompt, 20000)) Fail("the door did not reach its pause");
   }
-  std::atomic<bool> stop{false};
-  std::thread drain = DrainTerminal(terminal.master, stop);
-  std::string received;
-  if (!ReadUntil(master, "return to the board...", received)) {
-    std::fprintf(stderr, "the door did not reach its pause\n");
-    std::exit(1);
+  ~WaitingDoor() {
+    stop_ = true;
+    drain_.join();
+    close(heldSlave_);
   }
-  std::this_thread::sleep_for(std::chrono::seconds(waitSeconds));
-  (void)!write(master, "x", 1);
-  int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
-  close(master);
-  stop = true;
-  drain.join();
-  close(heldSlave);
-  close(terminal.master);
-  std::filesystem::remove_all(root);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "the door ended with status %d\n", status);
-    std::exit(1);
+  pid_t Pid() const { return door_->Pid(); }
+  void EndWithKey() {
+    caller_.SendAll("x");
+    if (door_->Wait() != 0) Fail("the waiting door did not end with 0");
   }
-  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-         usage.ru_stime.tv_usec / 1e6;
-}
+
+ private:
+  testing::PtyPair line_, terminal_;
+  LineEnd caller_, sysop_;
+  int heldSlave_ = -1;
+  std::unique_ptr<DoorProcess> door_;
+  std::atomic<bool> stop_{false};
+  std::thread drain_;
+};
+
+// The floor: a plain program blocked in read() on a raw pty; a byte ends it.
+class BlockedReader {
+ public:
+  BlockedReader() : line_(testing::OpenPtyPair()), caller_(line_.master) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) Fail("pipe");
+    std::string slave = line_.slaveName;
+    pid_ = RunPlain([&] {
+      int end = OpenRawSlave(slave);
+      (void)!write(ready[1], "r", 1);
+      char byte;
+      (void)!read(end, &byte, 1);
+    });
+    char byte;
+    (void)!read(ready[0], &byte, 1);
+    close(ready[0]);
+    close(ready[1]);
+  }
+  pid_t Pid() const { return pid_; }
+  void EndWithKey() {
+    caller_.SendAll("x");
+    WaitExit(pid_);
+  }
+
+ private:
+  testing::PtyPair line_;
+  LineEnd caller_;
+  pid_t pid_ = -1;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int waitSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
-  for (bool sysopTerminal : {false, true}) {
-    double startAndReport = RunDoorWaiting(0, sysopTerminal);
-    double withWait = RunDoorWaiting(waitSeconds, sysopTerminal);
-    double waiting = withWait - startAndReport;
-    std::printf("%s\n", sysopTerminal ? "with the sysop's terminal and its status bar:"
-                                      : "without a sysop's terminal (the floor):");
-    std::printf("  start-up and report: %.3f s of processor\n", startAndReport);
-    std::printf("  waiting %d s at the closing pause: %.3f s of processor, %.2f%% of one core\n",
-                waitSeconds, waiting, 100.0 * waiting / waitSeconds);
+  const int waitSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
+  const int sets = argc > 2 ? std::atoi(argv[2]) : 3;
+  if (waitSeconds <= 0 || sets <= 0) Fail("usage: wait_cpu_bench [SECONDS] [SETS]");
+  BenchHome home;
+  std::vector<std::unique_ptr<WaitingDoor>> bare, bar;
+  std::vector<std::unique_ptr<BlockedReader>> peers;
+  for (int set = 0; set < sets; ++set) {
+    bare.push_back(std::make_unique<WaitingDoor>(home, false));
+    bar.push_back(std::make_unique<WaitingDoor>(home, true));
+    peers.push_back(std::make_unique<BlockedReader>());
   }
+  usleep(200 * 1000);  // each settled in its wait
+  std::vector<Counter> counters;
+  for (int set = 0; set < sets; ++set) {
+    for (pid_t pid : {bare[set]->Pid(), bar[set]->Pid(), peers[set]->Pid()}) counters.emplace_back(pid);
+  }
+  for (Counter& counter : counters) counter.Start();
+  sleep(static_cast<unsigned>(waitSeconds));
+  std::vector<Use> used;
+  for (const Counter& counter : counters) used.push_back(counter.Stop());
+  for (int set = 0; set < sets; ++set) {
+    bare[set]->EndWithKey();
+    bar[set]->EndWithKey();
+    peers[set]->EndWithKey();
+  }
+  // Per minute waited, the median of the sets; `which` is 0 for the door
+  // without a terminal, 1 for the door with one, 2 for the peer.
+  const double minutes = waitSeconds / 60.0;
+  auto processor = [&](int which) {
+    std::vector<double> values;
+    for (int set = 0; set < sets; ++set) values.push_back(used[3 * set + which].runSeconds * 1e6 / minutes);
+    return Median(values);
+  };
+  auto wakeUps = [&](int which) {
+    std::vector<double> values;
+    for (int set = 0; set < sets; ++set) values.push_back(static_cast<double>(used[3 * set + which].wakeUps) / minutes);
+    return Median(values);
+  };
+  std::printf("waiting %d s at the closing pause on a pty, medians of %d sets side by side; peer: a program "
+              "blocked in read()\n", waitSeconds, sets);
+  PrintFigure("processor per minute waited, no sysop's terminal", processor(0), processor(2), "us");
+  PrintFigure("processor per minute waited, sysop's terminal, status bar", processor(1), processor(2), "us");
+  PrintFigure("wake-ups per minute waited, no sysop's terminal", wakeUps(0), wakeUps(2), "");
+  PrintFigure("wake-ups per minute waited, sysop's terminal, status bar", wakeUps(1), wakeUps(2), "");
   return 0;
 }

@@ -1,216 +1,136 @@
 // Z-Modem throughput: a 10 MB file sent by sz to rz over a loopback TCP
-// connection, once with sz straight on the socket (the floor: no relay at
-// all) and once relayed by the door through its caller's line as fd:N, each
-// from the start of rz until rz has ended. Runs alternate; medians.
-#include <arpa/inet.h>
-#include <fcntl.h>
+// connection, relayed by the door through its caller's line (fd:N), against
+// the floor: a plain relay that runs sz on pipes and moves pieces of 16 KB
+// between them and the socket with poll(), TCP_NODELAY on the socket, sz's
+// standard error read and dropped. Both run sz with the door's flags
+// (-b -vv). Each is timed from the start of rz until rz has ended; runs
+// alternate; medians.
 #include <netinet/in.h>
-#include <spawn.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/system/environment.h"
-#include "platform/system/clock_linux.h"
-#include "platform/line/line_open.h"
-#include "platform/transfer/file_transfer_linux.h"
-
-extern char** environ;
+#include "support/median.h"
+#include "support/tcp_connection.h"
+#include "zmodem_on_line.h"
 
 namespace {
 
-using namespace quillbrook;
-namespace fs = std::filesystem;
+using namespace zmodem_bench;
 
 constexpr size_t kFileBytes = 10u << 20;
+constexpr size_t kPiece = 16384;
 constexpr int kRounds = 7;
 
-struct Connection {
-  int door = -1;
-  int caller = -1;
-};
-
-Connection Loopback() {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  listen(listener, 1);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  Connection c;
-  c.caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  connect(c.caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  c.door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  close(listener);
-  return c;
+bool WriteAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t put = write(fd, bytes, count);
+    if (put <= 0) return false;
+    bytes += put;
+    count -= static_cast<size_t>(put);
+  }
+  return true;
 }
 
-pid_t SpawnOn(int fd, const std::vector<std::string>& words, const std::string& directory) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fd, 0);
-  posix_spawn_file_actions_adddup2(&actions, fd, 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  std::vector<std::string> storage = words;
-  std::vector<char*> argv;
-  for (std::string& w : storage) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+// Moves one piece from `from` to `to`; false at the end of `from`.
+bool MovePiece(int from, int to) {
+  char piece[kPiece];
+  ssize_t got = read(from, piece, sizeof piece);
+  return got > 0 && (to < 0 || WriteAll(to, piece, static_cast<size_t>(got)));
 }
 
-int Reap(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The floor's relay, until sz has closed its output and its error; sz's
+// exit code.
+int PlainRelay(int socket, const std::string& file) {
+  int on = 1;
+  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  int toSender[2], fromSender[2], senderErrors[2];
+  if (pipe2(toSender, O_CLOEXEC) != 0 || pipe2(fromSender, O_CLOEXEC) != 0 ||
+      pipe2(senderErrors, O_CLOEXEC) != 0) {
+    return -1;
+  }
+  pid_t sz = Spawn({"sz", "-b", "-vv", "--", file}, toSender[0], fromSender[1], senderErrors[1]);
+  for (int end : {toSender[0], fromSender[1], senderErrors[1]}) close(end);
+  pollfd ends[3] = {{fromSender[0], POLLIN, 0}, {senderErrors[0], POLLIN, 0}, {socket, POLLIN, 0}};
+  while (ends[0].fd >= 0 || ends[1].fd >= 0) {
+    if (poll(ends, 3, -1) <= 0) continue;
+    if (ends[0].revents != 0 && !MovePiece(fromSender[0], socket)) ends[0].fd = -1;
+    if (ends[1].revents != 0 && !MovePiece(senderErrors[0], -1)) ends[1].fd = -1;
+    if (ends[2].revents != 0 && !MovePiece(socket, toSender[1])) ends[2].fd = -1;
+  }
+  for (int end : {toSender[1], fromSender[0], senderErrors[0]}) close(end);
+  return Reap(sz);
 }
 
-// The door's own watch does as much each pass: the carrier asked once a tick.
-class CarrierWatch : public TransferWatch {
- public:
-  explicit CarrierWatch(SerialLine& line) : line_(line) {}
-  TransferStop Check(const TransferProgress&) override {
-    return line_.CarrierPresent() ? TransferStop::kNone : TransferStop::kQuit;
-  }
-
- private:
-  SerialLine& line_;
+struct Times {
+  double transfer = 0;  // rz's start to its end
+  double lineBack = 0;  // rz's start until the door has its line back
 };
 
-class PathEnvironment : public Environment {
- public:
-  std::string Get(std::string_view name) const override {
-    const char* value = std::getenv(std::string(name).c_str());
-    return value ? value : "";
-  }
-};
-
-struct Scratch {
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "quillbrook-zmodem-XXXXXX").string();
-    root = mkdtemp(pattern.data());
-    fs::create_directory(root / "inbox");
-    file = (root / "ten.bin").string();
-    std::mt19937 random(10);
-    std::string bytes(kFileBytes, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  ~Scratch() { fs::remove_all(root); }
-  bool Arrived() {
-    fs::path got = root / "inbox" / "ten.bin";
-    bool whole = fs::exists(got) && fs::file_size(got) == kFileBytes;
-    fs::remove_all(root / "inbox");
-    fs::create_directory(root / "inbox");
-    return whole;
-  }
-  fs::path root;
-  std::string file;
-};
-
-double Seconds(const std::function<bool()>& run, bool& ok) {
-  auto start = std::chrono::steady_clock::now();
-  ok = run() && ok;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool Direct(Scratch& scratch) {
-  Connection c = Loopback();
-  pid_t rz = SpawnOn(c.caller, {"rz", "-b"}, (scratch.root / "inbox").string());
-  pid_t sz = SpawnOn(c.door, {"sz", "-b", "-q", "--", scratch.file}, "");
-  close(c.caller);
-  close(c.door);
-  int szStatus = Reap(sz), rzStatus = Reap(rz);
+bool Floor(SendScratch& scratch, Times& times) {
+  testing::TcpConnection tcp;
+  if (!tcp.Connected()) return false;
+  Receiver rz(tcp.caller, scratch.Inbox());
+  int szStatus = PlainRelay(tcp.bbs, scratch.file);
+  int rzStatus = rz.Finish();
+  times.transfer = rz.Seconds();
   bool arrived = scratch.Arrived();
   bool ok = arrived && szStatus == 0 && rzStatus == 0;
-  if (!ok) std::fprintf(stderr, "straight: sz %d, rz %d, file whole %d\n", szStatus, rzStatus, arrived);
+  if (!ok) std::fprintf(stderr, "plain relay: sz %d, rz %d, file whole %d\n", szStatus, rzStatus, arrived);
   return ok;
 }
 
 // The transfer ends when rz does; the door takes its line back half a
 // second later, once the caller's side has fallen quiet, and that time is
-// told apart.
-struct RelayTimes {
-  double transfer = 0;
-  double door = 0;
-};
-
-bool Relayed(Scratch& scratch, RelayTimes& times) {
-  Connection c = Loopback();
-  LinuxClock clock;
-  PathEnvironment environment;
-  std::unique_ptr<SerialLine> line =
-      OpenLine(*ParseLineName("fd:" + std::to_string(c.door)), 5000, 5000, false, clock);
-  auto start = std::chrono::steady_clock::now();
-  pid_t rz = SpawnOn(c.caller, {"rz", "-b"}, (scratch.root / "inbox").string());
-  int rzStatus = -1;
-  std::chrono::steady_clock::time_point rzEnded;
-  std::thread reaper([&] {
-    rzStatus = Reap(rz);
-    rzEnded = std::chrono::steady_clock::now();
-  });
-  LinuxFileTransfer transfer(environment, clock);
-  CarrierWatch watch(*line);
-  TransferResult result = transfer.Send(*line, {scratch.file}, watch);
-  auto doorDone = std::chrono::steady_clock::now();
-  reaper.join();
-  times.transfer = std::chrono::duration<double>(rzEnded - start).count();
-  times.door = std::chrono::duration<double>(doorDone - start).count();
-  // The caller stays connected after rz ends, as a terminal program does.
-  close(c.caller);
-  line.reset();
+// told apart. The caller stays connected after rz ends, as a terminal
+// program does.
+bool Relayed(SendScratch& scratch, Times& times) {
+  testing::TcpConnection tcp;
+  if (!tcp.Connected()) return false;
+  DoorSend door(tcp.bbs);
+  if (!door.Opened()) return false;
+  Receiver rz(tcp.caller, scratch.Inbox());
+  TransferResult result = door.Send(scratch.file);
+  times.lineBack = std::chrono::duration<double>(Steady::now() - rz.Started()).count();
+  int rzStatus = rz.Finish();
+  times.transfer = rz.Seconds();
   bool arrived = scratch.Arrived();
   bool ok = arrived && rzStatus == 0 && result.outcome == TransferOutcome::kSent;
   if (!ok) {
-    std::fprintf(stderr, "relayed: %s, rz %d, file whole %d\n", TransferResultText(result).c_str(),
-                 rzStatus, arrived);
+    std::fprintf(stderr, "relayed: %s, rz %d, file whole %d\n", TransferResultText(result).c_str(), rzStatus,
+                 arrived);
   }
   return ok;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
 
 int main() {
-  Scratch scratch;
-  std::vector<double> direct, relayed, doorBack;
+  // A write to sz after it has ended fails instead of ending the benchmark.
+  signal(SIGPIPE, SIG_IGN);
+  SendScratch scratch("ten.bin", kFileBytes, 10);
+  std::vector<double> floor, relayed, lineBack;
   bool ok = true;
   for (int round = 0; round < kRounds; ++round) {
-    direct.push_back(Seconds([&] { return Direct(scratch); }, ok));
-    RelayTimes times;
+    Times times;
+    ok = Floor(scratch, times) && ok;
+    floor.push_back(times.transfer);
     ok = Relayed(scratch, times) && ok;
     relayed.push_back(times.transfer);
-    doorBack.push_back(times.door);
+    lineBack.push_back(times.lineBack);
   }
-  double d = Median(direct), r = Median(relayed);
+  double f = testing::Median(floor), r = testing::Median(relayed);
   double mb = static_cast<double>(kFileBytes) / (1 << 20);
-  std::printf("10 MB, loopback TCP, median of %d\n", kRounds);
-  std::printf("sz straight on the socket:   %.3f s  %6.1f MB/s\n", d, mb / d);
-  std::printf("relayed by the door (fd:N):  %.3f s  %6.1f MB/s\n", r, mb / r);
-  std::printf("relay cost: %.1f%% (relayed / straight %.2f)%s\n", (r / d - 1) * 100, r / d,
-              ok ? "" : "  (A TRANSFER FAILED)");
+  std::printf("10 MB, loopback TCP, sz -b -vv on both sides, median of %d\n", kRounds);
+  std::printf("plain relay (pipes, poll, 16 KB, TCP_NODELAY):  %.3f s  %6.1f MB/s\n", f, mb / f);
+  std::printf("relayed by the door (fd:N):                      %.3f s  %6.1f MB/s\n", r, mb / r);
+  std::printf("door / plain relay: %.2fx%s\n", r / f, ok ? "" : "  (A TRANSFER FAILED)");
   std::printf("the door has its line back after %.3f s (the caller's side quiet for half a second)\n",
-              Median(doorBack));
+              testing::Median(lineBack));
   return ok ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What the fuzz targets share: a door on a scratch home whose records come
-// from the fuzz input, a file held in memory, and the ends a run may have.
+// What the fuzz targets share beside the test kit: a door on a scratch home
+// whose records come from the fuzz input, and the checks that stop a run.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/files.h"
 #include "support/door_fixture.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook::fuzz {
 
@@ -33,46 +33,19 @@ void FillRecord(FuzzedDataProvider& input, Record& record) {
 // A door with everything remote switched off, on a fresh scratch home that
 // is also the current directory (the settings and display files are looked
 // for there); the directory is left again when the door goes.
-class FuzzDoor {
- public:
-  FuzzDoor();
-  ~FuzzDoor();
-  FuzzDoor(const FuzzDoor&) = delete;
-  FuzzDoor& operator=(const FuzzDoor&) = delete;
-
+struct FuzzDoor {
+  FuzzDoor() {
+    // No caller's line, no clock limits: the inputs alone decide the run.
+    door.flags.localMode = true;
+    door.flags.timeLimitOn = false;
+    door.flags.carrierWatch = false;
+  }
   void WriteFile(const std::string& relative, const std::string& bytes) { fx.home.Write(relative, bytes); }
 
   testing::DoorFixture fx;
+  testing::CurrentDirectoryGuard inHome{fx.home.path()};
   Door& door = fx.door;
-
- private:
-  std::string savedDirectory_;
 };
-
-// An open file whose bytes are in memory; each read hands out at most
-// the next of the given read sizes, so chunk edges fall anywhere.
-class MemoryFile : public File {
- public:
-  MemoryFile(std::string bytes, std::vector<uint8_t> readSizes)
-      : bytes_(std::move(bytes)), readSizes_(std::move(readSizes)) {}
-  long Read(uint8_t* buffer, size_t count) override;
-  long Write(const uint8_t*, size_t) override { return -1; }
-  bool Seek(uint64_t offset) override;
-  int64_t Position() override { return static_cast<int64_t>(position_); }
-  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
-  bool Close() override { return true; }
-  uint8_t LastError() const override { return 0; }
-
- private:
-  std::string bytes_;
-  std::vector<uint8_t> readSizes_;
-  size_t nextRead_ = 0;
-  size_t position_ = 0;
-};
-
-}  // namespace quillbrook::fuzz
-
-namespace quillbrook::fuzz {
 
 // A few stretches of a record overwritten from the input: the fuzzer reaches
 // any field of a large record without having to write all of it.

@@ -2,6 +2,7 @@
 // in chunks of any size: both give the same lines, none longer than 255.
 #include "fuzz_door.h"
 #include "platform/files/text_line_reader.h"
+#include "support/memory_file.h"
 
 using namespace quillbrook;
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string last = reader.TakeLine();
   if (!last.empty()) fed.push_back(last);
 
-  fuzz::MemoryFile file(text, readSizes);
+  testing::MemoryFile file(text, readSizes);
   TextFile lines(file, ends);
   std::vector<std::string> read;
   while (!lines.AtEnd() && read.size() <= text.size()) read.push_back(lines.ReadLine());

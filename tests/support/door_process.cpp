@@ -3,13 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "support/process_usage.h"
+#include "support/read_until.h"
 
 namespace quillbrook::testing {
 
@@ -20,6 +22,30 @@ using Clock = std::chrono::steady_clock;
 int MillisecondsLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Reaps the child once it has ended, by the deadline. A pidfd wakes the wait
+// at the exit itself, so that a benchmark can time it; without one the child
+// is asked every millisecond.
+bool Reaped(pid_t pid, Clock::time_point deadline, int& status) {
+  const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  bool reaped = false;
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      reaped = true;
+      break;
+    }
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) break;
+    if (exited >= 0) {
+      pollfd ended{exited, POLLIN, 0};
+      poll(&ended, 1, left);
+    } else {
+      usleep(1000);
+    }
+  }
+  if (exited >= 0) close(exited);
+  return reaped;
 }
 
 }  // namespace
@@ -75,66 +101,40 @@ DoorProcess::~DoorProcess() {
   if (outputFd_ >= 0) close(outputFd_);
 }
 
-bool DoorProcess::ReadSome(int timeoutMs) {
-  if (outputFd_ < 0) {
-    usleep(static_cast<useconds_t>(std::min(timeoutMs, 20)) * 1000);
-    return true;
-  }
+// Reads a piece of what the door printed, waiting at most timeoutMs for it;
+// the end of the output closes the pipe.
+void DoorProcess::ReadSome(int timeoutMs) {
   pollfd p{outputFd_, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return true;
-  char buffer[4096];
+  if (poll(&p, 1, timeoutMs) <= 0) return;
+  char buffer[65536];
   ssize_t got = read(outputFd_, buffer, sizeof buffer);
   if (got <= 0) {
     close(outputFd_);
     outputFd_ = -1;
-    return false;
+    return;
   }
   output.append(buffer, static_cast<size_t>(got));
-  return true;
 }
 
 bool DoorProcess::WaitForOutput(const std::string& text, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (output.find(text) == std::string::npos) {
-    int left = MillisecondsLeft(deadline);
-    if (left == 0 || outputFd_ < 0) return output.find(text) != std::string::npos;
-    ReadSome(left);
-  }
-  return true;
+  if (outputFd_ < 0) return output.find(text) != std::string::npos;
+  return ReadUntil(outputFd_, text, output, timeoutMs);
 }
 
-// Fields 14 and 15 of /proc/<pid>/stat, after the command's closing
-// parenthesis: user and system time in clock ticks.
-double DoorProcess::ProcessorSeconds() const {
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i >= 14) ticks += std::stol(field);
-  }
-  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+double DoorProcess::ProcessorSeconds() const { return testing::ProcessorSeconds(pid_); }
 
 void DoorProcess::Signal(int signal) {
   if (pid_ > 0 && !exited_) kill(pid_, signal);
 }
 
 int DoorProcess::Wait(int timeoutMs) {
-  if (exited_) return exitCode_;
+  if (exited_ || pid_ <= 0) return exitCode_;
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (outputFd_ >= 0 && MillisecondsLeft(deadline) > 0) ReadSome(MillisecondsLeft(deadline));
   int status = 0;
-  for (;;) {
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) break;
-    if (MillisecondsLeft(deadline) == 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      break;
-    }
-    usleep(5000);
+  if (!Reaped(pid_, deadline, status)) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
   }
   exited_ = true;
   exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

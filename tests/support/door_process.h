@@ -30,7 +30,8 @@ class DoorProcess {
   // Collects local output until it holds `text` (true) or the time is up.
   bool WaitForOutput(const std::string& text, int timeoutMs = 10000);
   void Signal(int signal);
-  // Collects the rest of the output and the exit code (-1 when killed).
+  // Collects the rest of the output and the exit code (-1 when killed),
+  // returning as the door ends.
   int Wait(int timeoutMs = 30000);
   pid_t Pid() const { return pid_; }
   // The processor time (user and system) the running door has used so far.
@@ -39,7 +40,7 @@ class DoorProcess {
   std::string output;
 
  private:
-  bool ReadSome(int timeoutMs);
+  void ReadSome(int timeoutMs);
 
   pid_t pid_ = -1;
   std::string monitorDirectory_;  // made for the door when the test names none

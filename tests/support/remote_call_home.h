@@ -1,6 +1,7 @@
 #pragma once
 // A report home for a remote call on COM1: the closing pause on, one upload
-// of today, and the check of the minutes the door writes back.
+// of today, and the check of the minutes the door writes back. This part of
+// the kit needs GoogleTest.
 #include <gtest/gtest.h>
 
 #include "support/report_home.h"

@@ -1,8 +1,5 @@
 #include "support/report_home.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace quillbrook::testing {
 
 const char* const kReportSettings =
@@ -27,25 +24,6 @@ ReportHome::ReportHome() {
                          std::vector{bbs_home::MakeConference("Main Board", "C:\\UP\\MAIN\\"),
                                      bbs_home::MakeConference("Second", "C:\\UP\\MAIN\\")});
   Log({});
-  environment = {{"PCEXPRESS", "C:\\BBS"}, {"QUILLBROOK_DRIVE_C", home.path()}};
-}
-
-DropFileRecord ReportHome::DropFileOnDisk() const {
-  std::ifstream in(home / "BBS/PCEDOOR.DA1", std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::string all = bytes.str();
-  DropFileRecord record;
-  std::copy_n(all.begin(), std::min(all.size(), DropFileRecord::kSize), record.bytes.begin());
-  return record;
-}
-
-DoorStart ReportHome::Start(std::vector<std::string> arguments) const {
-  DoorStart start;
-  start.arguments = std::move(arguments);
-  start.environment = environment;
-  start.currentDirectory = home / "DOOR";
-  return start;
 }
 
 }  // namespace quillbrook::testing

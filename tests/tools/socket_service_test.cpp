@@ -21,6 +21,7 @@
 #include "support/caller_end.h"
 #include "support/door_process.h"
 #include "support/remote_call_home.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -126,7 +127,7 @@ class SocketServiceTest : public testing::RemoteCallHome {
   std::string launcher_;
   std::multimap<std::string, std::string> socket_;
   std::multimap<std::string, std::string> service_;
-  file_test::ScratchDirectory monitorDirectory;
+  testing::ScratchDirectory monitorDirectory;
 };
 
 TEST_F(SocketServiceTest, UnitsHandEachConnectionToADoorOnLoopback) {

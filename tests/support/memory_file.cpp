@@ -1,26 +1,9 @@
-#include "fuzz_door.h"
-
-#include <unistd.h>
+#include "support/memory_file.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
-namespace quillbrook::fuzz {
-
-FuzzDoor::FuzzDoor() {
-  char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer)) savedDirectory_ = buffer;
-  if (chdir(fx.home.path().c_str()) != 0) std::abort();
-  // No caller's line, no clock limits: the inputs alone decide the run.
-  door.flags.localMode = true;
-  door.flags.timeLimitOn = false;
-  door.flags.carrierWatch = false;
-}
-
-FuzzDoor::~FuzzDoor() {
-  if (!savedDirectory_.empty()) (void)!chdir(savedDirectory_.c_str());
-}
+namespace quillbrook::testing {
 
 long MemoryFile::Read(uint8_t* buffer, size_t count) {
   size_t limit = count;
@@ -39,4 +22,4 @@ bool MemoryFile::Seek(uint64_t offset) {
   return true;
 }
 
-}  // namespace quillbrook::fuzz
+}  // namespace quillbrook::testing

@@ -1,0 +1,45 @@
+#pragma once
+// The other end of the door's line (a pty's master, a socket, a pipe), held
+// by a test or a benchmark: what the door sends is collected, the caller's
+// keys are sent. The end is closed with it.
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "support/read_until.h"
+
+namespace quillbrook::testing {
+
+class LineEnd {
+ public:
+  explicit LineEnd(int fd) : fd_(fd) {}
+  ~LineEnd() { Close(); }
+  LineEnd(const LineEnd&) = delete;
+  LineEnd& operator=(const LineEnd&) = delete;
+
+  bool ReadUntil(const std::string& text, int timeoutMs = 10000) {
+    return testing::ReadUntil(fd_, text, received, timeoutMs);
+  }
+  // True when every byte was written.
+  bool SendAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t put = write(fd_, bytes.data(), bytes.size());
+      if (put <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(put));
+    }
+    return true;
+  }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int fd() const { return fd_; }
+
+  std::string received;
+
+ private:
+  int fd_;
+};
+
+}  // namespace quillbrook::testing
