@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a folder above its own. The folders,
 # lowest first:
-#   platform < console < door < output < input < call < report < main
+#   platform < console < door < output < input < call < sysop < report < main
 # The service folders under platform (line, files, screen, keyboard, system,
-# sysop, ...) are one level. The programs' mains right under src/ (main.cpp,
+# ...) are one level. The programs' mains right under src/ (main.cpp,
 # monitor_main.cpp) are the main level.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,8 +17,9 @@ level() {
     output) echo 3 ;;
     input) echo 4 ;;
     call) echo 5 ;;
-    report) echo 6 ;;
-    main) echo 7 ;;
+    sysop) echo 6 ;;
+    report) echo 7 ;;
+    main) echo 8 ;;
     *) echo "" ;;
   esac
 }

@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/sysop/sysop_console.h"
+#include "door/sysop_console.h"
 
 namespace quillbrook::testing {
 

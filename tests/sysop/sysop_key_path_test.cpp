@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "input/wait_key.h"
-#include "main/door_for_sysop.h"
 #include "output/ending_texts.h"
 #include "platform/keyboard/keyboard_linux.h"
 #include "platform/monitor/monitor_keyboard.h"
@@ -19,11 +18,12 @@
 #include "platform/monitor/served_node.h"
 #include "platform/screen/cp437.h"
 #include "platform/screen/speaker.h"
-#include "platform/sysop/sysop_console_linux.h"
 #include "platform/system/program_end.h"
 #include "platform/transfer/fake_file_transfer.h"
 #include "support/door_fixture.h"
 #include "support/pty_pair.h"
+#include "sysop/door_for_sysop.h"
+#include "sysop/sysop_console_linux.h"
 
 namespace quillbrook {
 namespace {

@@ -4,8 +4,8 @@
 // the whole screen again. The door's cursor and colour are kept.
 #include <optional>
 
-#include "platform/sysop/status_bar.h"
 #include "platform/screen/text_screen.h"
+#include "sysop/status_bar.h"
 
 namespace quillbrook {
 

@@ -1,4 +1,4 @@
-#include "platform/sysop/bar_screen.h"
+#include "sysop/bar_screen.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "platform/sysop/status_bar.h"
+#include "sysop/status_bar.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/screen/speaker.h"
-#include "platform/sysop/bar_screen.h"
+#include "sysop/bar_screen.h"
 
 namespace quillbrook {
 namespace {
@@ -47,7 +47,7 @@ std::string Trimmed(const BarRow& row) {
 }
 
 TEST(StatusBar, EachPageShowsItsLabelsAndValues) {
-  BarColours colours;
+  StatusBarColours colours;
   CallerFacts caller = SampleCaller();
   struct Case {
     BarPage page;
@@ -75,7 +75,7 @@ TEST(StatusBar, EachPageShowsItsLabelsAndValues) {
 }
 
 TEST(StatusBar, LabelsInTheTextColourValuesInTheHighlightOnTheBackground) {
-  BarRows rows = RenderStatusPage(BarPage::kCaller, SampleCaller(), BarColours{0, 4, 15});
+  BarRows rows = RenderStatusPage(BarPage::kCaller, SampleCaller(), StatusBarColours{0, 4, 15});
   const BarRow& second = rows[1];
   std::string text = RowText(second);
   size_t label = text.find("LvL");
@@ -84,7 +84,7 @@ TEST(StatusBar, LabelsInTheTextColourValuesInTheHighlightOnTheBackground) {
   EXPECT_EQ(second[79].attribute, 0x70);         // the rest of the row too
 
   // On a monochrome screen the start-up makes both colours black.
-  BarRows mono = RenderStatusPage(BarPage::kCaller, SampleCaller(), BarColours{0, 0, 15});
+  BarRows mono = RenderStatusPage(BarPage::kCaller, SampleCaller(), StatusBarColours{0, 0, 15});
   EXPECT_EQ(mono[1][label + 4].attribute, 0x70);
 }
 
@@ -92,18 +92,18 @@ TEST(StatusBar, LongTextsAreCutAndControlBytesShowAsSpaces) {
   CallerFacts caller = SampleCaller();
   caller.userName = "BELL\aBACK\bSPACE\rRETURN";
   caller.comment = std::string(100, 'c');
-  BarRows history = RenderStatusPage(BarPage::kHistory, caller, BarColours{});
+  BarRows history = RenderStatusPage(BarPage::kHistory, caller, StatusBarColours{});
   EXPECT_EQ(RowText(history[1]).back(), 'c');  // cut at column 80
-  BarRows page = RenderStatusPage(BarPage::kCaller, caller, BarColours{});
+  BarRows page = RenderStatusPage(BarPage::kCaller, caller, StatusBarColours{});
   EXPECT_EQ(RowText(page[0]).substr(0, 23), " BELL BACK SPACE RETURN");
 }
 
 TEST(StatusBar, NoticeAndPromptTakeTheSecondRow) {
-  BarRows page = RenderStatusPage(BarPage::kCaller, SampleCaller(), BarColours{});
-  BarRows notice = RenderNotice(page, "No file to show: X", BarColours{});
+  BarRows page = RenderStatusPage(BarPage::kCaller, SampleCaller(), StatusBarColours{});
+  BarRows notice = RenderNotice(page, "No file to show: X", StatusBarColours{});
   EXPECT_EQ(notice[0], page[0]);
   EXPECT_EQ(Trimmed(notice[1]), " No file to show: X");
-  BarRows prompt = RenderPrompt("File to type:", "NEWS", BarColours{});
+  BarRows prompt = RenderPrompt("File to type:", "NEWS", StatusBarColours{});
   EXPECT_EQ(Trimmed(prompt[0]), " File to type:");
   EXPECT_EQ(Trimmed(prompt[1]), " NEWS_");
 }
@@ -114,7 +114,7 @@ TEST(BarScreen, TakesTheTopTwoRowsAndKeepsTheDoorsCursorAndColour) {
   screen.MoveTo(5, 10);
   screen.SetAttribute(0x1E);
   BarScreen bar(screen);
-  BarRows rows = RenderStatusPage(BarPage::kCaller, SampleCaller(), BarColours{});
+  BarRows rows = RenderStatusPage(BarPage::kCaller, SampleCaller(), StatusBarColours{});
   bar.Show(rows);
 
   EXPECT_EQ(screen.WindowTop(), 3);
@@ -147,7 +147,7 @@ TEST(BarScreen, ACursorOnTheBarsRowsMovesBelowIt) {
   TextScreen screen(speaker);
   screen.MoveTo(7, 1);
   BarScreen bar(screen);
-  bar.Show(RenderStatusPage(BarPage::kKeys, CallerFacts{}, BarColours{}));
+  bar.Show(RenderStatusPage(BarPage::kKeys, CallerFacts{}, StatusBarColours{}));
   EXPECT_EQ(screen.CursorScreenColumn(), 7);
   EXPECT_EQ(screen.CursorScreenRow(), 3);
 }

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sysop/bar_screen.h"
-#include "platform/sysop/hot_keys.h"
-#include "platform/sysop/status_bar.h"
-#include "platform/sysop/sysop_console.h"
-#include "platform/sysop/sysop_door.h"
+#include "door/sysop_console.h"
+#include "sysop/bar_screen.h"
+#include "sysop/hot_keys.h"
+#include "sysop/status_bar.h"
+#include "sysop/sysop_door.h"
 
 namespace quillbrook {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sysop/sysop_door.h"
+#include "sysop/sysop_door.h"
 
 namespace quillbrook {
 
@@ -27,13 +27,13 @@ using BarRows = std::array<BarRow, 2>;
 // bits), as a text-mode attribute has room for no more.
 uint8_t BarAttribute(uint8_t colour, uint8_t background);
 
-BarRows RenderStatusPage(BarPage page, const CallerFacts& facts, const BarColours& colours);
+BarRows RenderStatusPage(BarPage page, const CallerFacts& facts, const StatusBarColours& colours);
 
 // A question on the first row, the answer typed so far on the second.
-BarRows RenderPrompt(std::string_view prompt, std::string_view answer, const BarColours& colours);
+BarRows RenderPrompt(std::string_view prompt, std::string_view answer, const StatusBarColours& colours);
 
 // The page with a notice in place of its second row.
-BarRows RenderNotice(BarRows rows, std::string_view notice, const BarColours& colours);
+BarRows RenderNotice(BarRows rows, std::string_view notice, const StatusBarColours& colours);
 
 // A row's characters, for tests and messages.
 std::string RowText(const BarRow& row);

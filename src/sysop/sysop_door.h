@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "call/typed_file.h"
+#include "door/sysop_console.h"
 #include "platform/transfer/file_transfer.h"
 
 namespace quillbrook {
@@ -35,14 +37,6 @@ struct CallerFacts {
   int32_t lockRate = 0;
 };
 
-// The status-bar colours: PC colour numbers of the labels, the values and
-// the bar's background.
-struct BarColours {
-  uint8_t text = 0;
-  uint8_t highlight = 4;
-  uint8_t background = 15;
-};
-
 // The board's texts the console's screens use. The chat colours are colour
 // sequences put before each key; empty when the caller has no colour.
 struct BoardTexts {
@@ -59,21 +53,12 @@ struct WaitedKey {
   bool extended = false;    // a local function, cursor or Alt key; else a typed character
 };
 
-// How typing a file to the caller ended.
-enum class TypedFile {
-  kShown,       // to its end, or the caller answered N at a More prompt
-  kStopped,     // the sysop typed Esc
-  kNotFound,    // no plain file of the name (or with a display file's extension) opens
-  kUnreadable,  // its first read failed: nothing was shown
-  kReadFailed,  // a read failed part way: the lines before it were shown
-};
-
 class SysopDoor {
  public:
   virtual ~SysopDoor() = default;
 
   virtual CallerFacts Facts() = 0;
-  virtual BarColours Colours() = 0;
+  virtual StatusBarColours Colours() = 0;
   virtual BoardTexts Board() = 0;
   virtual void SetTimeAllowed(int16_t minutes) = 0;
   virtual void SetSecurityLevel(uint16_t level) = 0;

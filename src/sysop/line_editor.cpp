@@ -1,6 +1,6 @@
-#include "platform/sysop/line_editor.h"
+#include "sysop/line_editor.h"
 
-#include "platform/sysop/hot_keys.h"
+#include "sysop/hot_keys.h"
 
 namespace quillbrook {
 

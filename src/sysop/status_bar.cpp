@@ -1,4 +1,4 @@
-#include "platform/sysop/status_bar.h"
+#include "sysop/status_bar.h"
 
 namespace quillbrook {
 
@@ -10,7 +10,7 @@ constexpr int32_t kBytesPerMegabyte = 1000000;
 // Fills one row left to right; whatever passes column 80 is cut.
 class RowWriter {
  public:
-  RowWriter(BarRow& row, const BarColours& colours, std::string_view separator)
+  RowWriter(BarRow& row, const StatusBarColours& colours, std::string_view separator)
       : row_(row),
         text_(BarAttribute(colours.text, colours.background)),
         highlight_(BarAttribute(colours.highlight, colours.background)),
@@ -64,7 +64,7 @@ std::string CountAndMegabytes(uint16_t count, int32_t bytes) {
 
 using std::to_string;
 
-void CallerPage(BarRows& rows, const CallerFacts& f, const BarColours& c) {
+void CallerPage(BarRows& rows, const CallerFacts& f, const StatusBarColours& c) {
   RowWriter first(rows[0], c, "  ");
   first.Put(" ", false);
   if (!f.watchedAs.empty()) {
@@ -84,7 +84,7 @@ void CallerPage(BarRows& rows, const CallerFacts& f, const BarColours& c) {
   second.Item("Kill User", Mark(f.killUser));
 }
 
-void HistoryPage(BarRows& rows, const CallerFacts& f, const BarColours& c) {
+void HistoryPage(BarRows& rows, const CallerFacts& f, const StatusBarColours& c) {
   RowWriter first(rows[0], c, "  ");
   first.Item("Calls", to_string(f.calls));
   first.Item("Posted", to_string(f.posted));
@@ -112,7 +112,7 @@ void TransferItems(RowWriter& row, const TransferFigures& t) {
 }
 
 // Eleven figures share two rows here, so the items stand one space apart.
-void TransfersPage(BarRows& rows, const CallerFacts& f, const BarColours& c) {
+void TransfersPage(BarRows& rows, const CallerFacts& f, const StatusBarColours& c) {
   RowWriter up(rows[0], c, " ");
   TransferItems(up, {"UL", f.uploadCount, f.uploadBytes, f.uploadWeek, f.uploadMonth, f.topUploadCps});
   up.Item("Byte Cred", to_string(f.byteCredit));
@@ -123,7 +123,7 @@ void TransfersPage(BarRows& rows, const CallerFacts& f, const BarColours& c) {
   down.Item("Lock rate", to_string(f.lockRate));
 }
 
-void KeysPage(BarRows& rows, const BarColours& c) {
+void KeysPage(BarRows& rows, const StatusBarColours& c) {
   RowWriter first(rows[0], c, " ");
   first.Key("Up/Dn", "Time\xF1" "1");
   first.Key("PgUp/PgDn", "Time\xF1" "5");
@@ -147,7 +147,7 @@ uint8_t BarAttribute(uint8_t colour, uint8_t background) {
   return static_cast<uint8_t>(((background & 0x07) << 4) | (colour & 0x0F));
 }
 
-BarRows RenderStatusPage(BarPage page, const CallerFacts& facts, const BarColours& colours) {
+BarRows RenderStatusPage(BarPage page, const CallerFacts& facts, const StatusBarColours& colours) {
   BarRows rows;
   switch (page) {
     case BarPage::kCaller: CallerPage(rows, facts, colours); break;
@@ -158,7 +158,7 @@ BarRows RenderStatusPage(BarPage page, const CallerFacts& facts, const BarColour
   return rows;
 }
 
-BarRows RenderPrompt(std::string_view prompt, std::string_view answer, const BarColours& colours) {
+BarRows RenderPrompt(std::string_view prompt, std::string_view answer, const StatusBarColours& colours) {
   BarRows rows;
   RowWriter question(rows[0], colours, " ");
   question.Put(" ", false);
@@ -170,7 +170,7 @@ BarRows RenderPrompt(std::string_view prompt, std::string_view answer, const Bar
   return rows;
 }
 
-BarRows RenderNotice(BarRows rows, std::string_view notice, const BarColours& colours) {
+BarRows RenderNotice(BarRows rows, std::string_view notice, const StatusBarColours& colours) {
   RowWriter line(rows[1], colours, " ");
   line.Put(" ", false);
   line.Put(notice, true);

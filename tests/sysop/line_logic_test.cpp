@@ -1,8 +1,8 @@
 // The chat's and the name editor's handling of single keys.
 #include <gtest/gtest.h>
 
-#include "platform/sysop/chat_line.h"
-#include "platform/sysop/line_editor.h"
+#include "sysop/chat_line.h"
+#include "sysop/line_editor.h"
 
 namespace quillbrook {
 namespace {

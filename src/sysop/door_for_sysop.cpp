@@ -1,4 +1,4 @@
-#include "main/door_for_sysop.h"
+#include "sysop/door_for_sysop.h"
 
 #include "call/more_prompt.h"
 #include "call/node_watch.h"
@@ -12,8 +12,8 @@
 #include "output/output_path.h"
 #include "output/text_with_values.h"
 #include "platform/monitor/node_title.h"
-#include "platform/sysop/status_bar.h"
 #include "platform/system/program_end.h"
+#include "sysop/status_bar.h"
 
 namespace quillbrook {
 
@@ -76,10 +76,7 @@ CallerFacts DoorForSysop::Facts() {
   return facts;
 }
 
-BarColours DoorForSysop::Colours() {
-  const StatusBarColours& colours = door_.statusBarColours;
-  return {colours.text, colours.highlight, colours.background};
-}
+StatusBarColours DoorForSysop::Colours() { return door_.statusBarColours; }
 
 BoardTexts DoorForSysop::Board() {
   const SystemConfigRecord& config = door_.config;

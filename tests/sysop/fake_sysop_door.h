@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/system/program_end.h"
-#include "platform/sysop/sysop_door.h"
 #include "platform/screen/text_screen.h"
+#include "platform/system/program_end.h"
+#include "sysop/sysop_door.h"
 
 namespace quillbrook::testing {
 
@@ -30,7 +30,7 @@ class FakeSysopDoor : public SysopDoor {
   }
 
   CallerFacts Facts() override { return facts; }
-  BarColours Colours() override { return colours; }
+  StatusBarColours Colours() override { return colours; }
   BoardTexts Board() override { return board; }
   void SetTimeAllowed(int16_t minutes) override { facts.timeAllowed = minutes; }
   void SetSecurityLevel(uint16_t level) override { facts.securityLevel = level; }
@@ -85,7 +85,7 @@ class FakeSysopDoor : public SysopDoor {
   }
 
   CallerFacts facts;
-  BarColours colours;
+  StatusBarColours colours;
   BoardTexts board;
   std::deque<WaitedKey> keys;
   std::set<std::string> files;  // names ShowDisplayFile and TypeFile find

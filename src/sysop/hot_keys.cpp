@@ -1,4 +1,4 @@
-#include "platform/sysop/hot_keys.h"
+#include "sysop/hot_keys.h"
 
 namespace quillbrook {
 

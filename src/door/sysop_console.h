@@ -1,4 +1,7 @@
 #pragma once
+// The sysop console as the door's lower levels see it: the wait loop offers
+// it the local keys and has it refresh, the start-up sets its colours. The
+// console itself (status bar, hot keys, chat) stands above the call.
 #include <cstdint>
 
 #include "platform/keyboard/keyboard.h"
@@ -17,6 +20,14 @@ class SysopConsole {
   // Brings what the console shows up to date; every pass of the wait loop
   // and the end of the start-up call it.
   virtual void Refresh() {}
+};
+
+// The status-bar colours: PC colour numbers of the labels, the values and
+// the bar's background; a monochrome screen changes them.
+struct StatusBarColours {
+  uint8_t text = 0;
+  uint8_t highlight = 4;
+  uint8_t background = 15;
 };
 
 // No hot keys: every local key goes on to the caller of the wait.

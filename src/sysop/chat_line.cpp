@@ -1,6 +1,6 @@
-#include "platform/sysop/chat_line.h"
+#include "sysop/chat_line.h"
 
-#include "platform/sysop/hot_keys.h"
+#include "sysop/hot_keys.h"
 
 namespace quillbrook {
 

@@ -1,9 +1,9 @@
-#include "platform/sysop/sysop_console_linux.h"
+#include "sysop/sysop_console_linux.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/screen/speaker.h"
-#include "platform/sysop/fake_sysop_door.h"
+#include "sysop/fake_sysop_door.h"
 
 namespace quillbrook {
 namespace {

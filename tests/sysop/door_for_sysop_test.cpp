@@ -1,7 +1,7 @@
 // The console through the door it is given: the door's own key wait and
 // transfer watches, the bar on a text screen, real files, a scripted
 // transfer or the real engine on a recording line.
-#include "main/door_for_sysop.h"
+#include "sysop/door_for_sysop.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,8 +18,6 @@
 #include "output/ending_texts.h"
 #include "platform/monitor/fake_node_monitor.h"
 #include "platform/screen/speaker.h"
-#include "platform/sysop/status_bar.h"
-#include "platform/sysop/sysop_console_linux.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/program_end.h"
 #include "platform/transfer/fake_file_transfer.h"
@@ -27,6 +25,8 @@
 #include "support/door_fixture.h"
 #include "support/end_signals_installed.h"
 #include "support/test_text.h"
+#include "sysop/status_bar.h"
+#include "sysop/sysop_console_linux.h"
 
 namespace quillbrook {
 namespace {
@@ -229,7 +229,7 @@ TEST(SysopBar, NamesTheWatchedNodeWhileAMonitorIsAttached) {
   testing::FakeFileTransfer transfer;
   DoorForSysop sysopDoor(door, transfer);
   const auto firstRow = [&] {
-    std::string row = RowText(RenderStatusPage(BarPage::kCaller, sysopDoor.Facts(), BarColours{})[0]);
+    std::string row = RowText(RenderStatusPage(BarPage::kCaller, sysopDoor.Facts(), StatusBarColours{})[0]);
     return row.substr(0, row.find_last_not_of(' ') + 1);
   };
   EXPECT_EQ(firstRow().substr(0, 13), " ANNA CALLER ");

@@ -1,11 +1,11 @@
-#include "platform/sysop/sysop_console_linux.h"
+#include "sysop/sysop_console_linux.h"
 
 #include <algorithm>
 #include <string>
 
 #include "platform/screen/cp437.h"
-#include "platform/sysop/chat_line.h"
-#include "platform/sysop/line_editor.h"
+#include "sysop/chat_line.h"
+#include "sysop/line_editor.h"
 
 namespace quillbrook {
 
@@ -82,7 +82,7 @@ void LinuxSysopConsole::Refresh() {
 }
 
 BarRows LinuxSysopConsole::Rows() {
-  BarColours colours = door_->Colours();
+  StatusBarColours colours = door_->Colours();
   if (prompt_) return RenderPrompt(*prompt_, answer_, colours);
   BarRows rows = RenderStatusPage(page_, door_->Facts(), colours);
   return notice_.empty() ? rows : RenderNotice(rows, notice_, colours);

@@ -2,8 +2,8 @@
 // The door as the sysop console sees it: its records, its output path, its
 // key wait and its ends, behind the console's own interface.
 #include "door/door.h"
-#include "platform/sysop/sysop_door.h"
 #include "platform/transfer/file_transfer.h"
+#include "sysop/sysop_door.h"
 
 namespace quillbrook {
 
@@ -12,7 +12,7 @@ class DoorForSysop : public SysopDoor {
   DoorForSysop(Door& door, FileTransfer& transfer) : door_(door), transfer_(transfer) {}
 
   CallerFacts Facts() override;
-  BarColours Colours() override;
+  StatusBarColours Colours() override;
   BoardTexts Board() override;
   void SetTimeAllowed(int16_t minutes) override { door_.callTime.timeAllowed = minutes; }
   void SetSecurityLevel(uint16_t level) override;
