@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/monitor/monitor_client.h"
+#include "monitor/monitor_client.h"
 #include "platform/screen/speaker.h"
 
 namespace quillbrook {

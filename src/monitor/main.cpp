@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/system/environment_linux.h"
-#include "platform/monitor/monitor_client.h"
+#include "monitor/monitor_client.h"
 #include "platform/monitor/monitor_directory.h"
+#include "platform/system/environment_linux.h"
 
 namespace {
 

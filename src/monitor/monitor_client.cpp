@@ -1,4 +1,4 @@
-#include "platform/monitor/monitor_client.h"
+#include "monitor/monitor_client.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/keyboard/keyboard_linux.h"
 #include "platform/monitor/monitor_connection.h"
 #include "platform/monitor/node_title.h"
 #include "platform/screen/speaker.h"
-#include "platform/keyboard/keyboard_linux.h"
 #include "platform/screen/terminal_presenter.h"
 
 namespace quillbrook {
