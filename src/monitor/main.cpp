@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "monitor/monitor_client.h"
+#include "monitor/attach.h"
+#include "monitor/node_list.h"
 #include "platform/monitor/monitor_directory.h"
 #include "platform/system/environment_linux.h"
 

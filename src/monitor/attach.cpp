@@ -1,4 +1,4 @@
-#include "monitor/monitor_client.h"
+#include "monitor/attach.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "monitor/screen_image.h"
 #include "platform/keyboard/keyboard_linux.h"
 #include "platform/monitor/monitor_connection.h"
 #include "platform/monitor/node_title.h"
@@ -23,96 +24,11 @@ namespace {
 
 // A door answers between its waits and its prints; one deep in its work
 // (a long tally) may keep a monitor waiting a while.
-constexpr int kListingTimeoutMs = 1000;
 constexpr int kAttachTimeoutMs = 10000;
 constexpr size_t kMaxUnsentKeys = 4096;
 
-bool ShowsAsBlank(uint8_t character) {
-  // The screen's teletype acts on these instead of showing them; a door's
-  // cells never hold them.
-  return character == ' ' || character == 0x07 || character == 0x08 || character == 0x0A ||
-         character == 0x0D;
-}
-
-std::string DurationText(uint32_t seconds) {
-  char text[32];
-  if (seconds >= 3600) {
-    std::snprintf(text, sizeof text, "%u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  } else {
-    std::snprintf(text, sizeof text, "%u:%02u", seconds / 60, seconds % 60);
-  }
-  return text;
-}
-
 volatile sig_atomic_t terminalResized = 0;
 void NoteResize(int) { terminalResized = 1; }
-
-}  // namespace
-
-void LoadScreenImage(TextScreen& screen, const wire::ScreenImage& image) {
-  if (screen.Rows() != image.rows) screen.SetRows(image.rows);
-  screen.SetWindow(1, 1, TextScreen::kColumns, image.rows);
-  for (int row = 1; row <= image.rows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const Cell& cell = image.cells[(row - 1) * TextScreen::kColumns + column - 1];
-      screen.MoveTo(column, row);
-      screen.SetAttribute(cell.attribute);
-      // Writing the last cell of the screen would scroll it, and it is
-      // always blank on a door's screen: the row is cleared from there.
-      const bool lastCell = column == TextScreen::kColumns && row == image.rows;
-      if (lastCell || ShowsAsBlank(cell.character)) {
-        screen.ClearToEndOfRow();
-      } else {
-        screen.WriteByte(cell.character);
-      }
-    }
-  }
-  screen.SetCursorType(image.cursorStart, image.cursorEnd);
-  screen.MoveTo(image.cursorColumn, image.cursorRow);
-}
-
-std::vector<wire::NodeStatus> ListNodes(const std::string& directory) {
-  std::vector<wire::NodeStatus> nodes;
-  for (int node = 0; node <= 9; ++node) {
-    MonitorConnection connection;
-    ConnectToNode(connection, directory, node, wire::kPurposeList, kListingTimeoutMs);
-    std::optional<wire::NodeStatus> status;
-    if (connection.fd >= 0) status = ReceiveNodeStatus(connection, kListingTimeoutMs);
-    if (status) {
-      nodes.push_back(*status);
-    } else if (!connection.refusal.empty() || connection.error.find("no answer") != std::string::npos) {
-      // Someone accepts there: a door that is busy or says no, not a stale socket.
-      wire::NodeStatus other;
-      other.node = node;
-      other.answered = false;
-      other.refusal = connection.refusal;
-      nodes.push_back(other);
-    }
-  }
-  return nodes;
-}
-
-std::string FormatNodeList(const std::vector<wire::NodeStatus>& nodes) {
-  if (nodes.empty()) return "No node is running.\n";
-  std::string list = "Node  Caller                     Left  Doing               For      Board (home)\n";
-  for (const wire::NodeStatus& node : nodes) {
-    char line[160];
-    if (!node.answered) {
-      const std::string why = node.refusal.empty() ? "busy, not answering" : node.refusal;
-      std::snprintf(line, sizeof line, "%4d  (%s)\n", node.node, why.c_str());
-      list += line;
-      continue;
-    }
-    std::snprintf(line, sizeof line, "%4d  %-25.25s  %4d  %-18s  %-7s  ", node.node,
-                  node.caller.c_str(), node.minutesLeft,
-                  std::string(wire::ActivityText(node.activity)).c_str(),
-                  DurationText(node.secondsInActivity).c_str());
-    list += line + node.board + " (" + node.home + ")\n";
-  }
-  return list;
-}
-
-namespace {
 
 // One attached session: the door's messages drawn, the sysop's keys sent.
 class Session {
