@@ -26,7 +26,7 @@
 #include "platform/transfer/file_transfer_linux.h"
 #include "report/report_run.h"
 #include "sysop/door_for_sysop.h"
-#include "sysop/sysop_console_linux.h"
+#include "sysop/screen_sysop_console.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   LinuxProgramLauncher launcher;
   LinuxSerialLineLayer lines(environment, clock);
   NoSysopConsole noSysopConsole;
-  std::optional<LinuxSysopConsole> sysopConsole;
+  std::optional<ScreenSysopConsole> sysopConsole;
   if (sysopAtTerminal || callerOnStandardIo) sysopConsole.emplace(console->Screen());
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
   StandardErrorOutput errors;

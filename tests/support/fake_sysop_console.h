@@ -8,7 +8,7 @@
 namespace quillbrook::testing {
 
 // Uses the keys it is told are hot keys; records every key it was offered.
-class RecordingSysopConsole : public SysopConsole {
+class FakeSysopConsole : public SysopConsole {
  public:
   bool HandleHotKey(LocalKey& key) override {
     offered.push_back(key.code);

@@ -25,8 +25,8 @@
 #include "support/door_fixture.h"
 #include "support/end_signals_installed.h"
 #include "support/test_text.h"
+#include "sysop/screen_sysop_console.h"
 #include "sysop/status_bar.h"
-#include "sysop/sysop_console_linux.h"
 
 namespace quillbrook {
 namespace {
@@ -72,7 +72,7 @@ struct SendRig {
   DoorForSysop sysopDoor;
   SilentSpeaker speaker;
   TextScreen screen;
-  LinuxSysopConsole console;
+  ScreenSysopConsole console;
   testing::FakeSerialLine* line = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "sysop/sysop_console_linux.h"
+#include "sysop/screen_sysop_console.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ struct ConsoleRig {
   SilentSpeaker speaker;
   TextScreen screen;
   FakeSysopDoor door;
-  LinuxSysopConsole console;
+  ScreenSysopConsole console;
 };
 
 TEST(SysopConsole, TimeAndLevelKeysStepWithinTheirRanges) {
@@ -149,7 +149,7 @@ TEST(SysopConsole, TypedCharactersAreNoHotKeysWhateverTheirCode) {
 TEST(SysopConsole, NoKeyIsUsedBeforeADoorIsAttached) {
   SilentSpeaker speaker;
   TextScreen screen(speaker);
-  LinuxSysopConsole console(screen);
+  ScreenSysopConsole console(screen);
   LocalKey key{kAltH, true};
   EXPECT_FALSE(console.HandleHotKey(key));
   console.Refresh();
@@ -291,7 +291,7 @@ TEST(SysopConsole, TheNameBeingTypedShowsOnTheBarAndIsCutAtTheField) {
   for (int i = 0; i < 100; ++i) rig.door.keys.push_back(Local('a'));
   rig.door.keys.push_back(Local(13));
   rig.Press(kAltT);
-  std::string expected(LinuxSysopConsole::kNameField, 'a');
+  std::string expected(ScreenSysopConsole::kNameField, 'a');
   EXPECT_EQ(question.substr(0, 22), " File to type to the c");
   EXPECT_EQ(answer, " " + expected + "_");
   EXPECT_EQ(rig.door.events, std::vector<std::string>{"type " + expected});

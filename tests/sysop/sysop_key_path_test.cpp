@@ -23,7 +23,7 @@
 #include "support/door_fixture.h"
 #include "support/pty_pair.h"
 #include "sysop/door_for_sysop.h"
-#include "sysop/sysop_console_linux.h"
+#include "sysop/screen_sysop_console.h"
 
 namespace quillbrook {
 namespace {
@@ -76,7 +76,7 @@ struct KeyPathRig {
   MonitorKeyboard keyboard{std::make_unique<TerminalKeyboard>(slave.fd), served.monitor};
   SilentSpeaker speaker;
   TextScreen screen{speaker};
-  LinuxSysopConsole console{screen};
+  ScreenSysopConsole console{screen};
   Door door{Platform{fx.files, fx.clock, fx.environment, fx.console, keyboard, fx.launcher, fx.lines, console,
                      served.monitor}};
   testing::FakeFileTransfer transfer;

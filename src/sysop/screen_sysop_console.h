@@ -14,11 +14,11 @@
 
 namespace quillbrook {
 
-class LinuxSysopConsole : public SysopConsole {
+class ScreenSysopConsole : public SysopConsole {
  public:
   static constexpr size_t kNameField = 78;  // a name's room on the bar's second row
 
-  explicit LinuxSysopConsole(TextScreen& screen) : bar_(screen), screen_(screen) {}
+  explicit ScreenSysopConsole(TextScreen& screen) : bar_(screen), screen_(screen) {}
 
   // The door is made after its platform; until it is attached no key is used.
   void Attach(SysopDoor& door) { door_ = &door; }

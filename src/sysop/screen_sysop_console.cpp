@@ -1,4 +1,4 @@
-#include "sysop/sysop_console_linux.h"
+#include "sysop/screen_sysop_console.h"
 
 #include <algorithm>
 #include <string>
@@ -59,7 +59,7 @@ std::string HostFileName(const std::string& typed) {
 
 }  // namespace
 
-bool LinuxSysopConsole::HandleHotKey(LocalKey& key) {
+bool ScreenSysopConsole::HandleHotKey(LocalKey& key) {
   if (door_ == nullptr || busy_ || !key.extended) return false;
   HotKey hotKey = HotKeyFor(key.code);
   if (hotKey == HotKey::kNone) return false;
@@ -72,7 +72,7 @@ bool LinuxSysopConsole::HandleHotKey(LocalKey& key) {
   return true;
 }
 
-void LinuxSysopConsole::Refresh() {
+void ScreenSysopConsole::Refresh() {
   if (door_ == nullptr) return;
   if (barOn_) {
     bar_.Show(Rows());
@@ -81,14 +81,14 @@ void LinuxSysopConsole::Refresh() {
   }
 }
 
-BarRows LinuxSysopConsole::Rows() {
+BarRows ScreenSysopConsole::Rows() {
   StatusBarColours colours = door_->Colours();
   if (prompt_) return RenderPrompt(*prompt_, answer_, colours);
   BarRows rows = RenderStatusPage(page_, door_->Facts(), colours);
   return notice_.empty() ? rows : RenderNotice(rows, notice_, colours);
 }
 
-bool LinuxSysopConsole::ActOnBar(HotKey key) {
+bool ScreenSysopConsole::ActOnBar(HotKey key) {
   switch (key) {
     case HotKey::kCallerPage: page_ = BarPage::kCaller; break;
     case HotKey::kHistoryPage: page_ = BarPage::kHistory; break;
@@ -100,7 +100,7 @@ bool LinuxSysopConsole::ActOnBar(HotKey key) {
   return true;
 }
 
-void LinuxSysopConsole::Act(HotKey key, const LocalKey& pressed) {
+void ScreenSysopConsole::Act(HotKey key, const LocalKey& pressed) {
   if (ActOnBar(key)) return;
   CallerFacts facts = door_->Facts();
   switch (key) {
@@ -123,7 +123,7 @@ void LinuxSysopConsole::Act(HotKey key, const LocalKey& pressed) {
   }
 }
 
-void LinuxSysopConsole::EndCall(HotKey key) {
+void ScreenSysopConsole::EndCall(HotKey key) {
   if (key == HotKey::kThrowOut) {
     door_->Print("\r\nStandby as control returns to ");
     door_->PrintValue(door_->Board().boardName);
@@ -137,19 +137,19 @@ void LinuxSysopConsole::EndCall(HotKey key) {
   door_->HangUpAndEnd();
 }
 
-void LinuxSysopConsole::ChangeTime(int step) {
+void ScreenSysopConsole::ChangeTime(int step) {
   int minutes = door_->Facts().timeAllowed;
   door_->SetTimeAllowed(static_cast<int16_t>(Stepped(minutes, step, kMostMinutes)));
 }
 
-void LinuxSysopConsole::ChangeLevel(int step) {
+void ScreenSysopConsole::ChangeLevel(int step) {
   int level = door_->Facts().securityLevel;
   door_->SetSecurityLevel(static_cast<uint16_t>(Stepped(level, step, kMostLevel)));
 }
 
 // Every key from either side shows on both, in its side's colour; only the
 // sysop ends it. The bar's own keys still work while it runs.
-void LinuxSysopConsole::Chat() {
+void ScreenSysopConsole::Chat() {
   BoardTexts board = door_->Board();
   door_->Print("\r\n");
   door_->ShowDisplayFile(board.displayFilePath + "CHATSTART", false);
@@ -172,7 +172,7 @@ void LinuxSysopConsole::Chat() {
 // A shell runs on the door's own terminal: never where that is the
 // caller's connection, and never for a monitor's key, whose sysop would not
 // even see it.
-void LinuxSysopConsole::Shell(KeySource source) {
+void ScreenSysopConsole::Shell(KeySource source) {
   if (door_->LocalTerminalIsCallersLine()) {
     notice_ = "No shell here: the sysop's terminal is the caller's line";
     return;
@@ -190,7 +190,7 @@ void LinuxSysopConsole::Shell(KeySource source) {
   if (barOn_) bar_.Redraw(Rows());
 }
 
-std::optional<std::string> LinuxSysopConsole::AskName(std::string_view prompt) {
+std::optional<std::string> ScreenSysopConsole::AskName(std::string_view prompt) {
   LineEditor editor(kNameField);
   prompt_ = std::string(prompt);
   answer_.clear();
@@ -209,7 +209,7 @@ std::optional<std::string> LinuxSysopConsole::AskName(std::string_view prompt) {
   return name;
 }
 
-void LinuxSysopConsole::TypeFile() {
+void ScreenSysopConsole::TypeFile() {
   std::optional<std::string> name = AskName("File to type to the caller (Enter: show, Esc: cancel):");
   if (!name) return;
   switch (door_->TypeFile(HostFileName(*name))) {
@@ -222,7 +222,7 @@ void LinuxSysopConsole::TypeFile() {
 }
 
 // The bar follows the transfer, then tells how it ended.
-void LinuxSysopConsole::SendFile() {
+void ScreenSysopConsole::SendFile() {
   std::optional<std::string> name = AskName("File to send to the caller (Enter: send, Esc: cancel):");
   if (!name) return;
   notice_ = SendingNotice(*name, {});
