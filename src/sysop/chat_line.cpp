@@ -1,6 +1,6 @@
 #include "sysop/chat_line.h"
 
-#include "sysop/hot_keys.h"
+#include "sysop/sysop_keys.h"
 
 namespace quillbrook {
 

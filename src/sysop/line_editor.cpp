@@ -1,6 +1,6 @@
 #include "sysop/line_editor.h"
 
-#include "sysop/hot_keys.h"
+#include "sysop/sysop_keys.h"
 
 namespace quillbrook {
 

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kMostMinutes = 999;
 constexpr int kMostLevel = 255;
-constexpr int kLevelStep = 5;
 constexpr int kExitThrownOut = 1;
 
 // A step that stays within the range, and never moves a value that is
@@ -61,12 +60,12 @@ std::string HostFileName(const std::string& typed) {
 
 bool ScreenSysopConsole::HandleHotKey(LocalKey& key) {
   if (door_ == nullptr || busy_ || !key.extended) return false;
-  HotKey hotKey = HotKeyFor(key.code);
-  if (hotKey == HotKey::kNone) return false;
+  const SysopKey* sysopKey = SysopKeyFor(key.code);
+  if (sysopKey == nullptr) return false;
   notice_.clear();
   {
     BusyMark busy(busy_);
-    Act(hotKey, key);
+    Act(*sysopKey, key);
   }
   Refresh();
   return true;
@@ -88,49 +87,42 @@ BarRows ScreenSysopConsole::Rows() {
   return notice_.empty() ? rows : RenderNotice(rows, notice_, colours);
 }
 
-bool ScreenSysopConsole::ActOnBar(HotKey key) {
-  switch (key) {
-    case HotKey::kCallerPage: page_ = BarPage::kCaller; break;
-    case HotKey::kHistoryPage: page_ = BarPage::kHistory; break;
-    case HotKey::kTransfersPage: page_ = BarPage::kTransfers; break;
-    case HotKey::kKeysPage: page_ = BarPage::kKeys; break;
-    case HotKey::kBarOnOff: barOn_ = !barOn_; break;
+bool ScreenSysopConsole::ActOnBar(const SysopKey& key) {
+  switch (key.action) {
+    case SysopAction::kShowPage: page_ = key.page; break;
+    case SysopAction::kBarOnOff: barOn_ = !barOn_; break;
     default: return false;
   }
   return true;
 }
 
-void ScreenSysopConsole::Act(HotKey key, const LocalKey& pressed) {
+void ScreenSysopConsole::Act(const SysopKey& key, const LocalKey& pressed) {
   if (ActOnBar(key)) return;
   CallerFacts facts = door_->Facts();
-  switch (key) {
-    case HotKey::kMinuteMore: ChangeTime(1); break;
-    case HotKey::kMinuteLess: ChangeTime(-1); break;
-    case HotKey::kFiveMore: ChangeTime(5); break;
-    case HotKey::kFiveLess: ChangeTime(-5); break;
-    case HotKey::kLevelUp: ChangeLevel(kLevelStep); break;
-    case HotKey::kLevelDown: ChangeLevel(-kLevelStep); break;
-    case HotKey::kKillUser: door_->SetKillUser(!facts.killUser); break;
-    case HotKey::kVip: door_->SetVipFlag(!facts.vip); break;
-    case HotKey::kChat: Chat(); break;
-    case HotKey::kShell: Shell(pressed.source); break;
-    case HotKey::kTypeFile: TypeFile(); break;
-    case HotKey::kSendFile: SendFile(); break;
-    case HotKey::kHangUp:
-    case HotKey::kThrowOut:
-    case HotKey::kLockout: EndCall(key); break;
+  switch (key.action) {
+    case SysopAction::kChangeTime: ChangeTime(key.step); break;
+    case SysopAction::kChangeLevel: ChangeLevel(key.step); break;
+    case SysopAction::kKillUser: door_->SetKillUser(!facts.killUser); break;
+    case SysopAction::kVip: door_->SetVipFlag(!facts.vip); break;
+    case SysopAction::kChat: Chat(); break;
+    case SysopAction::kShell: Shell(pressed.source); break;
+    case SysopAction::kTypeFile: TypeFile(); break;
+    case SysopAction::kSendFile: SendFile(); break;
+    case SysopAction::kHangUp:
+    case SysopAction::kThrowOut:
+    case SysopAction::kLockout: EndCall(key.action); break;
     default: break;
   }
 }
 
-void ScreenSysopConsole::EndCall(HotKey key) {
-  if (key == HotKey::kThrowOut) {
+void ScreenSysopConsole::EndCall(SysopAction action) {
+  if (action == SysopAction::kThrowOut) {
     door_->Print("\r\nStandby as control returns to ");
     door_->PrintValue(door_->Board().boardName);
     door_->Print("\r\n");
     door_->EndDoor(kExitThrownOut);
   }
-  if (key == HotKey::kLockout) {
+  if (action == SysopAction::kLockout) {
     door_->SetSecurityLevel(0);
     door_->ShowDisplayFile(door_->Board().displayFilePath + "LOCKOUT", false);
   }
@@ -157,8 +149,10 @@ void ScreenSysopConsole::Chat() {
     Refresh();
     WaitedKey key = door_->WaitKey();
     if (key.extended) {
-      if (key.code == key_code::kAltC) break;
-      ActOnBar(HotKeyFor(key.code));
+      const SysopKey* sysopKey = SysopKeyFor(key.code);
+      if (sysopKey == nullptr) continue;
+      if (sysopKey->action == SysopAction::kChat) break;
+      ActOnBar(*sysopKey);
       continue;
     }
     if (!key.fromCaller && key.code == key_code::kEscape) break;

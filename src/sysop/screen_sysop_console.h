@@ -8,9 +8,9 @@
 
 #include "door/sysop_console.h"
 #include "sysop/bar_screen.h"
-#include "sysop/hot_keys.h"
 #include "sysop/status_bar.h"
 #include "sysop/sysop_door.h"
+#include "sysop/sysop_keys.h"
 
 namespace quillbrook {
 
@@ -34,9 +34,9 @@ class ScreenSysopConsole : public SysopConsole {
   bool BarOn() const { return barOn_; }
 
  private:
-  void Act(HotKey key, const LocalKey& pressed);
-  bool ActOnBar(HotKey key);
-  void EndCall(HotKey key);  // never returns
+  void Act(const SysopKey& key, const LocalKey& pressed);
+  bool ActOnBar(const SysopKey& key);
+  void EndCall(SysopAction action);  // never returns
   void ChangeTime(int step);
   void ChangeLevel(int step);
   void Chat();

@@ -1,5 +1,7 @@
 #include "sysop/status_bar.h"
 
+#include "sysop/sysop_keys.h"
+
 namespace quillbrook {
 
 namespace {
@@ -124,21 +126,13 @@ void TransfersPage(BarRows& rows, const CallerFacts& f, const StatusBarColours& 
 }
 
 void KeysPage(BarRows& rows, const StatusBarColours& c) {
-  RowWriter first(rows[0], c, " ");
-  first.Key("Up/Dn", "Time\xF1" "1");
-  first.Key("PgUp/PgDn", "Time\xF1" "5");
-  first.Key("Alt-=/-", "LvL\xF1" "5");
-  first.Key("Alt-K", "Kill User");
-  first.Key("Alt-V", "Vip");
-  first.Key("F10", "Bar");
-  RowWriter second(rows[1], c, " ");
-  second.Key("Alt-C", "Chat");
-  second.Key("Alt-H", "Hangup");
-  second.Key("Alt-D", "Drop");
-  second.Key("Alt-L", "Lock");
-  second.Key("Alt-J", "Shell");
-  second.Key("Alt-T", "Type");
-  second.Key("Alt-S", "Send");
+  for (int row = 1; row <= 2; ++row) {
+    RowWriter writer(rows[row - 1], c, " ");
+    for (const SysopKey& key : SysopKeys()) {
+      if (key.listed.row != row) continue;
+      writer.Key(key.listed.keys.empty() ? key.name : key.listed.keys, key.listed.label);
+    }
+  }
 }
 
 }  // namespace

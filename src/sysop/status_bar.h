@@ -7,11 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "sysop/bar_page.h"
 #include "sysop/sysop_door.h"
 
 namespace quillbrook {
-
-enum class BarPage { kCaller, kHistory, kTransfers, kKeys };
 
 constexpr int kBarWidth = 80;
 
