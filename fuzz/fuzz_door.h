@@ -62,7 +62,7 @@ void PatchRecord(FuzzedDataProvider& input, Record& record) {
 }
 
 // Keys arrive after a while, so that anything waiting for one ends.
-inline void KeysArriveSoon(testing::ScriptedKeyboard& keyboard, std::string keys) {
+inline void KeysArriveSoon(testing::FakeKeyboard& keyboard, std::string keys) {
   keyboard.onKeyWaiting = [&keyboard, keys = std::move(keys), asked = 0, next = size_t{0}]() mutable {
     if (++asked % 16 != 0 || !keyboard.keys.empty()) return;
     uint8_t key = next < keys.size() ? static_cast<uint8_t>(keys[next++]) : 'Y';

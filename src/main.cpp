@@ -11,7 +11,7 @@
 #include "console/make_local_console.h"
 #include "door/door.h"
 #include "door/long_phase.h"
-#include "main/door_for_sysop.h"
+#include "door/sysop_console.h"
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
 #include "platform/line/line_name.h"
@@ -19,14 +19,14 @@
 #include "platform/line/standard_io.h"
 #include "platform/monitor/monitor_keyboard.h"
 #include "platform/monitor/node_monitor_linux.h"
-#include "platform/sysop/sysop_console.h"
-#include "platform/sysop/sysop_console_linux.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment_linux.h"
 #include "platform/system/error_output_linux.h"
 #include "platform/system/program_launcher_linux.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "report/report_run.h"
+#include "sysop/door_for_sysop.h"
+#include "sysop/screen_sysop_console.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   LinuxProgramLauncher launcher;
   LinuxSerialLineLayer lines(environment, clock);
   NoSysopConsole noSysopConsole;
-  std::optional<LinuxSysopConsole> sysopConsole;
+  std::optional<ScreenSysopConsole> sysopConsole;
   if (sysopAtTerminal || callerOnStandardIo) sysopConsole.emplace(console->Screen());
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
   StandardErrorOutput errors;

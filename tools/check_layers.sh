@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a folder above its own. The folders,
 # lowest first:
-#   platform < console < door < output < input < call < report < main
+#   platform < console < door < output < input < call < sysop < report < main
 # The service folders under platform (line, files, screen, keyboard, system,
-# sysop, ...) are one level. The programs' mains right under src/ (main.cpp,
-# monitor_main.cpp) are the main level.
+# ...) are one level. The door's main right under src/ (main.cpp) is the main
+# level. The node monitor's program (monitor: its main and its parts) stands
+# beside the door on the machine alone: it includes platform only, and no
+# other folder includes it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top/src"
@@ -17,11 +19,16 @@ level() {
     output) echo 3 ;;
     input) echo 4 ;;
     call) echo 5 ;;
-    report) echo 6 ;;
-    main) echo 7 ;;
+    sysop) echo 6 ;;
+    report) echo 7 ;;
+    main) echo 8 ;;
+    monitor) echo 1 ;;
     *) echo "" ;;
   esac
 }
+
+# A program of its own beside the door.
+apart() { [ "$1" = monitor ]; }
 
 # Includes that are known to point up, "file -> included folder/file", until
 # the code that removes them lands.
@@ -41,8 +48,14 @@ while IFS= read -r file; do
     continue
   fi
   while IFS= read -r included; do
-    target=$(level "${included%%/*}")
+    into=${included%%/*}
+    target=$(level "$into")
     [ -z "$target" ] && continue
+    if [ "$into" != "$folder" ] && { apart "$into" || { apart "$folder" && [ "$into" != platform ]; }; }; then
+      echo "check_layers: $file -> $included: the monitor program and the door share platform alone" >&2
+      status=1
+      continue
+    fi
     if [ "$target" -gt "$own" ]; then
       entry="$file -> $included"
       if printf '%s\n' "${known[@]}" | grep -qxF -- "$entry"; then

@@ -3,11 +3,18 @@
 // prompt, as the sysop's own command. A typing mistake never ends the call.
 #include <string_view>
 
-#include "platform/sysop/sysop_door.h"
-
 namespace quillbrook {
 
 struct Door;
+
+// How typing a file to the caller ended.
+enum class TypedFile {
+  kShown,       // to its end, or the caller answered N at a More prompt
+  kStopped,     // the sysop typed Esc
+  kNotFound,    // no plain file of the name (or with a display file's extension) opens
+  kUnreadable,  // its first read failed: nothing was shown
+  kReadFailed,  // a read failed part way: the lines before it were shown
+};
 
 // Shows the file as ShowDisplayFile does with the More prompt, except that
 // a read that fails stops it instead of ending the door, Esc on the local

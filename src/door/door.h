@@ -8,6 +8,7 @@
 #include "door/macro_actions.h"
 #include "door/records.h"
 #include "door/output_switches.h"
+#include "door/sysop_console.h"
 #include "platform/files/files.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/line/modem.h"
@@ -15,7 +16,6 @@
 #include "platform/line/serial_line_layer.h"
 #include "platform/monitor/node_monitor.h"
 #include "platform/screen/local_console.h"
-#include "platform/sysop/sysop_console.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/system/error_output.h"
@@ -23,7 +23,8 @@
 
 namespace quillbrook {
 
-// Everything the door asks of the machine.
+// Everything the door asks of the machine, and the sysop console that
+// watches it.
 struct Platform {
   FileSystem& files;
   Clock& clock;
@@ -35,13 +36,6 @@ struct Platform {
   SysopConsole& sysop;
   NodeMonitor& monitor = NoMonitor();
   ErrorOutput& errors = NoErrors();
-};
-
-// The sysop console's status-bar colours; a monochrome screen changes them.
-struct StatusBarColours {
-  uint8_t text = 0;
-  uint8_t highlight = 4;
-  uint8_t background = 15;
 };
 
 struct Door {

@@ -101,7 +101,7 @@ TEST_F(PromptFileTest, AKeyAlreadyWaitingEndsTheAnimationAfterTheFirstFrame) {
 
 // A keyboard whose descriptor is readable once without a key coming of it,
 // as a node monitor's connection is.
-class WakingKeyboard : public testing::ScriptedKeyboard {
+class WakingKeyboard : public testing::FakeKeyboard {
  public:
   WakingKeyboard() {
     if (pipe(fds_) != 0 || write(fds_[1], "w", 1) != 1) ADD_FAILURE() << "pipe";

@@ -11,10 +11,10 @@
 
 namespace quillbrook::console_test {
 
-using testing::RecordingSpeaker;
+using testing::FakeSpeaker;
 
 struct ConsoleFixture {
-  RecordingSpeaker speaker;
+  FakeSpeaker speaker;
   TextScreen screen{speaker};
   AnsiConsoleState state;
 

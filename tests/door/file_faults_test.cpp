@@ -76,11 +76,11 @@ class FileFaultsTest : public ::testing::Test {
   LinuxFileSystem disk{environment};
   testing::FaultyFileSystem files{disk};
   testing::FakeClock clock;
-  testing::RecordingConsole console;
-  testing::ScriptedKeyboard keyboard;
-  testing::RecordingLauncher launcher;
+  testing::FakeLocalConsole console;
+  testing::FakeKeyboard keyboard;
+  testing::FakeProgramLauncher launcher;
   testing::FakeSerialLineLayer lines;
-  testing::RecordingSysopConsole sysop;
+  testing::FakeSysopConsole sysop;
   Door door{Platform{files, clock, environment, console, keyboard, launcher, lines, sysop}};
   std::string dropAtStart, configAtStart;
 };

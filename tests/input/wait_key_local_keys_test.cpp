@@ -9,7 +9,7 @@
 namespace quillbrook {
 namespace {
 
-using testing::ScriptedKeyboard;
+using testing::FakeKeyboard;
 
 TEST(ReadLocalKey, CharactersAndScanCodes) {
   struct Case {
@@ -29,7 +29,7 @@ TEST(ReadLocalKey, CharactersAndScanCodes) {
       {{0, 3}, 3},        {{0, 14}, 14},      {{0, 255}, 255},
   };
   for (const Case& c : cases) {
-    ScriptedKeyboard keyboard;
+    FakeKeyboard keyboard;
     keyboard.keys = c.reads;
     EXPECT_EQ(ReadLocalKey(keyboard), c.code) << "reads " << ::testing::PrintToString(c.reads);
     EXPECT_TRUE(keyboard.keys.empty());

@@ -14,7 +14,7 @@
 #include "support/fake_keyboard.h"
 #include "support/fake_local_console.h"
 #include "support/fake_program_launcher.h"
-#include "support/fake_serial_line.h"
+#include "support/fake_serial_line_layer.h"
 #include "support/fake_sysop_console.h"
 
 namespace quillbrook::testing {
@@ -28,12 +28,12 @@ struct DoorFixture {
   file_test::MapEnvironment environment;
   LinuxFileSystem files{environment};
   FakeClock clock;
-  RecordingConsole console;
-  ScriptedKeyboard keyboard;
-  RecordingLauncher launcher;
+  FakeLocalConsole console;
+  FakeKeyboard keyboard;
+  FakeProgramLauncher launcher;
   FakeSerialLineLayer lines;
-  RecordingSysopConsole sysop;
-  RecordingErrorOutput errors;
+  FakeSysopConsole sysop;
+  FakeErrorOutput errors;
   Door door{Platform{files, clock, environment, console, keyboard, launcher, lines, sysop, NoMonitor(), errors}};
 };
 

@@ -8,7 +8,7 @@
 namespace quillbrook::testing {
 
 // A standard error that keeps every line written to it.
-class RecordingErrorOutput : public ErrorOutput {
+class FakeErrorOutput : public ErrorOutput {
  public:
   void WriteLine(std::string_view line) override { lines.emplace_back(line); }
   std::vector<std::string> lines;

@@ -8,7 +8,7 @@
 namespace quillbrook::testing {
 
 // Gives the keys a test puts in, one by one.
-class ScriptedKeyboard : public Keyboard {
+class FakeKeyboard : public Keyboard {
  public:
   bool KeyWaiting() override {
     if (onKeyWaiting) onKeyWaiting();

@@ -2,7 +2,7 @@
 
 namespace quillbrook::testing {
 
-void RecordingConsole::WriteChar(uint8_t byte) {
+void FakeLocalConsole::WriteChar(uint8_t byte) {
   written += static_cast<char>(byte);
   if (inEscape_) {
     if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) inEscape_ = false;
@@ -17,7 +17,7 @@ void RecordingConsole::WriteChar(uint8_t byte) {
   }
 }
 
-void RecordingConsole::MoveCursor(int column, int row) {
+void FakeLocalConsole::MoveCursor(int column, int row) {
   written += "<move " + std::to_string(column) + "," + std::to_string(row) + ">";
   column_ = column;
   row_ = row;

@@ -11,7 +11,7 @@ namespace quillbrook::testing {
 
 // Records what the door writes; tracks the cursor well enough for the title
 // box (escape sequences take no columns).
-class RecordingConsole : public LocalConsole {
+class FakeLocalConsole : public LocalConsole {
  public:
   void WriteChar(uint8_t byte) override;
   void WritePlain(std::string_view text) override { plain += text; }

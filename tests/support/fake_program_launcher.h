@@ -10,7 +10,7 @@ namespace quillbrook::testing {
 
 // Records the programs it is asked to run and what it was told to watch;
 // runs none. Each run ends with the status and door ending set here.
-class RecordingLauncher : public ProgramLauncher {
+class FakeProgramLauncher : public ProgramLauncher {
  public:
   ProgramOutcome Run(const std::string& program, const std::vector<std::string>& arguments,
                      const ProgramWatch& watch) override {

@@ -1,8 +1,7 @@
 #pragma once
 // A caller's line for the door's tests: it records every byte sent and
 // every other operation asked of it, takes incoming bytes from the test,
-// and can lose its carrier or refuse to send for a while. FakeSerialLineLayer
-// opens such lines and records what set-up asks of the layer.
+// and can lose its carrier or refuse to send for a while.
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -12,9 +11,6 @@
 #include <vector>
 
 #include "platform/line/serial_line.h"
-#include "platform/line/serial_line_layer.h"
-#include "platform/line/uart_port_table.h"
-#include "support/fake_uart_registers.h"
 
 namespace quillbrook::testing {
 
@@ -123,52 +119,6 @@ class FakeSerialLine : public SerialLine {
   int hangUpFd = -1;
   bool sharesStandardIo = false;
   std::function<void()> onSend;  // runs after every SendByte
-};
-
-class FakeSerialLineLayer : public SerialLineLayer {
- public:
-  void UseNullDriver() override { Choose(PortDriver::kNull, "UseNullDriver"); }
-  void UseFossilDriver() override { Choose(PortDriver::kFossil, "UseFossilDriver"); }
-  void UseUartDriver() override { Choose(PortDriver::kUart, "UseUartDriver"); }
-  void SetPortAddress(int portIndex, uint16_t base, uint8_t irq, uint8_t vector) override {
-    calls.push_back(CallText("SetPortAddress(%u,%04X,%u,%02X)", portIndex, base, irq, vector));
-    quillbrook::SetPortAddress(table, portIndex, base, irq, vector);
-  }
-  uint16_t PortBaseAddress(int portIndex) const override {
-    return quillbrook::PortBaseAddress(table, portIndex);
-  }
-  std::unique_ptr<SerialLine> OpenPort(int portIndex, size_t inputSize, size_t outputSize) override {
-    calls.push_back(CallText("OpenPort(%u,%u,%u)", portIndex, inputSize, outputSize));
-    status = openStatus;
-    if (status != port_status::kOk) return nullptr;
-    std::unique_ptr<FakeSerialLine> line = nextLine ? std::move(nextLine) : std::make_unique<FakeSerialLine>();
-    opened = line.get();
-    return line;
-  }
-  // The closed line is kept, so that the test can look at it afterwards.
-  void ClosePort(std::unique_ptr<SerialLine>& port) override {
-    calls.push_back("ClosePort");
-    status = port_status::kOk;
-    if (port) closed.push_back(std::move(port));
-  }
-  uint16_t PortStatus() const override { return status; }
-  UartRegisters& Registers() override { return uart; }
-
-  PortDriver driver = PortDriver::kUart;
-  UartPortTable table;
-  SimulatedUart uart = SimulatedUart::Uart16550(false);
-  uint16_t openStatus = port_status::kOk;  // what the next OpenPort answers
-  uint16_t status = port_status::kOk;
-  std::unique_ptr<FakeSerialLine> nextLine;  // handed out by the next OpenPort
-  FakeSerialLine* opened = nullptr;          // the line opened last
-  std::vector<std::unique_ptr<SerialLine>> closed;
-  std::vector<std::string> calls;
-
- private:
-  void Choose(PortDriver chosen, const char* name) {
-    driver = chosen;
-    calls.push_back(name);
-  }
 };
 
 }  // namespace quillbrook::testing

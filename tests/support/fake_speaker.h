@@ -8,7 +8,7 @@
 namespace quillbrook::testing {
 
 // Notes every call it was asked to make.
-class RecordingSpeaker : public Speaker {
+class FakeSpeaker : public Speaker {
  public:
   void SoundOn(uint16_t hertz) override { calls.push_back("on " + std::to_string(hertz)); }
   void SoundOff() override { calls.push_back("off"); }

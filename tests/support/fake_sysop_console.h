@@ -3,12 +3,12 @@
 #include <set>
 #include <vector>
 
-#include "platform/sysop/sysop_console.h"
+#include "door/sysop_console.h"
 
 namespace quillbrook::testing {
 
 // Uses the keys it is told are hot keys; records every key it was offered.
-class RecordingSysopConsole : public SysopConsole {
+class FakeSysopConsole : public SysopConsole {
  public:
   bool HandleHotKey(LocalKey& key) override {
     offered.push_back(key.code);

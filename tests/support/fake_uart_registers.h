@@ -10,7 +10,7 @@
 
 namespace quillbrook::testing {
 
-class SimulatedUart : public UartRegisters {
+class FakeUartRegisters : public UartRegisters {
  public:
   struct Access {
     bool write;
@@ -19,11 +19,11 @@ class SimulatedUart : public UartRegisters {
     bool operator==(const Access&) const = default;
   };
 
-  static SimulatedUart Uart8250() { return SimulatedUart(false, false, false); }
-  static SimulatedUart Uart16450() { return SimulatedUart(true, false, false); }
-  static SimulatedUart Uart16550(bool fifoOn) { return SimulatedUart(true, true, fifoOn); }
+  static FakeUartRegisters Uart8250() { return FakeUartRegisters(false, false, false); }
+  static FakeUartRegisters Uart16450() { return FakeUartRegisters(true, false, false); }
+  static FakeUartRegisters Uart16550(bool fifoOn) { return FakeUartRegisters(true, true, fifoOn); }
 
-  SimulatedUart(bool scratch, bool fifo, bool fifoOn)
+  FakeUartRegisters(bool scratch, bool fifo, bool fifoOn)
       : hasScratch(scratch), hasFifo(fifo), fifoEnabled(fifoOn), trigger(fifoOn ? 14 : 1) {}
 
   bool Reachable(uint16_t at) const override { return reachable && at == base; }

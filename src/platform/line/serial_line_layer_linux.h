@@ -4,7 +4,7 @@
 // /dev/ttyS<n-1> and the FOSSIL driver has no line.
 #include "platform/line/serial_line_layer.h"
 #include "platform/line/uart_port_table.h"
-#include "platform/line/uart_registers_linux.h"
+#include "platform/line/uart_registers.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 
@@ -37,7 +37,7 @@ class LinuxSerialLineLayer : public SerialLineLayer {
   Clock& clock_;
   PortDriver driver_ = PortDriver::kUart;
   UartPortTable table_;
-  LinuxUartRegisters registers_;
+  NoUartRegisters registers_;
   uint16_t status_ = port_status::kOk;
 };
 

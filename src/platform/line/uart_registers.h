@@ -20,4 +20,14 @@ class UartRegisters {
   virtual void Write(uint16_t address, uint8_t value) = 0;
 };
 
+// Registers no program can reach, as on Linux: it gives a user program no
+// port I/O (and the kernel's serial driver programs the FIFO itself), so
+// reads float high and writes go nowhere.
+class NoUartRegisters : public UartRegisters {
+ public:
+  bool Reachable(uint16_t) const override { return false; }
+  uint8_t Read(uint16_t) override { return 0xFF; }
+  void Write(uint16_t, uint8_t) override {}
+};
+
 }  // namespace quillbrook

@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "platform/line/uart_port_table.h"
-#include "platform/line/uart_registers_linux.h"
+#include "platform/line/uart_registers.h"
 #include "support/fake_uart_registers.h"
 
 namespace quillbrook {
 namespace {
 
-using testing::SimulatedUart;
+using testing::FakeUartRegisters;
 
 struct FifoCase {
   const char* name;
-  SimulatedUart uart;
+  FakeUartRegisters uart;
   bool fifoOnAfter;
   int triggerAfter;
   std::vector<uint8_t> fifoControlWrites;
@@ -43,30 +43,30 @@ TEST_P(ReceiveFifo, PreparedAsTheUartAllows) {
 INSTANTIATE_TEST_SUITE_P(
     Uarts, ReceiveFifo,
     ::testing::Values(
-        FifoCase{"FifoOffIsSwitchedOnWithTrigger8", SimulatedUart::Uart16550(false), true, 8,
+        FifoCase{"FifoOffIsSwitchedOnWithTrigger8", FakeUartRegisters::Uart16550(false), true, 8,
                  {0xC1, 0x01, 0x00, 0x01, 0x81}},
-        FifoCase{"FifoOnStaysOnWithTrigger14", SimulatedUart::Uart16550(true), true, 14, {0xC1}},
-        FifoCase{"NoScratchRegisterSkipsTheFirstTry", SimulatedUart(false, true, false), true, 8,
+        FifoCase{"FifoOnStaysOnWithTrigger14", FakeUartRegisters::Uart16550(true), true, 14, {0xC1}},
+        FifoCase{"NoScratchRegisterSkipsTheFirstTry", FakeUartRegisters(false, true, false), true, 8,
                  {0x01, 0x81}},
-        FifoCase{"NoFifoIgnoresTheWrites", SimulatedUart::Uart16450(), false, 1,
+        FifoCase{"NoFifoIgnoresTheWrites", FakeUartRegisters::Uart16450(), false, 1,
                  {0xC1, 0x01, 0x00, 0x01, 0x81}},
-        FifoCase{"Uart8250", SimulatedUart::Uart8250(), false, 1, {0x01, 0x81}}),
+        FifoCase{"Uart8250", FakeUartRegisters::Uart8250(), false, 1, {0x01, 0x81}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReceiveFifo, ScratchValueThatFailedIsNotWrittenBack) {
-  SimulatedUart uart(false, true, false);
+  FakeUartRegisters uart(false, true, false);
   PrepareReceiveFifo(uart, uart.base);
-  std::vector<SimulatedUart::Access> scratchWrites;
+  std::vector<FakeUartRegisters::Access> scratchWrites;
   for (auto& access : uart.accesses) {
     if (access.write && access.offset == uart_register::kScratch) scratchWrites.push_back(access);
   }
-  EXPECT_EQ(scratchWrites, (std::vector<SimulatedUart::Access>{{true, 7, 0xF0}}));
+  EXPECT_EQ(scratchWrites, (std::vector<FakeUartRegisters::Access>{{true, 7, 0xF0}}));
 }
 
 TEST(ReceiveFifo, UnreachableRegistersAreLeftAlone) {
-  SimulatedUart uart = SimulatedUart::Uart16550(false);
+  FakeUartRegisters uart = FakeUartRegisters::Uart16550(false);
   EXPECT_FALSE(PrepareReceiveFifo(uart, 0x2F8));  // no UART at that base
-  LinuxUartRegisters onLinux;
+  NoUartRegisters onLinux;
   EXPECT_FALSE(PrepareReceiveFifo(onLinux, 0x3F8));
   EXPECT_TRUE(uart.accesses.empty());
 }

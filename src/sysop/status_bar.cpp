@@ -1,0 +1,180 @@
+#include "sysop/status_bar.h"
+
+#include "sysop/sysop_keys.h"
+
+namespace quillbrook {
+
+namespace {
+
+constexpr size_t kNameColumns = 30;
+constexpr int32_t kBytesPerMegabyte = 1000000;
+
+// Fills one row left to right; whatever passes column 80 is cut.
+class RowWriter {
+ public:
+  RowWriter(BarRow& row, const StatusBarColours& colours, std::string_view separator)
+      : row_(row),
+        text_(BarAttribute(colours.text, colours.background)),
+        highlight_(BarAttribute(colours.highlight, colours.background)),
+        separator_(separator) {
+    for (BarCell& cell : row_) cell = BarCell{' ', text_};
+  }
+
+  void Put(std::string_view text, bool highlighted) {
+    for (char c : text) {
+      if (column_ >= kBarWidth) return;
+      auto byte = static_cast<uint8_t>(c);
+      // Control bytes would move the screen's cursor, not show.
+      row_[column_++] = BarCell{byte < 32 ? uint8_t{' '} : byte, highlighted ? highlight_ : text_};
+    }
+  }
+  // A label and its value.
+  void Item(std::string_view label, std::string_view value) {
+    Separate();
+    Put(label, false);
+    Put(" ", false);
+    Put(value, true);
+  }
+  // A hot key and what it does.
+  void Key(std::string_view key, std::string_view action) {
+    Separate();
+    Put(key, true);
+    Put(" ", false);
+    Put(action, false);
+  }
+
+ private:
+  void Separate() { Put(column_ == 0 ? " " : separator_, false); }
+
+  BarRow& row_;
+  uint8_t text_, highlight_;
+  std::string_view separator_;
+  int column_ = 0;
+};
+
+std::string Fit(std::string_view text, size_t columns) {
+  std::string fitted(text.substr(0, columns));
+  fitted.resize(columns, ' ');
+  return fitted;
+}
+
+std::string Mark(bool on) { return on ? "Yes" : "No"; }
+
+std::string CountAndMegabytes(uint16_t count, int32_t bytes) {
+  return std::to_string(count) + "/" + std::to_string(bytes / kBytesPerMegabyte);
+}
+
+using std::to_string;
+
+void CallerPage(BarRows& rows, const CallerFacts& f, const StatusBarColours& c) {
+  RowWriter first(rows[0], c, "  ");
+  first.Put(" ", false);
+  if (!f.watchedAs.empty()) {
+    first.Put(f.watchedAs, true);
+  } else {
+    first.Put(Fit(f.userName, kNameColumns), true);
+    first.Put("  ", false);
+    first.Put(Fit(f.userLocation, kNameColumns), true);
+    first.Item("Node", to_string(f.node));
+  }
+  RowWriter second(rows[1], c, "  ");
+  second.Item("Baud rate", to_string(f.baudRate));
+  second.Item("LvL", to_string(f.securityLevel));
+  second.Item("Time left", to_string(f.minutesLeft));
+  second.Item("Chat", Mark(f.chat));
+  second.Item("Vip", Mark(f.vip));
+  second.Item("Kill User", Mark(f.killUser));
+}
+
+void HistoryPage(BarRows& rows, const CallerFacts& f, const StatusBarColours& c) {
+  RowWriter first(rows[0], c, "  ");
+  first.Item("Calls", to_string(f.calls));
+  first.Item("Posted", to_string(f.posted));
+  first.Item("Recived", to_string(f.received));
+  first.Item("Lasttime", f.lastTime);
+  first.Item("Lastdate", f.lastDate);
+  RowWriter second(rows[1], c, "  ");
+  second.Item("First date", f.firstDate);
+  second.Item("Birthdate", f.birthDate);
+  second.Item("Comment", f.comment);
+}
+
+struct TransferFigures {
+  std::string direction;  // "UL" or "DL"
+  uint16_t count;
+  int32_t bytes, week, month;
+  uint16_t topCps;
+};
+
+void TransferItems(RowWriter& row, const TransferFigures& t) {
+  row.Item(t.direction + "(#/Mb)", CountAndMegabytes(t.count, t.bytes));
+  row.Item(t.direction + " Week", to_string(t.week));
+  row.Item(t.direction + " Month", to_string(t.month));
+  row.Item("Top " + t.direction + " CPS", to_string(t.topCps));
+}
+
+// Eleven figures share two rows here, so the items stand one space apart.
+void TransfersPage(BarRows& rows, const CallerFacts& f, const StatusBarColours& c) {
+  RowWriter up(rows[0], c, " ");
+  TransferItems(up, {"UL", f.uploadCount, f.uploadBytes, f.uploadWeek, f.uploadMonth, f.topUploadCps});
+  up.Item("Byte Cred", to_string(f.byteCredit));
+  RowWriter down(rows[1], c, " ");
+  TransferItems(down, {"DL", f.downloadCount, f.downloadBytes, f.downloadWeek, f.downloadMonth,
+                       f.topDownloadCps});
+  down.Item("File Cred", to_string(f.fileCredit));
+  down.Item("Lock rate", to_string(f.lockRate));
+}
+
+void KeysPage(BarRows& rows, const StatusBarColours& c) {
+  for (int row = 1; row <= 2; ++row) {
+    RowWriter writer(rows[row - 1], c, " ");
+    for (const SysopKey& key : SysopKeys()) {
+      if (key.listed.row != row) continue;
+      writer.Key(key.listed.keys.empty() ? key.name : key.listed.keys, key.listed.label);
+    }
+  }
+}
+
+}  // namespace
+
+uint8_t BarAttribute(uint8_t colour, uint8_t background) {
+  return static_cast<uint8_t>(((background & 0x07) << 4) | (colour & 0x0F));
+}
+
+BarRows RenderStatusPage(BarPage page, const CallerFacts& facts, const StatusBarColours& colours) {
+  BarRows rows;
+  switch (page) {
+    case BarPage::kCaller: CallerPage(rows, facts, colours); break;
+    case BarPage::kHistory: HistoryPage(rows, facts, colours); break;
+    case BarPage::kTransfers: TransfersPage(rows, facts, colours); break;
+    case BarPage::kKeys: KeysPage(rows, colours); break;
+  }
+  return rows;
+}
+
+BarRows RenderPrompt(std::string_view prompt, std::string_view answer, const StatusBarColours& colours) {
+  BarRows rows;
+  RowWriter question(rows[0], colours, " ");
+  question.Put(" ", false);
+  question.Put(prompt, false);
+  RowWriter typed(rows[1], colours, " ");
+  typed.Put(" ", false);
+  typed.Put(answer, true);
+  typed.Put("_", true);
+  return rows;
+}
+
+BarRows RenderNotice(BarRows rows, std::string_view notice, const StatusBarColours& colours) {
+  RowWriter line(rows[1], colours, " ");
+  line.Put(" ", false);
+  line.Put(notice, true);
+  return rows;
+}
+
+std::string RowText(const BarRow& row) {
+  std::string text;
+  for (const BarCell& cell : row) text += static_cast<char>(cell.character);
+  return text;
+}
+
+}  // namespace quillbrook
