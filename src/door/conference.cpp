@@ -1,5 +1,6 @@
 #include "door/conference.h"
 
+#include "door/bbs_records.h"
 #include "door/door.h"
 #include "door/share_mode.h"
 #include "platform/system/program_end.h"
@@ -20,7 +21,7 @@ void ReadConference(Door& door, uint8_t number) {
   if (!file->Seek(index * ConferenceRecord::kSize)) RaiseRunTimeError(file->LastError());
   ReadExactly(*file, entry.bytes.data(), ConferenceRecord::kSize);
   file->Close();
-  door.currentConference = entry;
+  ReadConferenceEntry(entry, door.conference);
 }
 
 }  // namespace quillbrook

@@ -44,7 +44,7 @@ void Greet(Door& door) {
   PrintLine(door, "@X03Quillbrook v1.0:@X07");
   PrintNewLine(door);
   PrintLine(door, TextWithValues("Welcome back, ")
-                      .AddValue(door.drop.Text(drop_field::kUserName))
+                      .AddValue(door.caller.name)
                       .Add("..."));
   SetLocalCursor(door, 'N');
 }

@@ -56,7 +56,7 @@ void CheckRecordFiles(Door& door, CheckReport& report) {
                       report, true)) {
     LoadDropFile(door);
   }
-  const bool remote = door.flags.dropFileRead && door.drop.Byte(drop_field::kLocalCall) == 0;
+  const bool remote = door.flags.dropFileRead && !door.caller.localCall;
   if (CheckRecordFile(door, {"system configuration", SystemConfigName(door), SystemConfigRecord::kSize,
                              "every call would be local"},
                       report, remote)) {
