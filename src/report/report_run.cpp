@@ -10,6 +10,7 @@
 #include "report/dates.h"
 #include "report/report.h"
 #include "report/screens.h"
+#include "report/upload_log.h"
 
 namespace quillbrook {
 
@@ -31,10 +32,10 @@ void CheckInputs(Door& door) {
   if (!files.FileExists("QUILLBY.INI")) {
     EndWithBanner(door, true, TextWithValues("|07  QUILLBY.INI not found!|07"));
   }
-  if (!files.FileExists(door.flags.homeDirectory + "bramblix.dat")) {
+  if (!files.FileExists(door.flags.homeDirectory + kUploadLogName)) {
     EndWithBanner(door, true, TextWithValues("|07  ")
                                   .AddValue(UpperText(door.flags.homeDirectory))
-                                  .Add("BRAMBLIX.DAT not found!|07"));
+                                  .Add(UpperText(kUploadLogName) + " not found!|07"));
   }
 }
 

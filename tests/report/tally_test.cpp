@@ -35,7 +35,7 @@ class TallyTest : public ::testing::Test {
                                        MakeConference("Two", "C:\\up2\\")});
   }
   void Log(const std::vector<UploadLogRecord>& records) {
-    bbs_home::WriteRecords(fx.Path("bramblix.dat"), records);
+    bbs_home::WriteRecords(fx.Path(kUploadLogName), records);
   }
   void File(const std::string& relative, size_t size) {
     bbs_home::WriteSizedFile(fx.Path(relative), size);
@@ -114,7 +114,7 @@ TEST_F(TallyTest, EmptyLogCountsNothing) {
 TEST_F(TallyTest, PartialLastRecordIsReadPastEndAfterCountingTheOthers) {
   File("UP1/A.ZIP", 100);
   std::string bytes = bbs_home::Concatenated(std::vector{MakeUpload(kToday, 1, "A.ZIP")});
-  bbs_home::WriteBytes(fx.Path("bramblix.dat"), bytes + bytes.substr(0, 10));
+  bbs_home::WriteBytes(fx.Path(kUploadLogName), bytes + bytes.substr(0, 10));
   try {
     TallyUploadLog(door, report);
     FAIL() << "no run-time error";
@@ -131,7 +131,7 @@ TEST_F(TallyTest, RecordOfAConferenceMissingFromTheFileIsARunTimeError) {
 
 TEST_F(TallyTest, LogHeldUnderAWriteLockCannotBeOpened) {
   Log({MakeUpload(kToday, 1, "A.ZIP")});
-  auto writer = fx.files.Open("C:\\bramblix.dat", open_mode::kReadWrite | open_mode::kDenyAll);
+  auto writer = fx.files.Open("C:\\" + std::string(kUploadLogName), open_mode::kReadWrite | open_mode::kDenyAll);
   ASSERT_TRUE(writer.file);
   door.recordOpenMode = open_mode::kReadWrite | open_mode::kDenyWrite;
   EXPECT_EQ(TallyUploadLog(door, report), TallyResult::CouldNotOpen);

@@ -18,7 +18,7 @@ class ReportHome {
   ReportHome();
   void WriteDropFile() { bbs_home::WriteRecords(home / "BBS/PCEDOOR.DA1", std::vector{drop}); }
   void Log(const std::vector<UploadLogRecord>& records) {
-    bbs_home::WriteRecords(home / "BBS/bramblix.dat", records);
+    bbs_home::WriteRecords(home / ("BBS/" + std::string(kUploadLogName)), records);
   }
   // The drop file as it is on disk now.
   DropFileRecord DropFileOnDisk() const;

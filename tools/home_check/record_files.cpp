@@ -8,6 +8,7 @@
 #include "door/share_mode.h"
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
+#include "report/upload_log.h"
 
 namespace quillbrook::home_check {
 
@@ -62,7 +63,7 @@ void CheckRecordFiles(Door& door, CheckReport& report) {
                       report, remote)) {
     LoadSystemConfig(door);
   }
-  RecordFile log{"upload log", home + "bramblix.dat", 0, "the door would say \"BRAMBLIX.DAT not found!\""};
+  RecordFile log{"upload log", home + kUploadLogName, 0, "the door would say \"BRAMBLIX.DAT not found!\""};
   CheckRecordFile(door, log, report, true);
 }
 
