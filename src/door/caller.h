@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "door/conference_entry.h"
+
 namespace quillbrook {
 
 // The line the BBS took the call on.
@@ -26,7 +28,7 @@ struct Caller {
   uint16_t messagesPosted = 0, messagesReceived = 0;
   uint16_t lastConference = 0;
   uint8_t activeConference = 0;
-  std::array<bool, 201> conferences{};  // joined, by conference number 0..200
+  std::array<bool, kConferenceCount + 1> conferences{};  // joined, by conference number
   uint16_t uploadCount = 0, downloadCount = 0;
   int32_t uploadBytes = 0, downloadBytes = 0, dailyDownloadBytes = 0;
   int32_t uploadWeek = 0, downloadWeek = 0, uploadMonth = 0, downloadMonth = 0;

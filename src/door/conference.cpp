@@ -8,7 +8,7 @@
 namespace quillbrook {
 
 void ReadConference(Door& door, uint8_t number) {
-  if (number > 200) return;
+  if (number > kConferenceCount) return;
   SetShareMode(door, true, false);
   auto file = OpenWithAttempts(door.platform.files, door.flags.homeDirectory + "CONFER.CFG",
                                door.recordOpenMode, kRecordFileAttempts);

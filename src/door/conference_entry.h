@@ -5,6 +5,9 @@
 
 namespace quillbrook {
 
+// The highest conference number the BBS's records hold.
+constexpr int kConferenceCount = 200;
+
 // A conference as its entry in CONFER.CFG tells of it. An empty entry (no
 // entry read yet) has its uploads in the door's current directory.
 struct ConferenceEntry {

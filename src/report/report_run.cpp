@@ -10,6 +10,7 @@
 #include "report/dates.h"
 #include "report/report.h"
 #include "report/screens.h"
+#include "report/tally.h"
 #include "report/upload_log.h"
 
 namespace quillbrook {
