@@ -45,6 +45,7 @@
 
 #include "bbs_home/bbs_home.h"
 #include "console/make_local_console.h"
+#include "door/bbs_records.h"
 #include "door/door.h"
 #include "platform/files/directory_watch.h"
 #include "platform/files/files_linux.h"
@@ -107,7 +108,7 @@ int RunDoorTally(const std::string& root, const std::string& today, const std::s
   Report report;
   report.todayText = today;
   report.yesterdayText = yesterday;
-  door.drop = bbs_home::SampleDropFile();
+  door.caller = CallerFromRecord(bbs_home::SampleDropFile());
   double userBefore = UserSeconds();
   auto start = std::chrono::steady_clock::now();
   if (TallyUploadLog(door, report) != TallyResult::Counted) return 1;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzDoor run;
   Door& door = run.door;
   door.flags.ansiOn = input.ConsumeBool();
-  door.drop.SetWord(drop_field::kPageLength, input.ConsumeIntegral<uint16_t>());
+  door.caller.pageLength = input.ConsumeIntegral<uint16_t>();
   fuzz::KeysArriveSoon(run.fx.keyboard, input.ConsumeRandomLengthString(8));
   std::string promptFile = input.ConsumeRandomLengthString(400);
   run.WriteFile("PROMPT.TXT", promptFile);

@@ -2,6 +2,7 @@
 // system configuration, conference list and prompt file come from the input.
 #include "bbs_home/bbs_home.h"
 #include "call/call_macros.h"
+#include "door/bbs_records.h"
 #include "fuzz_door.h"
 #include "output/colour_codes.h"
 #include "output/ending_texts.h"
@@ -17,10 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Door& door = run.door;
   CallMacroActions macroActions;
   door.macroActions = &macroActions;
-  door.drop = bbs_home::SampleDropFile();
-  door.config = bbs_home::SampleSystemConfig();
-  fuzz::PatchRecord(input, door.drop);
-  fuzz::PatchRecord(input, door.config);
+  DropFileRecord drop = bbs_home::SampleDropFile();
+  SystemConfigRecord config = bbs_home::SampleSystemConfig();
+  fuzz::PatchRecord(input, drop);
+  fuzz::PatchRecord(input, config);
+  door.caller = CallerFromRecord(drop);
+  door.board = BoardFromRecord(config);
   door.flags.ansiOn = input.ConsumeBool();
   door.flags.nodeNumber = input.ConsumeIntegralInRange(0, 9);
   door.output.pipeCodesOn = input.ConsumeBool();

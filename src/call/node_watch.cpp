@@ -46,8 +46,8 @@ void OfferNodeToMonitors(Door& door) {
 monitor_wire::NodeStatus NodeStatusOf(Door& door) {
   monitor_wire::NodeStatus status;
   status.node = door.flags.nodeNumber;
-  if (door.flags.dropFileRead) status.caller = door.drop.Text(drop_field::kUserName);
-  if (door.flags.configRead) status.board = door.config.Text(config_field::kBoardName);
+  if (door.flags.dropFileRead) status.caller = door.caller.name;
+  if (door.flags.configRead) status.board = door.board.name;
   status.home = door.bbsHome;
   status.minutesLeft = TimeRemaining(door.callTime, door.platform.clock.Now());
   status.activity = door.activity;

@@ -13,9 +13,9 @@ namespace {
 constexpr size_t kDoorListSize = 100;
 
 bool DoorFits(const Door& door, size_t entry, const std::string& upperName) {
-  if (UpperText(door.config.Text(config_field::DoorName(entry))) != upperName) return false;
-  return door.config.Byte(config_field::DoorSecurity(entry)) <=
-         door.drop.Word(drop_field::kSecurityLevel);
+  const ListedDoor& listed = door.board.doors[entry - 1];
+  if (UpperText(listed.name) != upperName) return false;
+  return listed.security <= door.caller.securityLevel;
 }
 
 bool DoorListed(const Door& door, std::string_view name) {

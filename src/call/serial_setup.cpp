@@ -22,7 +22,7 @@ constexpr uint8_t kPortDriverFossil = 3;
 void SetUpSerialPort(Door& door) {
   SerialLineLayer& lines = door.platform.lines;
   door.port.reset();
-  bool fossil = door.drop.Byte(drop_field::kPortDriverType) == kPortDriverFossil;
+  bool fossil = door.caller.line.driverType == kPortDriverFossil;
   if (fossil) {
     lines.UseFossilDriver();
   } else {
@@ -30,10 +30,10 @@ void SetUpSerialPort(Door& door) {
   }
   // ComPort 0 gives index -1, which the layer refuses like any port
   // outside COM1 to COM8.
-  int portIndex = door.drop.Byte(drop_field::kComPort) - 1;
+  int portIndex = door.caller.line.comPort - 1;
   if (!fossil) {
-    uint8_t irq = door.config.Byte(config_field::kUartIrq);
-    uint16_t base = door.config.Word(config_field::kUartBase);
+    uint8_t irq = door.board.uartIrq;
+    uint16_t base = door.board.uartBase;
     if (irq != 0 && base != 0) {
       // An IRQ without a vector is refused by the layer at the open.
       lines.SetPortAddress(portIndex, base, irq, IrqVector(irq).value_or(0));

@@ -60,12 +60,9 @@ void EachSwitch(Door& door, const std::vector<std::string>& arguments, Act act) 
 
 // Without a system configuration the theme and chat colours are those of
 // pipe codes 07, 09, 15, 01, 14 and 11.
-void DefaultColours(Door& door) {
-  const std::pair<TextField, uint8_t> defaults[] = {
-      {config_field::kThemeColour1, 7},  {config_field::kThemeColour2, 9},
-      {config_field::kThemeColour3, 15}, {config_field::kThemeColour4, 1},
-      {config_field::kChatSysopColour, 14}, {config_field::kChatCallerColour, 11}};
-  for (const auto& [field, colour] : defaults) door.config.SetText(field, AnsiForeground(colour) + "m");
+BoardColours DefaultColours() {
+  auto colour = [](uint8_t number) { return AnsiForeground(number) + "m"; };
+  return {{colour(7), colour(9), colour(15), colour(1)}, colour(14), colour(11)};
 }
 
 }  // namespace
@@ -82,7 +79,7 @@ void ReadCommandLine(Door& door, const std::vector<std::string>& arguments) {
   door.platform.local.SetDirectScreen(door.flags.directScreen);
   door.flags.homeDirectory = BuildHomeDirectory(door.platform.environment.Get("PCEXPRESS"));
   LoadDropFile(door);
-  LoadSystemConfig(door);
+  LoadSystemConfig(door, DefaultColours());
   EachSwitch(door, arguments, [&](char letter, std::string_view) { SecondPassSwitch(door, letter); });
 }
 
@@ -104,7 +101,6 @@ void DoorInit(Door& door, const std::vector<std::string>& arguments) {
   } else {
     SetUpSerialPort(door);
   }
-  if (!flags.configRead) DefaultColours(door);
   door.platform.sysop.Refresh();  // the status bar shows the call from here on
   OfferNodeToMonitors(door);
 }

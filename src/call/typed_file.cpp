@@ -18,7 +18,7 @@ namespace {
 
 // Lines a page shows before its prompt; 0 for no prompt.
 uint32_t LinesPerPage(const Door& door) {
-  uint16_t pageLength = door.drop.Word(drop_field::kPageLength);
+  uint16_t pageLength = door.caller.pageLength;
   if (pageLength == 0) return 0;
   return pageLength > 1 ? pageLength - 1u : 1u;
 }

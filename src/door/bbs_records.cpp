@@ -27,27 +27,151 @@ bool LoadRecord(Door& door, const std::string& name, Record& record) {
   return true;
 }
 
+void ReadCallerTexts(const DropFileRecord& drop, Caller& c) {
+  namespace field = drop_field;
+  c.name = drop.Text(field::kUserName);
+  c.location = drop.Text(field::kUserLocation);
+  c.phoneNumber = drop.Text(field::kPhoneNumber);
+  c.lastTimeOn = drop.Text(field::kLastTimeOn);
+  c.lastDateOn = drop.Text(field::kLastDateOn);
+  c.firstDateOn = drop.Text(field::kFirstDateOn);
+  c.birthDate = drop.Text(field::kBirthDate);
+  c.comment = drop.Text(field::kUserComment);
+}
+
+void ReadCallerCounts(const DropFileRecord& drop, Caller& c) {
+  namespace field = drop_field;
+  c.timesCalled = drop.Word(field::kTimesCalled);
+  c.messagesPosted = drop.Word(field::kMessagesPosted);
+  c.messagesReceived = drop.Word(field::kMessagesReceived);
+  c.lastConference = drop.Word(field::kLastConference);
+  c.activeConference = drop.Byte(field::kActiveConference);
+  for (size_t n = 0; n < c.conferences.size(); ++n) c.conferences[n] = drop.Byte(field::kConferenceFlags + n) != 0;
+  c.uploadCount = drop.Word(field::kUploadCount);
+  c.downloadCount = drop.Word(field::kDownloadCount);
+  c.uploadBytes = drop.Long(field::kUploadBytes);
+  c.downloadBytes = drop.Long(field::kDownloadBytes);
+  c.dailyDownloadBytes = drop.Long(field::kDailyDownloadBytes);
+  c.uploadWeek = drop.Long(field::kUploadWeek);
+  c.downloadWeek = drop.Long(field::kDownloadWeek);
+  c.uploadMonth = drop.Long(field::kUploadMonth);
+  c.downloadMonth = drop.Long(field::kDownloadMonth);
+  c.topUploadCps = drop.Word(field::kTopUploadCps);
+  c.topDownloadCps = drop.Word(field::kTopDownloadCps);
+  c.byteCredit = drop.Long(field::kByteCredit);
+  c.fileCredit = drop.Word(field::kFileCredit);
+  c.ratio = drop.Word(field::kRatio);
+  c.ratioType = drop.Word(field::kRatioType);
+}
+
+void ReadCallerSettings(const DropFileRecord& drop, Caller& c) {
+  namespace field = drop_field;
+  c.securityLevel = drop.Word(field::kSecurityLevel);
+  c.timePerDay = drop.Word(field::kTimePerDay);
+  c.pageLength = drop.Word(field::kPageLength);
+  c.computerType = drop.Word(field::kComputerType);
+  c.killUser = drop.Byte(field::kKillUser);
+  c.vip = drop.Byte(field::kVipFlag);
+  c.chat = drop.Byte(field::kChatFlag) != 0;
+  c.ansi = drop.Byte(field::kAnsiCaller) != 0;
+  c.localCall = drop.Byte(field::kLocalCall) != 0;
+  c.node = drop.Byte(field::kCallerNode);
+  c.minutesLeft = drop.Integer(field::kMinutesLeft);
+  c.line.comPort = drop.Byte(field::kComPort);
+  c.line.driverType = drop.Byte(field::kPortDriverType);
+  c.line.baudRate = drop.Long(field::kBaudRate);
+  c.line.lockRate = drop.Long(field::kLockRate);
+}
+
+void PutColours(SystemConfigRecord& config, const BoardColours& colours) {
+  namespace field = config_field;
+  config.SetText(field::kThemeColour1, colours.theme[0]);
+  config.SetText(field::kThemeColour2, colours.theme[1]);
+  config.SetText(field::kThemeColour3, colours.theme[2]);
+  config.SetText(field::kThemeColour4, colours.theme[3]);
+  config.SetText(field::kChatSysopColour, colours.chatSysop);
+  config.SetText(field::kChatCallerColour, colours.chatCaller);
+}
+
+// The table of computer type names has no stated end: it runs as far as
+// its entries fit into the record, over the fields that follow it.
+std::vector<std::string> ComputerTypeNames(const SystemConfigRecord& config) {
+  std::vector<std::string> names;
+  for (size_t n = 0;; ++n) {
+    TextField entry = config_field::ComputerTypeName(n);
+    if (entry.offset + entry.size > SystemConfigRecord::kSize) return names;
+    names.push_back(config.Text(entry));
+  }
+}
+
 }  // namespace
 
 std::string DropFileName(const Door& door) { return PerNodeName(door, "PCEDOOR.DA"); }
 std::string SystemConfigName(const Door& door) { return PerNodeName(door, "EXPRESS.CF"); }
 
+Caller CallerFromRecord(const DropFileRecord& drop) {
+  Caller caller;
+  ReadCallerTexts(drop, caller);
+  ReadCallerCounts(drop, caller);
+  ReadCallerSettings(drop, caller);
+  return caller;
+}
+
+Board BoardFromRecord(const SystemConfigRecord& config) {
+  namespace field = config_field;
+  Board board;
+  board.name = config.Text(field::kBoardName);
+  board.location = config.Text(field::kBoardLocation);
+  board.displayFilePath = config.Text(field::kDisplayFilePath);
+  board.colours.theme = {config.Text(field::kThemeColour1), config.Text(field::kThemeColour2),
+                         config.Text(field::kThemeColour3), config.Text(field::kThemeColour4)};
+  board.colours.chatSysop = config.Text(field::kChatSysopColour);
+  board.colours.chatCaller = config.Text(field::kChatCallerColour);
+  board.computerTypeNames = ComputerTypeNames(config);
+  for (size_t i = 1; i <= board.doors.size(); ++i) {
+    board.doors[i - 1] = {config.Text(field::DoorName(i)), config.Byte(field::DoorSecurity(i))};
+  }
+  board.uartIrq = config.Byte(field::kUartIrq);
+  board.uartBase = config.Word(field::kUartBase);
+  return board;
+}
+
+void ReadConferenceEntry(const ConferenceRecord& record, ConferenceEntry& entry) {
+  namespace field = conference_field;
+  entry.name = record.Text(field::kConfName);
+  const uint16_t index = record.Word(field::kUploadDirIndex);
+  entry.uploadDirectoryNumber = index;
+  if (index < field::kDirectoryCount) {
+    entry.uploadDirectory = record.Text(field::Directory(index));
+  } else {
+    entry.uploadDirectory.reset();
+  }
+}
+
 void LoadDropFile(Door& door) {
-  if (!LoadRecord(door, DropFileName(door), door.drop)) return;
-  door.dropAsRead = door.drop;
+  if (!LoadRecord(door, DropFileName(door), door.dropAsRead)) return;
+  door.caller = CallerFromRecord(door.dropAsRead);
   DoorFlags& flags = door.flags;
-  flags.ansiOn = door.drop.Byte(drop_field::kAnsiCaller) != 0;
-  flags.localMode = door.drop.Byte(drop_field::kLocalCall) != 0;
+  flags.ansiOn = door.caller.ansi;
+  flags.localMode = door.caller.localCall;
   flags.timeLimitOn = true;
-  door.callTime.timeAllowed = door.drop.Integer(drop_field::kMinutesLeft);
+  door.callTime.timeAllowed = door.caller.minutesLeft;
   LocalTime now = door.platform.clock.Now();
   door.callTime.startHour = now.hour;
   door.callTime.startMinute = now.minute;
   flags.dropFileRead = true;
 }
 
-void LoadSystemConfig(Door& door) {
-  if (LoadRecord(door, SystemConfigName(door), door.config)) door.flags.configRead = true;
+// The colours go into the empty record before the board is read from it,
+// since the computer type names' table runs over them.
+void LoadSystemConfig(Door& door, const BoardColours& unconfigured) {
+  SystemConfigRecord config;
+  if (LoadRecord(door, SystemConfigName(door), config)) {
+    door.flags.configRead = true;
+  } else {
+    PutColours(config, unconfigured);
+  }
+  door.board = BoardFromRecord(config);
 }
 
 }  // namespace quillbrook

@@ -1,5 +1,6 @@
 #include "door/conference.h"
 
+#include "door/bbs_records.h"
 #include "door/door.h"
 #include "door/share_mode.h"
 #include "platform/system/program_end.h"
@@ -7,7 +8,7 @@
 namespace quillbrook {
 
 void ReadConference(Door& door, uint8_t number) {
-  if (number > 200) return;
+  if (number > kConferenceCount) return;
   SetShareMode(door, true, false);
   auto file = OpenWithAttempts(door.platform.files, door.flags.homeDirectory + "CONFER.CFG",
                                door.recordOpenMode, kRecordFileAttempts);
@@ -20,7 +21,7 @@ void ReadConference(Door& door, uint8_t number) {
   if (!file->Seek(index * ConferenceRecord::kSize)) RaiseRunTimeError(file->LastError());
   ReadExactly(*file, entry.bytes.data(), ConferenceRecord::kSize);
   file->Close();
-  door.currentConference = entry;
+  ReadConferenceEntry(entry, door.conference);
 }
 
 }  // namespace quillbrook

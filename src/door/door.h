@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "door/board.h"
+#include "door/caller.h"
+#include "door/conference_entry.h"
 #include "door/door_flags.h"
 #include "door/macro_actions.h"
 #include "door/records.h"
@@ -44,10 +47,10 @@ struct Door {
   Platform platform;
   DoorFlags flags;
   CallTime callTime;
-  DropFileRecord drop;
-  DropFileRecord dropAsRead;  // the drop file as loaded: what the door changed differs from it
-  SystemConfigRecord config;
-  ConferenceRecord currentConference;
+  Caller caller;                // from the drop file
+  Board board;                  // from the system configuration
+  ConferenceEntry conference;   // the entry read last
+  DropFileRecord dropAsRead;    // the records module's: the drop file as loaded, for the write-back
   OutputSwitches output;
   uint8_t recordOpenMode = open_mode::kReadWrite;  // set by SetShareMode
   std::unique_ptr<SerialLine> port;                // PortHandle; empty in a local call

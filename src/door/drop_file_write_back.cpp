@@ -1,5 +1,5 @@
 // The drop file written back at the door's end: only the fields the door
-// changed go into the record, as it is on disk by then.
+// changed go from the caller into the record, as it is on disk by then.
 #include "door/bbs_records.h"
 
 #include <algorithm>
@@ -33,15 +33,26 @@ bool Differs(const DropFileRecord& a, const DropFileRecord& b, const DoorField& 
   return !std::equal(&a.bytes[field.offset], &a.bytes[field.offset + field.size], &b.bytes[field.offset]);
 }
 
+// The drop file as loaded with the door's fields put in: the minutes left
+// when the door keeps the time, and the console's fields as they stand.
+DropFileRecord RecordOfTheDoor(const Door& door) {
+  DropFileRecord record = door.dropAsRead;
+  if (door.flags.timeLimitOn) {
+    record.SetInteger(drop_field::kMinutesLeft, TimeRemaining(door.callTime, door.platform.clock.Now()));
+  }
+  record.SetWord(drop_field::kSecurityLevel, door.caller.securityLevel);
+  record.SetByte(drop_field::kKillUser, door.caller.killUser);
+  record.SetByte(drop_field::kVipFlag, door.caller.vip);
+  return record;
+}
+
 // The minutes are the door's to write whenever it keeps the time; the
 // console's fields only when the sysop changed them.
-std::vector<DoorField> FieldsTheDoorChanged(const Door& door) {
+std::vector<DoorField> FieldsTheDoorChanged(const Door& door, const DropFileRecord& ofTheDoor) {
   std::vector<DoorField> changed;
-  if (door.flags.timeLimitOn || Differs(door.drop, door.dropAsRead, kMinutesLeftField)) {
-    changed.push_back(kMinutesLeftField);
-  }
+  if (door.flags.timeLimitOn) changed.push_back(kMinutesLeftField);
   for (const DoorField& field : kConsoleFields) {
-    if (Differs(door.drop, door.dropAsRead, field)) changed.push_back(field);
+    if (Differs(ofTheDoor, door.dropAsRead, field)) changed.push_back(field);
   }
   return changed;
 }
@@ -86,13 +97,14 @@ OpenResult OpenForWriteBack(Door& door, const std::string& name) {
 // the door's fields put in. A write that stops part way (a full disk) must
 // not leave half a record, least of all half of the minutes field: the
 // bytes the file held before are put back. Gives why it failed, if it did.
-std::optional<std::string> WriteFieldsInto(File& file, const Door& door, const std::vector<DoorField>& fields) {
+std::optional<std::string> WriteFieldsInto(File& file, const Door& door, const DropFileRecord& ofTheDoor,
+                                           const std::vector<DoorField>& fields) {
   DropFileRecord onDisk = door.dropAsRead;  // what a file cut short lacks
   ReadUpToResult held = ReadUpTo(file, onDisk.bytes.data(), DropFileRecord::kSize);
   if (held.failed) return DosErrorReason(file.LastError());
   const DropFileRecord before = onDisk;
   for (const DoorField& field : fields) {
-    std::copy_n(&door.drop.bytes[field.offset], field.size, &onDisk.bytes[field.offset]);
+    std::copy_n(&ofTheDoor.bytes[field.offset], field.size, &onDisk.bytes[field.offset]);
   }
   if (!file.Seek(0)) return DosErrorReason(file.LastError());
   if (file.Write(onDisk.bytes.data(), DropFileRecord::kSize) < 0) {
@@ -104,12 +116,12 @@ std::optional<std::string> WriteFieldsInto(File& file, const Door& door, const s
 }
 
 std::string NotWrittenBack(Door& door, const std::string& name, const std::string& reason,
-                           const std::vector<DoorField>& fields) {
+                           const DropFileRecord& ofTheDoor, const std::vector<DoorField>& fields) {
   std::string line = "The drop file " + name;
   if (std::optional<std::string> hostPath = door.platform.files.HostPath(name)) line += " (" + *hostPath + ")";
   line += " was not written back: " + reason + ". Not saved:";
   for (size_t i = 0; i < fields.size(); ++i) {
-    line += std::string(i == 0 ? " " : ", ") + fields[i].name + " " + FieldValue(door.drop, fields[i]);
+    line += std::string(i == 0 ? " " : ", ") + fields[i].name + " " + FieldValue(ofTheDoor, fields[i]);
   }
   return line + ".";
 }
@@ -121,21 +133,18 @@ std::string NotWrittenBack(Door& door, const std::string& name, const std::strin
 std::optional<std::string> WriteBackRecords(Door& door) {
   if (!door.flags.dropFileRead) return std::nullopt;
   SetShareMode(door, false, false);
-  if (door.flags.timeLimitOn) {
-    door.drop.SetInteger(drop_field::kMinutesLeft,
-                         TimeRemaining(door.callTime, door.platform.clock.Now()));
-  }
-  const std::vector<DoorField> fields = FieldsTheDoorChanged(door);
+  const DropFileRecord ofTheDoor = RecordOfTheDoor(door);
+  const std::vector<DoorField> fields = FieldsTheDoorChanged(door, ofTheDoor);
   if (fields.empty()) return std::nullopt;
   const std::string name = DropFileName(door);
   OpenResult opened = OpenForWriteBack(door, name);
   if (!opened.file) {
     return NotWrittenBack(door, name, opened.lockRefused ? "another program holds it locked"
-                                                         : DosErrorReason(opened.dosError), fields);
+                                                         : DosErrorReason(opened.dosError), ofTheDoor, fields);
   }
-  std::optional<std::string> failed = WriteFieldsInto(*opened.file, door, fields);
+  std::optional<std::string> failed = WriteFieldsInto(*opened.file, door, ofTheDoor, fields);
   if (!opened.file->Close() && !failed) failed = DosErrorReason(opened.file->LastError());
-  if (failed) return NotWrittenBack(door, name, *failed, fields);
+  if (failed) return NotWrittenBack(door, name, *failed, ofTheDoor, fields);
   return std::nullopt;
 }
 

@@ -34,7 +34,7 @@ bool ShowDisplayFile(Door& door, std::string_view name, const NextPage& nextPage
   std::unique_ptr<File> file = OpenSharedRead(door, *found);
   if (!file) return false;
   TextFile text(*file, LineEnds::kCarriageReturn, LongPhaseCheck(door));
-  uint16_t pageLength = door.drop.Word(drop_field::kPageLength);
+  uint16_t pageLength = door.caller.pageLength;
   uint8_t pageCounter = 0;
   do {
     PrintLine(door, text.ReadLine());

@@ -28,7 +28,7 @@ void ShowTimeLimitExpired(Door& door) {
 
 // The BBS's TIMEOUT screen and the dated notice.
 void ShowInactivityTimeout(Door& door) {
-  ShowDisplayFile(door, door.config.Text(config_field::kDisplayFilePath) + "TIMEOUT");
+  ShowDisplayFile(door, door.board.displayFilePath + "TIMEOUT");
   PrintNewLine(door);
   door.output.pipeCodesOn = true;
   LocalTime now = door.platform.clock.Now();

@@ -17,20 +17,13 @@ namespace {
 // A print takes a counted string: at most 255 characters.
 constexpr size_t kPrintTextLimit = 255;
 
-std::array<std::string, 4> ThemeColours(const Door& door) {
-  return {door.config.Text(config_field::kThemeColour1),
-          door.config.Text(config_field::kThemeColour2),
-          door.config.Text(config_field::kThemeColour3),
-          door.config.Text(config_field::kThemeColour4)};
-}
-
 void ExpandCodes(Door& door, std::string& line, std::vector<bool> valueMarks) {
   const OutputSwitches& sw = door.output;
   if (sw.macrosOn && line.find('@') != std::string::npos) {
     ExpandMacros(door, line, std::move(valueMarks));
   }
   if (sw.pipeCodesOn && line.find('|') != std::string::npos) {
-    ExpandPipeCodes(line, door.flags.ansiOn, ThemeColours(door));
+    ExpandPipeCodes(line, door.flags.ansiOn, door.board.colours.theme);
   }
   if (sw.atCodesOn && line.find('@') != std::string::npos) {
     ExpandAtCodes(line, door.flags.ansiOn);

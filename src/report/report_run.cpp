@@ -10,6 +10,8 @@
 #include "report/dates.h"
 #include "report/report.h"
 #include "report/screens.h"
+#include "report/tally.h"
+#include "report/upload_log.h"
 
 namespace quillbrook {
 
@@ -31,10 +33,10 @@ void CheckInputs(Door& door) {
   if (!files.FileExists("QUILLBY.INI")) {
     EndWithBanner(door, true, TextWithValues("|07  QUILLBY.INI not found!|07"));
   }
-  if (!files.FileExists(door.flags.homeDirectory + "bramblix.dat")) {
+  if (!files.FileExists(door.flags.homeDirectory + kUploadLogName)) {
     EndWithBanner(door, true, TextWithValues("|07  ")
                                   .AddValue(UpperText(door.flags.homeDirectory))
-                                  .Add("BRAMBLIX.DAT not found!|07"));
+                                  .Add(UpperText(kUploadLogName) + " not found!|07"));
   }
 }
 
@@ -44,7 +46,7 @@ void Greet(Door& door) {
   PrintLine(door, "@X03Quillbrook v1.0:@X07");
   PrintNewLine(door);
   PrintLine(door, TextWithValues("Welcome back, ")
-                      .AddValue(door.drop.Text(drop_field::kUserName))
+                      .AddValue(door.caller.name)
                       .Add("..."));
   SetLocalCursor(door, 'N');
 }

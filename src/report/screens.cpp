@@ -36,7 +36,7 @@ void ShowRow(Door& door, const Report& report, int conference) {
   const ReportSettings& s = report.settings;
   const Tallies& t = report.tallies;
   ReadConference(door, static_cast<uint8_t>(conference));
-  std::string name = LeftText(door.currentConference.Text(conference_field::kConfName), 16);
+  std::string name = LeftText(door.conference.name, 16);
   int32_t total = std::min<int32_t>(
       int32_t{t.todayCount[conference]} + t.yesterdayCount[conference] + t.goneCount[conference],
       32767);

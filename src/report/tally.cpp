@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,10 +46,9 @@ bool NamesAFileInTheDirectory(std::string_view fileName) {
 
 int32_t UploadedFileSize(Door& door, std::string_view fileName) {
   if (!NamesAFileInTheDirectory(fileName)) return -1;
-  const ConferenceRecord& conference = door.currentConference;
-  uint16_t dirIndex = conference.Word(conference_field::kUploadDirIndex);
-  if (dirIndex >= conference_field::kDirectoryCount) return -1;
-  return door.platform.files.FirstMatchSize(TextIn(conference.bytes.data(), conference_field::Directory(dirIndex)), fileName);
+  const std::optional<std::string>& directory = door.conference.uploadDirectory;
+  if (!directory) return -1;
+  return door.platform.files.FirstMatchSize(*directory, fileName);
 }
 
 void CountUpload(Tallies& tallies, int conference, bool gone, int32_t size, bool today) {
@@ -67,7 +68,7 @@ void CountRecord(Door& door, Report& report, const UploadLogRecord& record) {
   int32_t size = UploadedFileSize(door, TextIn(record.bytes.data(), upload_field::kFileName));
   bool gone = size < 2;
   if (conference < 1 || conference > kConferenceCount) return;
-  if (door.drop.Byte(drop_field::kConferenceFlags + conference) == 0) return;
+  if (!door.caller.conferences[conference]) return;
   std::string_view date = TextIn(record.bytes.data(), upload_field::kDate);
   if (date == report.todayText) CountUpload(report.tallies, conference, gone, size, true);
   if (date == report.yesterdayText) CountUpload(report.tallies, conference, gone, size, false);

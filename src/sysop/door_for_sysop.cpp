@@ -19,53 +19,50 @@ namespace quillbrook {
 
 namespace {
 
-void CallerPageFacts(const DropFileRecord& drop, CallerFacts& f) {
-  namespace field = drop_field;
-  f.userName = drop.Text(field::kUserName);
-  f.userLocation = drop.Text(field::kUserLocation);
-  f.baudRate = drop.Long(field::kBaudRate);
-  f.securityLevel = drop.Word(field::kSecurityLevel);
-  f.chat = drop.Byte(field::kChatFlag) != 0;
-  f.vip = drop.Byte(field::kVipFlag) != 0;
-  f.killUser = drop.Byte(field::kKillUser) != 0;
+void CallerPageFacts(const Caller& caller, CallerFacts& f) {
+  f.userName = caller.name;
+  f.userLocation = caller.location;
+  f.baudRate = caller.line.baudRate;
+  f.securityLevel = caller.securityLevel;
+  f.chat = caller.chat;
+  f.vip = caller.vip != 0;
+  f.killUser = caller.killUser != 0;
 }
 
-void HistoryFacts(const DropFileRecord& drop, CallerFacts& f) {
-  namespace field = drop_field;
-  f.calls = drop.Word(field::kTimesCalled);
-  f.posted = drop.Word(field::kMessagesPosted);
-  f.received = drop.Word(field::kMessagesReceived);
-  f.lastTime = drop.Text(field::kLastTimeOn);
-  f.lastDate = drop.Text(field::kLastDateOn);
-  f.firstDate = drop.Text(field::kFirstDateOn);
-  f.birthDate = drop.Text(field::kBirthDate);
-  f.comment = drop.Text(field::kUserComment);
+void HistoryFacts(const Caller& caller, CallerFacts& f) {
+  f.calls = caller.timesCalled;
+  f.posted = caller.messagesPosted;
+  f.received = caller.messagesReceived;
+  f.lastTime = caller.lastTimeOn;
+  f.lastDate = caller.lastDateOn;
+  f.firstDate = caller.firstDateOn;
+  f.birthDate = caller.birthDate;
+  f.comment = caller.comment;
 }
 
-void TransferFacts(const DropFileRecord& drop, CallerFacts& f) {
-  namespace field = drop_field;
-  f.uploadCount = drop.Word(field::kUploadCount);
-  f.downloadCount = drop.Word(field::kDownloadCount);
-  f.uploadBytes = drop.Long(field::kUploadBytes);
-  f.downloadBytes = drop.Long(field::kDownloadBytes);
-  f.uploadWeek = drop.Long(field::kUploadWeek);
-  f.downloadWeek = drop.Long(field::kDownloadWeek);
-  f.uploadMonth = drop.Long(field::kUploadMonth);
-  f.downloadMonth = drop.Long(field::kDownloadMonth);
-  f.topUploadCps = drop.Word(field::kTopUploadCps);
-  f.topDownloadCps = drop.Word(field::kTopDownloadCps);
-  f.byteCredit = drop.Long(field::kByteCredit);
-  f.fileCredit = drop.Word(field::kFileCredit);
-  f.lockRate = drop.Long(field::kLockRate);
+void TransferFacts(const Caller& caller, CallerFacts& f) {
+  f.uploadCount = caller.uploadCount;
+  f.downloadCount = caller.downloadCount;
+  f.uploadBytes = caller.uploadBytes;
+  f.downloadBytes = caller.downloadBytes;
+  f.uploadWeek = caller.uploadWeek;
+  f.downloadWeek = caller.downloadWeek;
+  f.uploadMonth = caller.uploadMonth;
+  f.downloadMonth = caller.downloadMonth;
+  f.topUploadCps = caller.topUploadCps;
+  f.topDownloadCps = caller.topDownloadCps;
+  f.byteCredit = caller.byteCredit;
+  f.fileCredit = caller.fileCredit;
+  f.lockRate = caller.line.lockRate;
 }
 
 }  // namespace
 
 CallerFacts DoorForSysop::Facts() {
   CallerFacts facts;
-  CallerPageFacts(door_.drop, facts);
-  HistoryFacts(door_.drop, facts);
-  TransferFacts(door_.drop, facts);
+  CallerPageFacts(door_.caller, facts);
+  HistoryFacts(door_.caller, facts);
+  TransferFacts(door_.caller, facts);
   facts.node = door_.flags.nodeNumber;
   facts.timeAllowed = door_.callTime.timeAllowed;
   facts.minutesLeft = TimeRemaining(door_);
@@ -79,19 +76,19 @@ CallerFacts DoorForSysop::Facts() {
 StatusBarColours DoorForSysop::Colours() { return door_.statusBarColours; }
 
 BoardTexts DoorForSysop::Board() {
-  const SystemConfigRecord& config = door_.config;
-  BoardTexts board{config.Text(config_field::kBoardName), config.Text(config_field::kDisplayFilePath), "", ""};
+  const quillbrook::Board& fromBbs = door_.board;
+  BoardTexts board{fromBbs.name, fromBbs.displayFilePath, "", ""};
   // The chat colours are ANSI sequences: a caller without ANSI gets none.
   if (door_.flags.ansiOn) {
-    board.chatSysopColour = config.Text(config_field::kChatSysopColour);
-    board.chatCallerColour = config.Text(config_field::kChatCallerColour);
+    board.chatSysopColour = fromBbs.colours.chatSysop;
+    board.chatCallerColour = fromBbs.colours.chatCaller;
   }
   return board;
 }
 
-void DoorForSysop::SetSecurityLevel(uint16_t level) { door_.drop.SetWord(drop_field::kSecurityLevel, level); }
-void DoorForSysop::SetKillUser(bool on) { door_.drop.SetByte(drop_field::kKillUser, on ? 1 : 0); }
-void DoorForSysop::SetVipFlag(bool on) { door_.drop.SetByte(drop_field::kVipFlag, on ? 1 : 0); }
+void DoorForSysop::SetSecurityLevel(uint16_t level) { door_.caller.securityLevel = level; }
+void DoorForSysop::SetKillUser(bool on) { door_.caller.killUser = on ? 1 : 0; }
+void DoorForSysop::SetVipFlag(bool on) { door_.caller.vip = on ? 1 : 0; }
 
 void DoorForSysop::Print(std::string_view text) { PrintText(door_, text); }
 void DoorForSysop::PrintValue(std::string_view value) { PrintText(door_, TextWithValues().AddValue(value)); }

@@ -1,6 +1,6 @@
 #pragma once
-// The door as the sysop console sees it: its records, its output path, its
-// key wait and its ends, behind the console's own interface.
+// The door as the sysop console sees it: its caller and board, its output
+// path, its key wait and its ends, behind the console's own interface.
 #include "door/door.h"
 #include "platform/transfer/file_transfer.h"
 #include "sysop/sysop_door.h"

@@ -27,7 +27,7 @@ class MorePromptTest : public ::testing::Test {
  protected:
   MorePromptTest() {
     door.flags.timeLimitOn = false;
-    door.drop.SetWord(drop_field::kPageLength, 24);
+    door.caller.pageLength = 24;
   }
   void Remote() {
     auto fake = std::make_unique<testing::FakeSerialLine>();
@@ -124,7 +124,7 @@ TEST_F(MorePromptTest, PageLengthsWithoutAPromptAndTheByteWideCounter) {
       {1, true, 2},  // the counter wraps: after every 256 lines
   };
   for (const Case& c : cases) {
-    door.drop.SetWord(drop_field::kPageLength, c.pageLength);
+    door.caller.pageLength = c.pageLength;
     fx.keyboard.keys = {'y', 'y', 'y'};
     std::string shown = Shown("C:\\F", c.withMore);
     EXPECT_EQ(Count(shown, kPrompt), c.prompts) << c.pageLength;

@@ -35,7 +35,7 @@ TEST(NodeWatch, TheDoorIsNamedByItsBoardAndTheHostPathOfItsHome) {
     watched.door.flags.homeDirectory = c.homeDirectory;
     watched.door.flags.nodeNumber = 3;
     watched.door.flags.configRead = true;
-    watched.door.config.SetText(config_field::kBoardName, "Brambly Hedge BBS");
+    watched.door.board.name = "Brambly Hedge BBS";
     OfferNodeToMonitors(watched.door);
     EXPECT_EQ(watched.monitor.listenedNode, 3);
     ASSERT_TRUE(watched.monitor.status);

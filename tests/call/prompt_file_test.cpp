@@ -157,7 +157,7 @@ TEST_F(PromptFileTest, ACallerGoneInAFrameGetsTheTimeOutScreenAsTheFrameHadIt) {
   door.flags.localMode = false;
   door.flags.timeLimitOn = false;
   line.RefuseSendFor(1 << 30);
-  door.config.SetText(config_field::kDisplayFilePath, "C:\\");
+  door.board.displayFilePath = "C:\\";
   fx.home.Write("TIMEOUT", "@USERNAME@ was idle\r\n");
   fx.home.Write("SPIN", "50\r\n*\r\n");
   int exitCode = -1;

@@ -33,7 +33,7 @@ void BuildDoorListHome(file_test::ScratchDirectory& home, const std::string& new
   home.Write("DOOR/quillby.ans", "Before@RUNDOOR:news@After\r\n");
   bbs_home::WriteRecords(home / "BBS/CONFER.CFG",
                          std::vector{bbs_home::MakeConference("Main Board", "C:\\BBS\\")});
-  bbs_home::WriteRecords(home / "BBS/bramblix.dat", std::vector<UploadLogRecord>{});
+  bbs_home::WriteRecords(home / ("BBS/" + std::string(kUploadLogName)), std::vector<UploadLogRecord>{});
   SystemConfigRecord config = bbs_home::SampleSystemConfig();
   config.SetText(config_field::DoorName(1), "NEWS");
   config.SetByte(config_field::DoorSecurity(1), 10);

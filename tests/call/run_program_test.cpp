@@ -105,7 +105,7 @@ TEST_F(RunProgramTest, CommandLinesAndNamesThatResolveToNothing) {
 }
 
 TEST_F(RunProgramTest, ADoorRunKeepsTheCurrentDirectory) {
-  door.config.SetText(config_field::DoorName(1), "NEWS");
+  door.board.doors[0].name = "NEWS";
   door.flags.nodeNumber = 4;
   fx.home.Write("NEWS", "");
   const std::string elsewhere = fx.home.MakeDirectory("elsewhere");

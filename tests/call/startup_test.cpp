@@ -41,11 +41,12 @@ TEST_F(DoorInitTest, WithoutSystemConfigurationTheCallIsLocalWithDefaultColours)
   EXPECT_TRUE(fx.door.flags.localMode);
   EXPECT_FALSE(fx.door.flags.carrierWatch);
   EXPECT_TRUE(fx.door.flags.ansiOn);
-  EXPECT_EQ(fx.door.config.Text(config_field::kThemeColour1), "\x1b[0;37m");
-  EXPECT_EQ(fx.door.config.Text(config_field::kThemeColour2), "\x1b[0;1;34m");
-  EXPECT_EQ(fx.door.config.Text(config_field::kThemeColour4), "\x1b[0;34m");
-  EXPECT_EQ(fx.door.config.Text(config_field::kChatSysopColour), "\x1b[0;1;33m");
-  EXPECT_EQ(fx.door.config.Text(config_field::kChatCallerColour), "\x1b[0;1;36m");
+  const BoardColours& colours = fx.door.board.colours;
+  EXPECT_EQ(colours.theme[0], "\x1b[0;37m");
+  EXPECT_EQ(colours.theme[1], "\x1b[0;1;34m");
+  EXPECT_EQ(colours.theme[3], "\x1b[0;34m");
+  EXPECT_EQ(colours.chatSysop, "\x1b[0;1;33m");
+  EXPECT_EQ(colours.chatCaller, "\x1b[0;1;36m");
   // "|51" in a text then looks like "|07".
   std::string line = "|51";
   PrintText(fx.door, line);

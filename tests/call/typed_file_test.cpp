@@ -53,7 +53,7 @@ TEST_F(TypedFileTest, TheMorePromptComesAfterEveryPageWhateverItsLength) {
     int firstPage;
   } cases[] = {{300, 2, 299}, {257, 2, 256}, {24, 30, 23}, {2, 699, 1}, {1, 699, 1}, {0, 0, 700}};
   for (const Case& c : cases) {
-    door.drop.SetWord(drop_field::kPageLength, c.pageLength);
+    door.caller.pageLength = c.pageLength;
     caller->QueueIncoming(std::string(c.prompts, 'y'));
     EXPECT_EQ(Type("C:\\F"), TypedFile::kShown) << c.pageLength;
     EXPECT_EQ(Count(caller->sent, kPrompt), c.prompts) << c.pageLength;
@@ -68,7 +68,7 @@ TEST_F(TypedFileTest, TheMorePromptComesAfterEveryPageWhateverItsLength) {
 // there, and N still ends the file.
 TEST_F(TypedFileTest, EscStopsItAndNEndsIt) {
   fx.home.Write("F", Lines(1, 100));
-  door.drop.SetWord(drop_field::kPageLength, 0);
+  door.caller.pageLength = 0;
   int asked = 0;
   fx.keyboard.onKeyWaiting = [&] {
     if (++asked == 5) fx.keyboard.keys = {'x', 0, 59, 27};  // a letter, F1, Esc
@@ -78,7 +78,7 @@ TEST_F(TypedFileTest, EscStopsItAndNEndsIt) {
   fx.keyboard.onKeyWaiting = nullptr;
 
   const std::string firstPage = Lines(1, 10) + std::string(kPrompt) + "\x1b[2K\x1b[13D";
-  door.drop.SetWord(drop_field::kPageLength, 11);
+  door.caller.pageLength = 11;
   fx.clock.onWait = [&](WaitSet&) {
     fx.keyboard.keys = {'x', 27};
     return true;

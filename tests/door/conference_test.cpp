@@ -13,7 +13,7 @@ class ReadConferenceTest : public ::testing::Test {
  protected:
   std::string NameAfterReading(int number) {
     ReadConference(fx.door, static_cast<uint8_t>(number));
-    return fx.door.currentConference.Text(conference_field::kConfName);
+    return fx.door.conference.name;
   }
   void WriteConferences(int count) {
     std::vector<ConferenceRecord> entries;
@@ -42,9 +42,9 @@ TEST_F(ReadConferenceTest, MissingEntryIsReadPastEnd) {
   }
 }
 
-TEST_F(ReadConferenceTest, WithoutTheFileTheEntryStaysAllZero) {
+TEST_F(ReadConferenceTest, WithoutTheFileTheEntryStaysEmpty) {
   EXPECT_EQ(NameAfterReading(5), "");
-  EXPECT_EQ(fx.door.currentConference.bytes, ConferenceRecord{}.bytes);
+  EXPECT_EQ(fx.door.conference, ConferenceEntry{});
 }
 
 }  // namespace

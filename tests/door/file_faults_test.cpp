@@ -10,6 +10,7 @@
 #include "platform/files/files_linux.h"
 #include "platform/system/program_end.h"
 #include "report/report_run.h"
+#include "report/upload_log.h"
 #include "support/door_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/test_text.h"
@@ -147,7 +148,7 @@ TEST_F(FileFaultsTest, ReadFailuresAreTrappedAndTheMinutesWrittenBack) {
     const char* name;
     Fault fault;
   } cases[] = {
-      {"upload log read", {FileCall::kRead, "bramblix", 1, 1, 30}},
+      {"upload log read", {FileCall::kRead, kUploadLogName, 1, 1, 30}},
       {"conference file read", {FileCall::kRead, "CONFER.CFG", 2, 1, 30}},
       {"conference file positioning", {FileCall::kSeek, "CONFER.CFG", 1, 1, 25}},
       {"settings file open", {FileCall::kOpen, "quillby.ini", 1, -1, 5}},
@@ -182,10 +183,10 @@ TEST_F(FileFaultsTest, ReadFailuresAreTrappedAndTheMinutesWrittenBack) {
 // A log that stays locked by its writer is waited out by 501 open attempts;
 // then the report is left out and the run still ends normally.
 TEST_F(FileFaultsTest, LogLockedThroughEveryAttemptEndsWithoutAReport) {
-  files.Add({FileCall::kLock, "bramblix", 1, -1});
+  files.Add({FileCall::kLock, kUploadLogName, 1, -1});
   EXPECT_EQ(RunReportHere(), 0);
   size_t attempts = 0;
-  for (const std::string& call : files.calls) attempts += call == "Lock C:\\BBS\\bramblix.dat failed";
+  for (const std::string& call : files.calls) attempts += call == "Lock C:\\BBS\\" + std::string(kUploadLogName) + " failed";
   EXPECT_EQ(attempts, 501u);
   std::string text = testing::ReadableOutput(console.written);
   EXPECT_NE(text.find("Welcome back"), std::string::npos);

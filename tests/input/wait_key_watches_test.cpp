@@ -59,7 +59,7 @@ class WatchdogTest : public ::testing::Test {
 
 TEST_F(WatchdogTest, IdleCallerIsWarnedOnceThenTimedOut) {
   door.flags.ansiOn = true;
-  door.config.SetText(config_field::kDisplayFilePath, "C:\\DISPLAY\\");
+  door.board.displayFilePath = "C:\\DISPLAY\\";
   fx.home.Write("DISPLAY/TIMEOUT.ASC", "You were idle.\r\n");
   fx.clock.now = {1996, 12, 21, 6, 9, 5, 3};
   door.callTime = {60, 9, 0};

@@ -14,7 +14,7 @@ class DisplayFileTest : public ::testing::Test {
  protected:
   DisplayFileTest() {
     door.flags.timeLimitOn = false;
-    door.drop.SetWord(drop_field::kPageLength, 24);
+    door.caller.pageLength = 24;
   }
   std::string Shown(std::string_view name) {
     fx.console.written.clear();
@@ -77,7 +77,7 @@ TEST_F(DisplayFileTest, AFileAnotherProgramWritesShowsNothingAndIsOnlyRead) {
 }
 
 TEST_F(DisplayFileTest, LinesGoThroughTheOutputPath) {
-  door.drop.SetText(drop_field::kUserName, "SYSOP TEST");
+  door.caller.name = "SYSOP TEST";
   door.flags.ansiOn = false;
   fx.home.Write("F", "Hi @USERNAME@|07@X0F!\r\n");
   EXPECT_EQ(Shown("C:\\F"), "Hi SYSOP TEST!\r\n");

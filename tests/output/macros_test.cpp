@@ -4,6 +4,7 @@
 
 #include "bbs_home/bbs_home.h"
 #include "call/call_macros.h"
+#include "door/bbs_records.h"
 #include "output/output_path.h"
 #include "support/door_fixture.h"
 
@@ -14,7 +15,7 @@ class MacrosTest : public ::testing::Test {
  protected:
   MacrosTest() {
     door.macroActions = &macroActions;
-    DropFileRecord& d = door.drop;
+    DropFileRecord& d = drop;
     d = bbs_home::SampleDropFile();
     d.SetWord(drop_field::kMessagesPosted, 40000);  // unsigned: never negative
     d.SetWord(drop_field::kMessagesReceived, 12);
@@ -32,7 +33,7 @@ class MacrosTest : public ::testing::Test {
     d.SetLong(drop_field::kDownloadBytes, 2000000000);
     d.SetByte(drop_field::kActiveConference, 2);
     d.SetByte(drop_field::kCallerNode, 3);
-    SystemConfigRecord& c = door.config;
+    SystemConfigRecord& c = config;
     c = bbs_home::SampleSystemConfig();
     c.SetText(config_field::ComputerTypeName(1), "AMIGA 500");
     door.flags.nodeNumber = 2;
@@ -41,18 +42,29 @@ class MacrosTest : public ::testing::Test {
     bbs_home::WriteRecords(fx.Path("CONFER.CFG"),
                            std::vector{bbs_home::MakeConference("Main Board", ""),
                                        bbs_home::MakeConference("Second", "")});
+    ReadRecords();
+  }
+  // The door's caller and board as the records module reads them from the
+  // records below.
+  void ReadRecords() {
+    door.caller = CallerFromRecord(drop);
+    door.board = BoardFromRecord(config);
   }
   std::string Expanded(std::string line) {
+    ReadRecords();
     ExpandMacros(door, line);
     return line;
   }
   void ListDoor(size_t entry, std::string_view name, uint8_t security) {
-    door.config.SetText(config_field::DoorName(entry), name);
-    door.config.SetByte(config_field::DoorSecurity(entry), security);
+    config.SetText(config_field::DoorName(entry), name);
+    config.SetByte(config_field::DoorSecurity(entry), security);
+    ReadRecords();
   }
 
   testing::DoorFixture fx;
   Door& door = fx.door;
+  DropFileRecord drop;
+  SystemConfigRecord config;
   CallMacroActions macroActions;  // the doors and prompts run as in a call
 };
 
@@ -117,22 +129,22 @@ TEST_F(MacrosTest, MatchingIsExactAndCoversEveryOccurrence) {
 }
 
 TEST_F(MacrosTest, RangesAndOddValues) {
-  door.drop.SetWord(drop_field::kSecurityLevel, 1000);
+  drop.SetWord(drop_field::kSecurityLevel, 1000);
   EXPECT_EQ(Expanded("@SECLEVEL@"), "1000");
-  door.drop.SetWord(drop_field::kRatioType, 7);
+  drop.SetWord(drop_field::kRatioType, 7);
   EXPECT_EQ(Expanded("[@RATIOTYPE@]"), "[]");
   const char* const ratioNames[] = {"FILES+BYTES", "FILES ONLY", "BYTES ONLY", "DISABLED"};
   for (uint16_t type = 0; type < 4; ++type) {
-    door.drop.SetWord(drop_field::kRatioType, type);
+    drop.SetWord(drop_field::kRatioType, type);
     EXPECT_EQ(Expanded("@RATIOTYPE@"), ratioNames[type]);
   }
   // The last computer type whose entry fits into the record, and the first
   // that would not.
-  door.config.SetText(config_field::ComputerTypeName(872), "LAST");
-  door.drop.SetWord(drop_field::kComputerType, 872);
+  config.SetText(config_field::ComputerTypeName(872), "LAST");
+  drop.SetWord(drop_field::kComputerType, 872);
   EXPECT_EQ(Expanded("[@COMPUTERTYPE@]"), "[LAST]");
   for (uint16_t type : {873, 65535}) {
-    door.drop.SetWord(drop_field::kComputerType, type);
+    drop.SetWord(drop_field::kComputerType, type);
     EXPECT_EQ(Expanded("[@COMPUTERTYPE@]"), "[]") << type;
   }
   fx.clock.now.hour = 11;  // 72 minutes into a call of 45
@@ -142,12 +154,12 @@ TEST_F(MacrosTest, RangesAndOddValues) {
 TEST_F(MacrosTest, EveryConfNameReadsTheConferenceAnew) {
   std::string line = "@CONFNAME@ then ";
   ExpandMacros(door, line);  // loads "Second"
-  door.drop.SetByte(drop_field::kActiveConference, 1);
+  drop.SetByte(drop_field::kActiveConference, 1);
   bbs_home::WriteRecords(fx.Path("CONFER.CFG"),
                          std::vector{bbs_home::MakeConference("Renamed", "")});
   EXPECT_EQ(Expanded("@CONFNAME@/@CONFNAME@"), "Renamed/Renamed");
   // A conference that cannot be read keeps the name loaded before.
-  door.drop.SetByte(drop_field::kActiveConference, 250);
+  drop.SetByte(drop_field::kActiveConference, 250);
   EXPECT_EQ(Expanded("@CONFNAME@"), "Renamed");
 }
 
@@ -170,7 +182,7 @@ TEST_F(MacrosTest, InsertedValuesAreNeverTakenForMacros) {
   };
   fx.home.Write("P", "10\r\nframe\r\n");
   for (const Case& c : cases) {
-    door.drop.SetText(drop_field::kUserLocation, c.location);
+    drop.SetText(drop_field::kUserLocation, c.location);
     EXPECT_EQ(Expanded(c.line), c.expected) << c.location;
   }
   EXPECT_TRUE(fx.launcher.runs.empty());
@@ -263,7 +275,7 @@ TEST_F(MacrosTest, PosPadsToTheColumn) {
 }
 
 TEST_F(MacrosTest, ExpansionIsCutAtTheWorkLineLimit) {
-  door.config.SetText(config_field::kBoardLocation, std::string(255, 'L'));
+  config.SetText(config_field::kBoardLocation, std::string(255, 'L'));
   std::string line;
   for (int i = 0; i < 19; ++i) line += "@BBSLOCATION@";
   // The fourth value fills the line to 1020 characters; what lay behind the
@@ -298,9 +310,9 @@ TEST_F(MacrosTest, RunDoorRunsAListedDoorTheCallerMayUse) {
       {"..", 10, {{1, "..", 0}}, false},
   };
   for (const Case& c : cases) {
-    door.config = bbs_home::SampleSystemConfig();
+    config = bbs_home::SampleSystemConfig();
     for (const auto& [entry, name, security] : c.doorList) ListDoor(entry, name, security);
-    door.drop.SetWord(drop_field::kSecurityLevel, c.securityLevel);
+    drop.SetWord(drop_field::kSecurityLevel, c.securityLevel);
     fx.launcher.runs.clear();
     EXPECT_EQ(Expanded(std::string("a@RUNDOOR:") + c.name + "@b"), "ab") << c.name;
     ASSERT_EQ(fx.launcher.runs.size(), c.runs ? 1u : 0u) << c.name;

@@ -91,7 +91,7 @@ class BinaryFaultsTest : public ::testing::Test, public testing::ReportHome {
   void LongLog(size_t records, const std::string& end = {}) {
     std::string bytes = bbs_home::Concatenated(std::vector<UploadLogRecord>(
         records, bbs_home::MakeUpload(bbs_home::DateDaysBack(3), 1, "NEW.ZIP")));
-    bbs_home::WriteBytes(home / "BBS/bramblix.dat", bytes + end);
+    bbs_home::WriteBytes(home / ("BBS/" + std::string(kUploadLogName)), bytes + end);
   }
   // The drop file now: the minutes as expected, every other byte as it was.
   void ExpectDropFile(bool minutesWrittenBack) {
@@ -116,11 +116,11 @@ class BinaryFaultsTest : public ::testing::Test, public testing::ReportHome {
 
 TEST_F(BinaryFaultsTest, ADirectoryWhereAFileShouldBe) {
   struct Case {
-    const char* file;
+    std::string file;
     const char* screen;  // "" when the report runs
   } cases[] = {
       {"DOOR/QUILLBY.INI", "QUILLBY.INI not found!"},
-      {"BBS/bramblix.dat", "BRAMBLIX.DAT not found!"},
+      {"BBS/" + std::string(kUploadLogName), "BRAMBLIX.DAT not found!"},
       {"BBS/PCEDOOR.DA1", "Error: No dropfile found!"},
       {"BBS/EXPRESS.CF1", ""},
       {"BBS/CONFER.CFG", ""},
@@ -144,7 +144,7 @@ TEST_F(BinaryFaultsTest, ADirectoryWhereAFileShouldBe) {
     EXPECT_EQ(text.find("trapped a runtime error"), std::string::npos) << text;
     std::filesystem::remove(path);
     std::filesystem::rename(saved, path);
-    if (std::string(c.file) != "BBS/PCEDOOR.DA1") ExpectDropFile(true);
+    if (c.file != "BBS/PCEDOOR.DA1") ExpectDropFile(true);
   }
 }
 
@@ -277,16 +277,16 @@ TEST_F(BinaryFaultsTest, SignalInsideAHugeHeaderLine) {
 TEST_F(BinaryFaultsTest, CallerHangingUpInALongPhase) {
   struct Case {
     const char* phase;
-    std::vector<const char*> hugeFiles;  // sparse: NUL bytes, no CR
+    std::vector<std::string> hugeFiles;  // sparse: NUL bytes, no CR
   } cases[] = {
-      {"the tally of an endless log", {"BBS/bramblix.dat"}},
+      {"the tally of an endless log", {"BBS/" + std::string(kUploadLogName)}},
       {"a header line without end", {"DOOR/quillby.asc", "DOOR/quillby.ans"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phase);
     Log({bbs_home::MakeUpload(bbs_home::DateDaysBack(0), 1, "NEW.ZIP")});
     home.Write("DOOR/quillby.asc", "The header\r\n");
-    for (const char* file : c.hugeFiles) bbs_home::WriteSizedFile(home / file, size_t{20} << 30);
+    for (const std::string& file : c.hugeFiles) bbs_home::WriteSizedFile(home / file, size_t{20} << 30);
     Pty pty;
     CallOn(pty);
     testing::DoorProcess door(Start({"-N1", "-D"}));

@@ -108,7 +108,7 @@ TEST_F(NodesTest, TenNodesAtOnceWhileTheLogGrowsEachCountWholeBurstsAndGetTheirM
     bbs_home::WriteRecords(home / ("BBS/EXPRESS.CF" + digit), std::vector{bbs_home::SampleSystemConfig()});
   }
 
-  LogWriter writer(home / "BBS/bramblix.dat",
+  LogWriter writer(home / ("BBS/" + std::string(kUploadLogName)),
                    bbs_home::Concatenated(std::vector<UploadLogRecord>(kRecordsPerBurst, upload)));
   writer.Start();
   std::vector<std::unique_ptr<testing::DoorProcess>> doors;

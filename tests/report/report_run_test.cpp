@@ -63,7 +63,7 @@ TEST_F(DoorRunTest, NoUploadsBoxAndMinutesWrittenBack) {
 }
 
 TEST_F(DoorRunTest, EachMissingInputHasItsScreen) {
-  std::filesystem::remove(home / "BBS/bramblix.dat");
+  std::filesystem::remove(home / ("BBS/" + std::string(kUploadLogName)));
   testing::BinaryRun run = Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(testing::ReadableOutput(run.output).find("Quillbrook v1.0"), std::string::npos);
@@ -85,7 +85,7 @@ TEST_F(DoorRunTest, EachMissingInputHasItsScreen) {
 }
 
 TEST_F(DoorRunTest, PartialLogRecordIsTrappedAndTheRecordsStillWrittenBack) {
-  bbs_home::WriteBytes(home / "BBS/bramblix.dat", "short");
+  bbs_home::WriteBytes(home / ("BBS/" + std::string(kUploadLogName)), "short");
   testing::BinaryRun run = Run();
   EXPECT_EQ(run.exitCode, 0);
   std::string text = testing::ReadableOutput(run.output);

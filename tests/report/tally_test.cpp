@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "bbs_home/bbs_home.h"
+#include "door/bbs_records.h"
 #include "platform/system/program_end.h"
 #include "report/report.h"
 #include "support/door_fixture.h"
@@ -26,7 +27,7 @@ class TallyTest : public ::testing::Test {
   TallyTest() {
     report.todayText = kToday;
     report.yesterdayText = kYesterday;
-    door.drop = bbs_home::SampleDropFile();
+    door.caller = CallerFromRecord(bbs_home::SampleDropFile());
     fx.home.MakeDirectory("UP1");
     fx.home.MakeDirectory("UP2");
     bbs_home::WriteRecords(fx.Path("CONFER.CFG"),
@@ -34,7 +35,7 @@ class TallyTest : public ::testing::Test {
                                        MakeConference("Two", "C:\\up2\\")});
   }
   void Log(const std::vector<UploadLogRecord>& records) {
-    bbs_home::WriteRecords(fx.Path("bramblix.dat"), records);
+    bbs_home::WriteRecords(fx.Path(kUploadLogName), records);
   }
   void File(const std::string& relative, size_t size) {
     bbs_home::WriteSizedFile(fx.Path(relative), size);
@@ -68,7 +69,7 @@ TEST_F(TallyTest, CountsTodayYesterdayGoneAndBytesPerConference) {
 
 TEST_F(TallyTest, UnflaggedAndOutOfRangeConferencesAreNotCounted) {
   File("UP1/A.ZIP", 100);
-  door.drop.SetByte(drop_field::kConferenceFlags + 1, 0);
+  door.caller.conferences[1] = false;
   Log({MakeUpload(kToday, 1, "A.ZIP"), MakeUpload(kToday, 0, "A.ZIP"),
        MakeUpload(kToday, -5, "A.ZIP"), MakeUpload(kToday, 201, "A.ZIP"),
        MakeUpload(kToday, 30000, "A.ZIP")});
@@ -113,7 +114,7 @@ TEST_F(TallyTest, EmptyLogCountsNothing) {
 TEST_F(TallyTest, PartialLastRecordIsReadPastEndAfterCountingTheOthers) {
   File("UP1/A.ZIP", 100);
   std::string bytes = bbs_home::Concatenated(std::vector{MakeUpload(kToday, 1, "A.ZIP")});
-  bbs_home::WriteBytes(fx.Path("bramblix.dat"), bytes + bytes.substr(0, 10));
+  bbs_home::WriteBytes(fx.Path(kUploadLogName), bytes + bytes.substr(0, 10));
   try {
     TallyUploadLog(door, report);
     FAIL() << "no run-time error";
@@ -130,7 +131,7 @@ TEST_F(TallyTest, RecordOfAConferenceMissingFromTheFileIsARunTimeError) {
 
 TEST_F(TallyTest, LogHeldUnderAWriteLockCannotBeOpened) {
   Log({MakeUpload(kToday, 1, "A.ZIP")});
-  auto writer = fx.files.Open("C:\\bramblix.dat", open_mode::kReadWrite | open_mode::kDenyAll);
+  auto writer = fx.files.Open("C:\\" + std::string(kUploadLogName), open_mode::kReadWrite | open_mode::kDenyAll);
   ASSERT_TRUE(writer.file);
   door.recordOpenMode = open_mode::kReadWrite | open_mode::kDenyWrite;
   EXPECT_EQ(TallyUploadLog(door, report), TallyResult::CouldNotOpen);
@@ -186,7 +187,7 @@ TEST_F(TallyTest, FilesCreatedRemovedOrRenamedDuringTheTallyAreSeenByTheNextReco
     if (lookUp == 4) ageAndIndex(), std::filesystem::rename(fx.Path("UP1/new.zip"), fx.Path("UP1/moved.zip"));
   });
   Door during(Platform{changing, fx.clock, fx.environment, fx.console, fx.keyboard, fx.launcher, fx.lines, fx.sysop});
-  during.drop = door.drop;
+  during.caller = door.caller;
   during.flags = door.flags;
   Log({MakeUpload(kToday, 1, "KEEP.ZIP"), MakeUpload(kToday, 1, "NEW.ZIP"), MakeUpload(kToday, 1, "OLD.ZIP"),
        MakeUpload(kToday, 1, "MOVED.ZIP"), MakeUpload(kToday, 1, "NEW.ZIP")});

@@ -16,7 +16,7 @@ class ReportHome : public DoorHome {
  public:
   ReportHome();
   void Log(const std::vector<UploadLogRecord>& records) {
-    bbs_home::WriteRecords(home / "BBS/bramblix.dat", records);
+    bbs_home::WriteRecords(home / ("BBS/" + std::string(kUploadLogName)), records);
   }
 };
 

@@ -209,8 +209,8 @@ TEST(SysopTypeFile, NamesThatAreNoPlainFileAreRefusedOnTheBar) {
 TEST(SysopThrowOut, TheBoardsNameReachesTheCallerAsItIs) {
   testing::FakeFileTransfer transfer;
   SendRig rig(transfer);
-  rig.door.drop.SetText(drop_field::kUserName, "ANNA");
-  rig.door.config.SetText(config_field::kBoardName, "@USERNAME@ BBS");
+  rig.door.caller.name = "ANNA";
+  rig.door.board.name = "@USERNAME@ BBS";
   EXPECT_EQ(rig.Press(kAltD), 1);
   EXPECT_EQ(rig.line->sent, "\r\nStandby as control returns to @USERNAME@ BBS\r\n");
 }
@@ -223,8 +223,8 @@ TEST(SysopBar, NamesTheWatchedNodeWhileAMonitorIsAttached) {
   Door door{Platform{f.files, f.clock, f.environment, f.console, f.keyboard, f.launcher, f.lines, f.sysop, monitor}};
   door.flags.nodeNumber = 2;
   door.flags.dropFileRead = door.flags.configRead = true;
-  door.drop.SetText(drop_field::kUserName, "ANNA CALLER");
-  door.config.SetText(config_field::kBoardName, "Brambly Hedge BBS");
+  door.caller.name = "ANNA CALLER";
+  door.board.name = "Brambly Hedge BBS";
   door.bbsHome = "/srv/" + std::string(60, 'h');
   testing::FakeFileTransfer transfer;
   DoorForSysop sysopDoor(door, transfer);

@@ -98,8 +98,8 @@ TEST_P(SysopKeyPath, TypedLettersReachTheWaitAsThemselves) {
     EXPECT_EQ(rig.door.localKey.source, GetParam()) << code;
   }
   EXPECT_EQ(rig.door.callTime.timeAllowed, 60);
-  EXPECT_EQ(rig.door.drop.Word(drop_field::kSecurityLevel), 0);
-  EXPECT_EQ(rig.door.drop.Byte(drop_field::kKillUser), 0);
+  EXPECT_EQ(rig.door.caller.securityLevel, 0);
+  EXPECT_EQ(rig.door.caller.killUser, 0);
   EXPECT_EQ(rig.console.Page(), BarPage::kCaller);
   EXPECT_TRUE(rig.fx.launcher.runs.empty());
 }

@@ -89,14 +89,14 @@ TEST(HomeBuilder, DirectoryThatIsNotEmptyIsRefusedUnlessForced) {
   file_test::ScratchDirectory home;
   ASSERT_EQ(RunBuilder("'" + home.path() + "' 1").exitCode, 0);
   home.Write("BBS/PCEDOOR.DA1", "the BBS's own drop file");
-  home.Write("BBS/bramblix.dat", "the BBS's own log");
+  home.Write("BBS/" + std::string(kUploadLogName), "the BBS's own log");
   BuilderRun refused = RunBuilder("'" + home.path() + "' 1");
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.output.find(home.path() + " is not empty; nothing was written"), std::string::npos)
       << refused.output;
   EXPECT_NE(refused.output.find("--force"), std::string::npos);
   EXPECT_EQ(testing::ReadFileBytes(home / "BBS/PCEDOOR.DA1"), "the BBS's own drop file");
-  EXPECT_EQ(testing::ReadFileBytes(home / "BBS/bramblix.dat"), "the BBS's own log");
+  EXPECT_EQ(testing::ReadFileBytes(home / ("BBS/" + std::string(kUploadLogName))), "the BBS's own log");
   BuilderRun forced = RunBuilder("--force '" + home.path() + "' 1");
   EXPECT_EQ(forced.exitCode, 0) << forced.output;
   EXPECT_EQ(testing::ReadFileBytes(home / "BBS/PCEDOOR.DA1").size(), DropFileRecord::kSize);
@@ -105,13 +105,15 @@ TEST(HomeBuilder, DirectoryThatIsNotEmptyIsRefusedUnlessForced) {
 // A link planted where the home has a file or a directory would let the
 // builder overwrite whatever it points at: it is refused, even with --force.
 TEST(HomeBuilder, SymbolicLinksInTheHomeAreNeverFollowed) {
-  for (const char* planted : {"BBS/PCEDOOR.DA1", "BBS/bramblix.dat", "DOOR/QUILLBY.INI", "BBS", "UPLOADS/MAIN"}) {
+  const std::vector<std::string> plantedPaths = {"BBS/PCEDOOR.DA1", "BBS/" + std::string(kUploadLogName),
+                                                 "DOOR/QUILLBY.INI", "BBS", "UPLOADS/MAIN"};
+  for (const std::string& planted : plantedPaths) {
     SCOPED_TRACE(planted);
     file_test::ScratchDirectory home, elsewhere;
     const std::string victim = elsewhere.Write("victim", "not the builder's");
     std::filesystem::path link = home / planted;
     std::filesystem::create_directories(link.parent_path());
-    if (std::string(planted).find('.') != std::string::npos) {
+    if (planted.find('.') != std::string::npos) {
       std::filesystem::create_symlink(victim, link);
     } else {
       std::filesystem::create_directory_symlink(elsewhere.path(), link);

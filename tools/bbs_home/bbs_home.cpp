@@ -220,7 +220,7 @@ void WriteSampleHome(const std::string& root, const SampleCall& call, const std:
                      static_cast<size_t>(u.size));
     }
   }
-  WriteRecords(bbs + "/bramblix.dat", log);
+  WriteRecords(bbs + "/" + kUploadLogName, log);
   for (const char* name : {"QUILLBY.INI", "quillby.ans", "quillby.asc"}) {
     WriteBytes(root + "/DOOR/" + name, FileBytes(samplesDirectory + "/" + name));
   }

@@ -26,7 +26,7 @@ std::string SelectedLine(Door& door, int comPort, bool fossil) {
 
 void CheckCallersLine(Door& door, CheckReport& report) {
   if (!door.flags.dropFileRead) return;
-  if (door.drop.Byte(drop_field::kLocalCall) != 0) {
+  if (door.caller.localCall) {
     report.Ok("line: the drop file says a local call (LocalCall set); no line is used");
     return;
   }
@@ -34,12 +34,12 @@ void CheckCallersLine(Door& door, CheckReport& report) {
     report.Fault("line: the drop file says a remote call, but without the system configuration it runs local");
     return;
   }
-  const int comPort = door.drop.Byte(drop_field::kComPort);
+  const int comPort = door.caller.line.comPort;
   if (comPort < 1 || comPort > 8) {
     report.Fault("line: ComPort " + std::to_string(comPort) + " is not 1 to 8; the door would end with exit code 206");
     return;
   }
-  const bool fossil = door.drop.Byte(drop_field::kPortDriverType) == kPortDriverFossil;
+  const bool fossil = door.caller.line.driverType == kPortDriverFossil;
   const std::string selected = "line: ComPort " + std::to_string(comPort) + (fossil ? " (FOSSIL)" : "") +
                                ", " + SelectedLine(door, comPort, fossil);
   try {

@@ -53,15 +53,14 @@ int CountFiles(const std::string& directory) {
 }
 
 void CheckUploadDirectory(Door& door, int number, CheckReport& report) {
-  const ConferenceRecord& conference = door.currentConference;
-  const std::string label = "conference " + std::to_string(number) + " \"" +
-                            conference.Text(conference_field::kConfName) + "\"";
-  uint16_t index = conference.Word(conference_field::kUploadDirIndex);
-  if (index >= conference_field::kDirectoryCount) {
-    report.Fault(label + ": upload directory number " + std::to_string(index) + " is not 0 to 9");
+  const ConferenceEntry& conference = door.conference;
+  const std::string label = "conference " + std::to_string(number) + " \"" + conference.name + "\"";
+  if (!conference.uploadDirectory) {
+    report.Fault(label + ": upload directory number " + std::to_string(conference.uploadDirectoryNumber) +
+                 " is not 0 to 9");
     return;
   }
-  const std::string directory = conference.Text(conference_field::Directory(index));
+  const std::string& directory = *conference.uploadDirectory;
   if (directory.empty()) {
     report.Note(label + ": no upload directory; its uploads are looked for in the door's directory");
     return;

@@ -8,6 +8,7 @@
 #include "door/share_mode.h"
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
+#include "report/upload_log.h"
 
 namespace quillbrook::home_check {
 
@@ -56,13 +57,13 @@ void CheckRecordFiles(Door& door, CheckReport& report) {
                       report, true)) {
     LoadDropFile(door);
   }
-  const bool remote = door.flags.dropFileRead && door.drop.Byte(drop_field::kLocalCall) == 0;
+  const bool remote = door.flags.dropFileRead && !door.caller.localCall;
   if (CheckRecordFile(door, {"system configuration", SystemConfigName(door), SystemConfigRecord::kSize,
                              "every call would be local"},
                       report, remote)) {
     LoadSystemConfig(door);
   }
-  RecordFile log{"upload log", home + "bramblix.dat", 0, "the door would say \"BRAMBLIX.DAT not found!\""};
+  RecordFile log{"upload log", home + kUploadLogName, 0, "the door would say \"BRAMBLIX.DAT not found!\""};
   CheckRecordFile(door, log, report, true);
 }
 
