@@ -86,8 +86,10 @@ TEST_F(PauseWatchesTest, TheTimeLimitAtThePauseIsWatchedAtOnce) {
       environment["QUILLBROOK_COM1"] = pty.slaveName;
       testing::DoorProcess door(Start(c.arguments));
       testing::CallerEnd caller(pty.master);
-      // The pause's texts come at once, before any key.
-      const bool shownAtOnce = caller.ReadUntil(expected, 1500);
+      // The pause's texts come at once, before any key: well before the
+      // minute changes, which a watch that waited for it would need (up to
+      // 60 s); the bound leaves room for a loaded machine's start-up.
+      const bool shownAtOnce = caller.ReadUntil(expected, 5000);
       if (c.keyEndsIt) {
         caller.ReadUntil("nothing more comes at the pause", 300);
         caller.Send("x");
