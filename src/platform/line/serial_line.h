@@ -85,6 +85,9 @@ class SerialLine {
   // DTR off hangs the line up where it has no DTR: a socket is shut down,
   // standard input and output are let go.
   virtual void SetDtr(bool on) = 0;
+  // True where the line has modem lines of its own (a serial port): DTR
+  // and RTS are wires there, not a way to hang up.
+  virtual bool HasModemLines() const = 0;
   virtual void SetRts(bool on) = 0;
   // Receive flow is stopped at stopLevel bytes held and started again below
   // startLevel; options are flow_option bits.

@@ -39,6 +39,7 @@ class LinuxSerialLine : public SerialLine {
   void DrainOutput(uint32_t maxTicks) override;
   bool TransmitterEmpty() override;
   void SetDtr(bool on) override;
+  bool HasModemLines() const override { return end_->HasModemLines(); }
   void SetRts(bool on) override;
   void EnableHardwareFlow(uint16_t stopLevel, uint16_t startLevel, uint8_t options) override;
   void SetPortOptions(uint16_t bits) override;

@@ -185,7 +185,7 @@ TEST_F(SocketLine, HangUpShutsTheSocketDownThoughTheBbsHoldsACopy) {
   char byte;
   EXPECT_EQ(read(sockets.caller, &byte, 1), 0);
   EXPECT_FALSE(port->CarrierPresent());
-  EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{439}));
+  EXPECT_TRUE(clock.sleeps.empty());  // no DTR to hold down: no pause
   DisposeModem(modem);
   close(bbsCopy);
 }
@@ -364,6 +364,7 @@ TEST_F(StdioLine, HangUpLetsGoOfTheDescriptorsButKeepsTheirNumbers) {
   EXPECT_EQ(read(toCaller.readEnd, &byte, 1), 0);  // the door's copy is gone
   EXPECT_GE(fcntl(toCaller.writeEnd, F_GETFD), 0);  // now /dev/null
   EXPECT_FALSE(port->CarrierPresent());
+  EXPECT_TRUE(clock.sleeps.empty());
 }
 
 // Runs in a child with SIGPIPE at its default, which would kill it.
