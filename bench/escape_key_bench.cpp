@@ -43,7 +43,7 @@ using Steady = std::chrono::steady_clock;
 constexpr int kSamples = 15;
 constexpr int kSplitMs = 20;
 // The floor's wait for the byte after the ESC: as long as the door's.
-constexpr int kFloorFollowMs = 50;
+constexpr int kFloorFollowMs = kEscapeWaitMs;
 
 // As the scheduler counts it: a millisecond of work is not rounded to a tick.
 double ThreadProcessorSeconds() {
