@@ -91,7 +91,7 @@ void SetColour(Door& door, int foreground, int background) {
 
 void WriteLocal(Door& door, std::string& line) {
   if (door.flags.quietLocal) std::erase(line, '\a');
-  for (char c : line) door.platform.local.WriteChar(static_cast<uint8_t>(c));
+  door.platform.local.WriteText(line);
 }
 
 void SendRemoteByte(Door& door, uint8_t byte) {
