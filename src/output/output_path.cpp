@@ -57,7 +57,7 @@ void PrintLine(Door& door, const TextWithValues& text) {
     return;
   }
   std::string line = text.Text().substr(0, kPrintTextLimit);
-  CarrierWatchStep(door);
+  PrintCarrierStep(door);
   ExpandCodes(door, line, text.ValueMarks());
   line += "\r\n";
   CutToWorkLine(line);
@@ -67,7 +67,7 @@ void PrintLine(Door& door, const TextWithValues& text) {
 void PrintText(Door& door, const TextWithValues& text) {
   if (text.Text().empty()) return;
   std::string line = text.Text().substr(0, kPrintTextLimit);
-  CarrierWatchStep(door);
+  PrintCarrierStep(door);
   ExpandCodes(door, line, text.ValueMarks());
   if (line.empty()) return;
   Emit(door, line);
