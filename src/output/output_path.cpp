@@ -37,11 +37,25 @@ void ExpandCodes(Door& door, std::string& line, std::vector<bool> valueMarks) {
   }
 }
 
+// SendRemoteByte of every byte, as many at a time as the line takes; where
+// it takes no more, the next byte goes through SendRemoteByte itself, which
+// waits for room (or gives the byte up, or sees it dropped by a line whose
+// caller is gone).
+void SendRemoteText(Door& door, std::string_view text) {
+  std::span<const uint8_t> rest(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  while (!rest.empty()) {
+    rest = rest.subspan(door.port->SendText(rest));
+    if (rest.empty()) return;
+    SendRemoteByte(door, rest.front());
+    rest = rest.subspan(1);
+  }
+}
+
 // The line's transmit buffer goes out at the end of every print.
 void Emit(Door& door, std::string& line) {
   WriteLocal(door, line);
   if (!CallerLine(door) || door.output.lineHeld) return;
-  for (char c : line) SendRemoteByte(door, static_cast<uint8_t>(c));
+  SendRemoteText(door, line);
   door.port->SendPrinted();
 }
 

@@ -110,6 +110,15 @@ class SerialLine {
   virtual void AddToWait(WaitSet& set) = 0;
   virtual void TakeReady(const WaitSet& set) = 0;
 
+  // SendByte of each byte of a print's text while CanSend says there is
+  // room: the count taken. A line may take them in one move; what it does
+  // to text (telnet's doubled FFh, UTF-8) it does to these.
+  virtual size_t SendText(std::span<const uint8_t> text) {
+    size_t sent = 0;
+    while (sent < text.size() && CanSend()) SendByte(text[sent++]);
+    return sent;
+  }
+
   // Bulk moves for a relay (a file transfer): as many bytes as the output
   // buffer takes now, respectively as many as are waiting, up to the
   // span's size. Each gives the count moved; a line may do it in one write

@@ -51,6 +51,8 @@ class LinuxSerialLine : public SerialLine {
   void ResumePort(bool takeAgain) override;
   void AddToWait(WaitSet& set) override;
   void TakeReady(const WaitSet& set) override;
+  // Text is framed as relayed bytes are: the two are one move here.
+  size_t SendText(std::span<const uint8_t> text) override { return SendBytes(text); }
   size_t SendBytes(std::span<const uint8_t> bytes) override;
   size_t ReceiveBytes(std::span<uint8_t> into) override;
   // The caller's side: the input descriptor ends when the caller goes.
