@@ -51,7 +51,8 @@ void SendRemoteText(Door& door, std::string_view text) {
   }
 }
 
-// The line's transmit buffer goes out at the end of every print.
+// The end of every print sends the line's transmit buffer on, or leaves it
+// for the next print of the same millisecond (SendPrinted).
 void Emit(Door& door, std::string& line) {
   WriteLocal(door, line);
   if (!CallerLine(door) || door.output.lineHeld) return;
