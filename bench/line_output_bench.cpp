@@ -5,8 +5,9 @@
 //   for a report of 200 conference rows;
 //   delivery of a 1 MB header display file on a pty: the time from its
 //   first bytes to the pause prompt after the report, at the caller's end,
-//   for the door and for the peer writing what the door sent from there on
-//   (runs alternate; medians).
+//   and the writer's processor time meanwhile, for the door and for the
+//   peer writing what the door sent from there on (runs alternate;
+//   medians).
 // Then the time from a signal to the door's exit while its output is blocked
 // on a line that is never read (pty and telnet socket).
 #include <algorithm>
@@ -93,29 +94,36 @@ long PeerSegmentsOnTcp(const std::string& bytes) {
   return segments;
 }
 
+struct Delivery {
+  double seconds = 0;    // at the caller's end, first to last byte
+  double processor = 0;  // of the writer meanwhile
+};
+
 // At the caller's end: the seconds from the read that brings the display
-// file's first line to the read that completes the pause prompt.
-double FirstToLastByte(LineEnd& caller, const char* who) {
+// file's first line to the read that completes the pause prompt, and the
+// writer's processor time between the two.
+Delivery FirstToLastByte(LineEnd& caller, pid_t writer, const char* who) {
   if (!caller.ReadUntil(BenchHome::HeaderLine(), 20000)) Fail(std::string(who) + ": no display file");
   auto first = Steady::now();
+  double runBefore = testing::RunSeconds(writer);
   if (!caller.ReadUntil(kPausePrompt, 20000)) Fail(std::string(who) + ": no pause after the display file");
-  return SecondsSince(first);
+  return {SecondsSince(first), testing::RunSeconds(writer) - runBefore};
 }
 
 // The door on a pty showing the long display file; `shown` gets what it
 // sent from the display file's first line to the pause prompt.
-double DoorDelivery(const BenchHome& home, std::string& shown) {
+Delivery DoorDelivery(const BenchHome& home, std::string& shown) {
   testing::PtyPair pty = testing::OpenPtyPair();
   LineEnd caller(pty.master);
   DoorProcess door(OnLine(home, pty.slaveName));
-  double seconds = FirstToLastByte(caller, "the door on a pty");
+  Delivery delivery = FirstToLastByte(caller, door.Pid(), "the door on a pty");
   shown = caller.received.substr(caller.received.find(BenchHome::HeaderLine()));
   caller.SendAll("x");
   if (door.Wait() != 0) Fail("the door on a pty did not end with 0");
-  return seconds;
+  return delivery;
 }
 
-double PeerDelivery(const std::string& shown) {
+Delivery PeerDelivery(const std::string& shown) {
   testing::PtyPair pty = testing::OpenPtyPair();
   LineEnd caller(pty.master);
   std::string slave = pty.slaveName;
@@ -125,10 +133,10 @@ double PeerDelivery(const std::string& shown) {
     char key;
     (void)!read(line, &key, 1);
   });
-  double seconds = FirstToLastByte(caller, "the pty peer");
+  Delivery delivery = FirstToLastByte(caller, peer, "the pty peer");
   caller.SendAll("x");
   WaitExit(peer);
-  return seconds;
+  return delivery;
 }
 
 // Seconds from the signal to the exit of a door whose output has been
@@ -171,15 +179,21 @@ int main() {
   PrintFigure("TCP data segments the caller receives (telnet:N)", double(doorSegments), double(peerSegments), "");
 
   BenchHome display(kDisplayBytes);
-  std::vector<double> door, peer;
+  std::vector<double> door, peer, doorProcessor, peerProcessor;
   std::string shown;
   for (int run = 0; run < kDeliveryRuns; ++run) {
-    door.push_back(DoorDelivery(display, shown));
-    peer.push_back(PeerDelivery(shown));
+    Delivery byDoor = DoorDelivery(display, shown);
+    Delivery byPeer = PeerDelivery(shown);
+    door.push_back(byDoor.seconds);
+    peer.push_back(byPeer.seconds);
+    doorProcessor.push_back(byDoor.processor);
+    peerProcessor.push_back(byPeer.processor);
   }
   std::printf("a %zu-byte display file and the report on a pty: %zu bytes from its first line to the pause, "
               "medians of %d\n", kDisplayBytes, shown.size(), kDeliveryRuns);
   PrintFigure("delivery on a pty, first to last byte at the caller", Median(door) * 1000, Median(peer) * 1000,
+              "ms");
+  PrintFigure("the writer's processor time meanwhile", Median(doorProcessor) * 1000, Median(peerProcessor) * 1000,
               "ms");
 
   BenchHome blocked(60 * 1024);

@@ -1,6 +1,9 @@
 // The door waiting at its closing pause, against a plain program reading
 // the same kind of line:
 //   the time from a key (and a cursor key) to the door's exit on a pty,
+//   the time from a SIGTERM, which hangs the caller up, to the door's exit
+//   on a pty and on a socket, against a SIGHUP, which ends the call the
+//   same way but for the hang-up,
 //   wake-ups per second while nothing arrives (pty, socket, stdio),
 //   processor use under a flood (4 KB every 10 ms) on telnet: of NUL bytes
 //   at the pause, and of keys that answer nothing at a More prompt (a file
@@ -70,6 +73,42 @@ void KeyLatency(const BenchHome& home) {
     }
     PrintFigure(key == "x" ? "key at the pause to exit, median (pty)" : "cursor key ESC [ A at the pause to exit, median (pty)",
                 Median(door), Median(peer), "ms");
+  }
+}
+
+// Milliseconds from the signal to the exit of a door waiting at its pause,
+// on a pty or a socket.
+double SignalAtPauseToExit(const BenchHome& home, bool socket, int signal) {
+  testing::PtyPair pty = testing::OpenPtyPair();
+  SocketPair pair;
+  DoorStart start = OnLine(home, pty.slaveName);
+  if (socket) {
+    start = OnLine(home, "fd:3");
+    start.inherited = {{3, pair.ends[1]}};
+  }
+  DoorProcess door(start);
+  LineEnd caller(socket ? dup(pair.caller()) : dup(pty.master));
+  if (!caller.ReadUntil(kPausePrompt, 20000)) Fail("the door did not reach its pause");
+  usleep(100 * 1000);
+  auto sent = Steady::now();
+  door.Signal(signal);
+  int code = door.Wait();
+  double ms = SecondsSince(sent) * 1000;
+  if (code != (signal == SIGHUP ? 99 : 0)) Fail("the signalled door ended with " + std::to_string(code));
+  close(pty.master);
+  return ms;
+}
+
+void HangUpAtPause(const BenchHome& home) {
+  for (bool socket : {false, true}) {
+    std::vector<double> hangUp, lost;
+    for (int run = 0; run < kLatencyRuns; ++run) {
+      hangUp.push_back(SignalAtPauseToExit(home, socket, SIGTERM));
+      lost.push_back(SignalAtPauseToExit(home, socket, SIGHUP));
+    }
+    PrintFigure(socket ? "hang-up (SIGTERM) at the pause to exit vs SIGHUP, socket"
+                       : "hang-up (SIGTERM) at the pause to exit vs SIGHUP, pty",
+                Median(hangUp), Median(lost), "ms");
   }
 }
 
@@ -229,6 +268,7 @@ void MoreFlood(const BenchHome& home) {
 int main() {
   BenchHome home;
   KeyLatency(home);
+  HangUpAtPause(home);
   IdleWakeUps(home);
   NulFlood(home);
   MoreFlood(home);

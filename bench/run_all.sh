@@ -16,7 +16,12 @@
 #   relay, and the caller's line (writes, segments, a 1 MB display file's
 #   delivery from first to last byte, key latency, wake-ups, a NUL flood at
 #   the pause and a key flood at a More prompt, signals while the output is
-#   blocked) against plain programs doing the same on the same kind of line.
+#   blocked, a hang-up) against plain programs doing the same on the same
+#   kind of line, or against the same ending without the hang-up; the
+#   caller's lone ESC and split cursor key at the key wait against a
+#   program blocked in poll(); the node monitor's listing and attach and
+#   the caller's first screen during a long tally, against the door at its
+#   pause and against a pty.
 # BENCH_BUILD_DIR picks the build directory (default build-bench).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +29,7 @@ build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target quillbrook tally_bench tally_floor signal_exit_bench console_bench wait_cpu_bench \
   colour_codes_bench dos_name_lookup zmodem_relay_bench sender_flood_bench quillbrook-monitor monitor_latency_bench \
-  line_output_bench line_wait_bench >/dev/null
+  line_output_bench line_wait_bench escape_key_bench long_phase_bench >/dev/null
 bench="$build/bench"
 
 echo "== tally and DOS names: the door against its floor (a plain program making only the needed system calls)"
@@ -69,3 +74,11 @@ echo "== the caller's line: a 200-conference report, output blocked"
 echo
 echo "== the caller's line: waiting at the pause"
 "$bench/line_wait_bench"
+
+echo
+echo "== the caller's ESC at the key wait: a lone ESC and a split cursor key"
+"$bench/escape_key_bench"
+
+echo
+echo "== a long tally: the node monitor's listing and attach, the caller's first screen on TCP against a pty"
+"$bench/long_phase_bench"

@@ -89,6 +89,9 @@ int RunDoor(Door& door, const std::function<void()>& body, const std::function<v
 }
 
 int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error) {
+  // What the last prints left in the line goes to the caller before the
+  // records are written back, which may wait for a lock.
+  if (SerialLine* line = CallerLine(door)) line->SendPending();
   const std::optional<std::string> notWrittenBack = WriteBackRecords(door);
   try {
     if (error) {

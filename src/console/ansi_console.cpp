@@ -273,8 +273,36 @@ void ConsoleWriteChar(AnsiConsoleState& state, TextScreen& screen, uint8_t byte)
   }
 }
 
+namespace {
+
+// The length of the start of the text that is plain glyphs to show as they
+// are: no ESC, no byte the console or the screen acts on.
+size_t PlainGlyphRun(std::string_view text) {
+  size_t length = 0;
+  while (length < text.size()) {
+    const auto byte = static_cast<uint8_t>(text[length]);
+    if (byte == kEscape || byte == kFormFeed || !TextScreen::IsGlyph(byte)) break;
+    ++length;
+  }
+  return length;
+}
+
+}  // namespace
+
+// Outside a sequence, runs of plain glyphs go to the screen whole: as
+// ConsoleWriteChar of each, for a fraction of the work.
 void ConsoleWriteText(AnsiConsoleState& state, TextScreen& screen, std::string_view text) {
-  for (char c : text) ConsoleWriteChar(state, screen, static_cast<uint8_t>(c));
+  while (!text.empty()) {
+    const size_t run = state.parserState == AnsiParserState::kNormal ? PlainGlyphRun(text) : 0;
+    if (run > 0) {
+      screen.WriteGlyphs(text.substr(0, run));
+      state.replayLength = 0;
+      text.remove_prefix(run);
+      continue;
+    }
+    ConsoleWriteChar(state, screen, static_cast<uint8_t>(text.front()));
+    text.remove_prefix(1);
+  }
 }
 
 }  // namespace quillbrook

@@ -15,6 +15,11 @@ void ScreenConsole::WriteChar(uint8_t byte) {
   ShowIfUnbatched();
 }
 
+void ScreenConsole::WriteText(std::string_view text) {
+  ConsoleWriteText(ansi_, screen_, text);
+  ShowIfUnbatched();
+}
+
 void ScreenConsole::WritePlain(std::string_view text) {
   for (char c : text) screen_.WriteByte(static_cast<uint8_t>(c));
   ShowIfUnbatched();

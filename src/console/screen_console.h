@@ -16,6 +16,7 @@ class ScreenConsole : public LocalConsole, private Speaker {
   explicit ScreenConsole(std::unique_ptr<ScreenPresenter> presenter, int rows = 25);
 
   void WriteChar(uint8_t byte) override;
+  void WriteText(std::string_view text) override;
   void WritePlain(std::string_view text) override;
   int CursorColumn() override { return screen_.CursorColumn(); }
   int CursorRow() override { return screen_.CursorRow(); }

@@ -17,9 +17,17 @@ void EndAs(Door& door, SignalEnd end) {
 
 void CarrierWatchStep(Door& door) {
   EndOnPendingSignal(door);
-  if (door.flags.carrierWatch && door.port && !door.port->CarrierPresent()) {
-    EndCall(door, CallEnding::kLostCarrier);
+  if (!door.flags.carrierWatch || !door.port) return;
+  door.carrierAskedAtMs = door.platform.clock.Milliseconds();
+  if (!door.port->CarrierPresent()) EndCall(door, CallEnding::kLostCarrier);
+}
+
+void PrintCarrierStep(Door& door) {
+  if (door.flags.carrierWatch && door.port && door.platform.clock.Milliseconds() == door.carrierAskedAtMs) {
+    EndOnPendingSignal(door);
+    return;
   }
+  CarrierWatchStep(door);
 }
 
 }  // namespace quillbrook

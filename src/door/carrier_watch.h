@@ -16,5 +16,10 @@ void EndAs(Door& door, SignalEnd end);
 
 // A pending end signal, then, while the carrier is watched, a carrier gone.
 void CarrierWatchStep(Door& door);
+// The same at a print, with the carrier asked of the line at most once a
+// millisecond (and a wait asks it on each pass), so that a screen of lines
+// costs the line one question, not one a line. A carrier lost in the middle
+// of a burst of prints ends the call within a millisecond of output.
+void PrintCarrierStep(Door& door);
 
 }  // namespace quillbrook

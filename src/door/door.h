@@ -57,6 +57,7 @@ struct Door {
   std::unique_ptr<Modem> modem;                    // ModemHandle
   LocalKey localKey;                               // the last wait's key, when not KeyFromRemote
   bool timeWarningShown = false;                   // once per run
+  uint64_t carrierAskedAtMs = ~uint64_t{0};        // Clock::Milliseconds of the last question
   std::optional<int> decidedExitCode;              // the first ending decided
   char cursorShape = 'U';                          // last visible shape set
   StatusBarColours statusBarColours;

@@ -7,6 +7,18 @@
 
 namespace quillbrook {
 
+namespace {
+
+// What the door printed before the phase, or in it, is shown: the caller
+// gets what the line holds back (a TCP connection's partial segment), the
+// presenters draw the local screen, and with it the monitors are served.
+void ShowWhatWasPrinted(Door& door) {
+  if (SerialLine* line = CallerLine(door)) line->SendPending();
+  door.platform.local.Flush();
+}
+
+}  // namespace
+
 std::function<void()> LongPhaseCheck(Door& door) {
   Clock& clock = door.platform.clock;
   return [&door, &clock, askedAt = clock.Ticks() - 1]() mutable {
@@ -17,6 +29,7 @@ std::function<void()> LongPhaseCheck(Door& door) {
     }
     askedAt = now;
     CarrierWatchStep(door);
+    ShowWhatWasPrinted(door);
   };
 }
 

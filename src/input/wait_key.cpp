@@ -1,6 +1,8 @@
 #include "input/wait_key.h"
 
 #include <sched.h>
+
+#include <algorithm>
 #include <string_view>
 
 #include "door/activity.h"
@@ -223,13 +225,44 @@ uint8_t KeyWaitLoop(Door& door) {
   }
 }
 
+namespace {
+
+// A wake for something that brought no key (the monitor socket served, a
+// telnet command on the line) waits again, but never past this: the wait
+// lasts at least kEscapeWaitMs and at most a few ticks.
+constexpr uint32_t kEscapeWaitTicks = 2;
+
+// After the caller's ESC: whether anything more comes within kEscapeWaitMs.
+// The door sleeps meanwhile, in the one wait; an end signal or a lost
+// carrier ends it there.
+bool MoreComesAfterEscape(Door& door) {
+  Clock& clock = door.platform.clock;
+  Keyboard& keyboard = door.platform.keyboard;
+  SerialLine* line = CallerLine(door);
+  const uint32_t start = clock.Ticks();
+  while (!KeyOrByteWaiting(door)) {
+    WaitSet set;
+    set.WakeWithin(kEscapeWaitMs);
+    keyboard.AddToWait(set);
+    if (line) line->AddToWait(set);
+    clock.Wait(set);
+    keyboard.TakeReady(set);
+    if (line) line->TakeReady(set);
+    CarrierWatchStep(door);
+    const bool woken = std::any_of(set.fds.begin(), set.fds.begin() + set.count,
+                                   [](const pollfd& fd) { return fd.revents != 0; });
+    if (!woken || clock.Ticks() - start >= kEscapeWaitTicks) return KeyOrByteWaiting(door);
+  }
+  return true;
+}
+
+}  // namespace
+
 uint8_t WaitKey(Door& door) {
   ActivityScope waiting(door, monitor_wire::Activity::kWaitingForKey);
   uint8_t code = KeyWaitLoop(door);
   if (!door.flags.keyFromRemote || code != kEscape) return code;
-  for (int test = 0; test < kEscapeWait && !KeyOrByteWaiting(door); ++test) {
-  }
-  if (!KeyOrByteWaiting(door)) return kEscape;
+  if (!MoreComesAfterEscape(door)) return kEscape;
   uint8_t second = KeyWaitLoop(door);
   if (second != '[') return second;
   return CursorKeyCode(KeyWaitLoop(door));

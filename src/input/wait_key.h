@@ -76,6 +76,8 @@ uint8_t KeyWaitLoop(Door& door);
 // line's input, the byte is delivered all the same.
 uint8_t ReceiveRemoteByte(Door& door);
 
-constexpr int kEscapeWait = 1999;  // immediate tests for the byte after ESC
+// How long the byte after a caller's ESC is waited for: the bytes of a
+// cursor key may come apart on a slow link or in two TCP segments.
+constexpr int kEscapeWaitMs = 100;
 
 }  // namespace quillbrook

@@ -30,11 +30,26 @@ void ExpandCodes(Door& door, std::string& line, std::vector<bool> valueMarks) {
   }
 }
 
-// The line's transmit buffer goes out at the end of every print.
+// SendRemoteByte of every byte, as many at a time as the line takes; where
+// it takes no more, the next byte goes through SendRemoteByte itself, which
+// waits for room (or gives the byte up, or sees it dropped by a line whose
+// caller is gone).
+void SendRemoteText(Door& door, std::string_view text) {
+  std::span<const uint8_t> rest(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  while (!rest.empty()) {
+    rest = rest.subspan(door.port->SendText(rest));
+    if (rest.empty()) return;
+    SendRemoteByte(door, rest.front());
+    rest = rest.subspan(1);
+  }
+}
+
+// The end of every print sends the line's transmit buffer on, or leaves it
+// for the next print of the same millisecond (SendPrinted).
 void Emit(Door& door, std::string& line) {
   WriteLocal(door, line);
   if (!CallerLine(door) || door.output.lineHeld) return;
-  for (char c : line) SendRemoteByte(door, static_cast<uint8_t>(c));
+  SendRemoteText(door, line);
   door.port->SendPrinted();
 }
 
@@ -50,7 +65,7 @@ void PrintLine(Door& door, const TextWithValues& text) {
     return;
   }
   std::string line = text.Text().substr(0, kPrintTextLimit);
-  CarrierWatchStep(door);
+  PrintCarrierStep(door);
   ExpandCodes(door, line, text.ValueMarks());
   line += "\r\n";
   CutToWorkLine(line);
@@ -60,7 +75,7 @@ void PrintLine(Door& door, const TextWithValues& text) {
 void PrintText(Door& door, const TextWithValues& text) {
   if (text.Text().empty()) return;
   std::string line = text.Text().substr(0, kPrintTextLimit);
-  CarrierWatchStep(door);
+  PrintCarrierStep(door);
   ExpandCodes(door, line, text.ValueMarks());
   if (line.empty()) return;
   Emit(door, line);
@@ -84,7 +99,7 @@ void SetColour(Door& door, int foreground, int background) {
 
 void WriteLocal(Door& door, std::string& line) {
   if (door.flags.quietLocal) std::erase(line, '\a');
-  for (char c : line) door.platform.local.WriteChar(static_cast<uint8_t>(c));
+  door.platform.local.WriteText(line);
 }
 
 void SendRemoteByte(Door& door, uint8_t byte) {

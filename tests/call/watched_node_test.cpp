@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "support/caller_end.h"
 #include "support/pty_pair.h"
 #include "support/remote_call_home.h"
+#include "support/tcp_connection.h"
 #include "support/tmux_pane.h"
 
 namespace quillbrook {
@@ -165,6 +167,53 @@ TEST_F(WatchedNode, MonitorInATerminalSeesTheReportAndTheBarAndItsHotKeysWork) {
   EXPECT_TRUE(left == given + 1 || left == given) << left;  // a minute may have gone by
   EXPECT_FALSE(SocketThere());
   EXPECT_EQ(Monitor(""), "No node is running.\nrc=0");
+}
+
+// A long phase (the tally of a log without end here) is watched as a wait
+// is: a listing says what the node is doing, a monitor that attaches gets
+// the screen, and the text printed before the tally reaches a TCP caller
+// while the tally runs.
+TEST_F(WatchedNode, ALongTallyIsListedWatchedAndShownToItsCaller) {
+  bbs_home::WriteSizedFile(home / "BBS/bramblix.dat", size_t{20} << 30);  // sparse: NUL records
+  testing::TcpConnection tcp;
+  ASSERT_TRUE(tcp.Connected());
+  environment["QUILLBROOK_COM1"] = "fd:5";
+  testing::DoorStart start = Start();
+  start.inherited = {{5, tcp.bbs}};
+  testing::DoorProcess door(start);
+  close(tcp.bbs);
+  tcp.bbs = -1;
+  testing::CallerEnd tcpCaller(tcp.TakeCaller());
+  ASSERT_TRUE(tcpCaller.ReadUntil("Counting...")) << tcpCaller.received;
+
+  const std::string listing = Monitor("");
+  EXPECT_NE(listing.find("   1  SAMPLE CALLER"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("  report  "), std::string::npos) << listing;
+
+  // quillbrook-monitor on a terminal of its own.
+  testing::PtyPair terminal = testing::OpenPtyPair();
+  winsize size{25, 80, 0, 0};
+  ioctl(terminal.master, TIOCSWINSZ, &size);
+  const pid_t monitor = fork();
+  if (monitor == 0) {
+    setsid();
+    const int slave = open(terminal.slaveName.c_str(), O_RDWR);
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    setenv("QUILLBROOK_MONITOR_DIR", watch.c_str(), 1);
+    execl(QUILLBROOK_MONITOR_BINARY, QUILLBROOK_MONITOR_BINARY, "1", nullptr);
+    _exit(127);
+  }
+  testing::LineEnd screen(terminal.master);
+  EXPECT_TRUE(screen.ReadUntil("Counting...")) << screen.received;
+  EXPECT_EQ(waitpid(door.Pid(), nullptr, WNOHANG), 0);  // still tallying
+  door.Signal(SIGTERM);
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_TRUE(screen.ReadUntil("node 1 ended (exit code 0)")) << screen.received;
+  int status = -1;
+  waitpid(monitor, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(WatchedNode, CtrlBracketDetachesAndTheCallGoesOn) {

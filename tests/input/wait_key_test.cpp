@@ -1,10 +1,23 @@
 #include "input/wait_key.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "output/ending_texts.h"
+#include "platform/line/line_name.h"
+#include "platform/line/line_open.h"
+#include "platform/system/clock_linux.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
+#include "support/end_signals_installed.h"
+#include "support/tcp_connection.h"
 
 namespace quillbrook {
 namespace {
@@ -40,6 +53,83 @@ TEST_F(WaitKeyTest, CallersEscapeSequencesBecomeTheLocalCursorKeys) {
       EXPECT_TRUE(door.flags.keyFromRemote);
     }
     EXPECT_TRUE(line->incoming.empty());
+  }
+}
+
+// The bytes after a caller's ESC may come apart: the door sleeps for them in
+// the one wait, which an end signal or a lost carrier ends as any wait does.
+TEST(WaitKeyAfterEscape, TheRestIsWaitedForAsleep) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::FakeSerialLine&)> inTheWait;  // empty: nothing comes
+    int key;       // -1: the call ends instead
+    int exitCode;
+  } cases[] = {
+      {"nothing comes", {}, 27, -1},
+      {"the rest of a cursor key", [](testing::FakeSerialLine& l) { l.QueueIncoming("[A"); }, 200, -1},
+      {"another key", [](testing::FakeSerialLine& l) { l.QueueIncoming("x"); }, 'x', -1},
+      {"SIGTERM", [](testing::FakeSerialLine&) { raise(SIGTERM); }, -1, 0},
+      {"the carrier lost", [](testing::FakeSerialLine& l) { l.DropCarrier(); }, -1, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::DoorFixture fx;
+    testing::EndSignalsInstalled handlers;
+    auto fake = std::make_unique<testing::FakeSerialLine>();
+    testing::FakeSerialLine& line = *fake;
+    fx.door.port = std::move(fake);
+    fx.door.flags.localMode = false;
+    fx.door.flags.carrierWatch = true;
+    line.QueueIncoming("\x1b");
+    fx.clock.onWait = [&](WaitSet&) {
+      if (!c.inTheWait) return false;
+      c.inTheWait(line);
+      return true;
+    };
+    int key = -1, exitCode = -1;
+    try {
+      WithEndingShown(fx.door, [&] { key = WaitKey(fx.door); });
+    } catch (const ProgramEnd& end) {
+      exitCode = end.exitCode;
+    }
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(exitCode, c.exitCode);
+    // One wait, long enough for a slow link's next byte.
+    ASSERT_EQ(fx.clock.waits.size(), 1u);
+    EXPECT_GE(fx.clock.waits[0], 50);
+    EXPECT_TRUE(fx.clock.sleeps.empty());
+  }
+}
+
+// A cursor key whose ESC comes in a TCP segment of its own, 20 ms before
+// the rest, is the cursor key still; a key after a lone ESC is that key.
+TEST(WaitKeyAfterEscape, ACursorKeySplitAcrossSegmentsOnARealSocket) {
+  testing::TcpConnection tcp;
+  ASSERT_TRUE(tcp.Connected());
+  const int on = 1;
+  setsockopt(tcp.caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  testing::DoorFixture fx;
+  LinuxClock clock;
+  Door door(Platform{fx.files, clock, fx.environment, fx.console, fx.keyboard, fx.launcher, fx.lines, fx.sysop});
+  door.port = OpenLine(*ParseLineName("fd:" + std::to_string(tcp.bbs)), 5000, 5000, false, clock);
+  tcp.bbs = -1;  // the line closes it
+  ASSERT_TRUE(door.port);
+  door.flags.localMode = false;
+  door.flags.carrierWatch = true;
+  door.flags.timeLimitOn = false;
+  struct Case {
+    std::string first, rest;
+    int key;
+  } cases[] = {{"\x1b", "[A", 200}, {"\x1b", "[b", 208}, {"\x1b", "y", 'y'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rest);
+    std::thread caller([&] {
+      ASSERT_EQ(write(tcp.caller, c.first.data(), c.first.size()), ssize_t(c.first.size()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_EQ(write(tcp.caller, c.rest.data(), c.rest.size()), ssize_t(c.rest.size()));
+    });
+    EXPECT_EQ(WaitKey(door), c.key);
+    caller.join();
   }
 }
 

@@ -242,10 +242,15 @@ TEST_F(WatchdogTest, TheEndDecidedFirstKeepsItsExitCode) {
     } else {
       d.flags.timeLimitOn = false;  // the fake clock moves on to each wait's deadline
     }
-    // The interruption comes with the first byte of the ending's text.
+    // The interruption comes with the first byte of the ending's text; from
+    // then on each byte takes a millisecond on the wire (9600 bps), so that
+    // the next print asks for the carrier again.
     bool interrupted = false;
     line.onSend = [&] {
-      if (interrupted) return;
+      if (interrupted) {
+        run.clock.AdvanceMs(1);
+        return;
+      }
       if (c.limit == Limit::kInactivity && run.clock.ticks < SecondsToTicks(kInactivityLimit)) return;
       interrupted = true;
       c.interrupt(line);

@@ -107,6 +107,21 @@ TEST_F(OutputPathTest, LostCarrierEndsWithNinetyNineBeforeAnythingIsPrinted) {
   PrintText(door, "");  // an empty text makes no check
 }
 
+// A burst of prints costs the line one question for the carrier a
+// millisecond; a carrier lost in the burst ends the call at the first print
+// of the next millisecond, before anything of it is printed.
+TEST_F(OutputPathTest, TheCarrierIsAskedAtMostOnceAMillisecondOfOutput) {
+  for (int i = 0; i < 100; ++i) PrintLine(door, "a line of the screen");
+  EXPECT_EQ(line->carrierChecks, 1);
+  line->DropCarrier();
+  PrintLine(door, "the same millisecond");
+  EXPECT_EQ(line->carrierChecks, 1);
+  fx.clock.AdvanceMs(1);
+  EXPECT_EQ(EndOfPrint("the next one"), 99);
+  EXPECT_EQ(line->carrierChecks, 2);
+  EXPECT_EQ(line->sent.find("the next one"), std::string::npos);
+}
+
 TEST_F(OutputPathTest, LineFullWaitsAndALineGoneDropsTheByte) {
   line->RefuseSendFor(3);
   PrintText(door, "ab");

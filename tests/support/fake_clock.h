@@ -23,6 +23,8 @@ class FakeClock : public Clock {
     AdvanceTicks(ticksPerReading);
     return reading;
   }
+  // The time the ticks and what is left over of the last one make.
+  uint64_t Milliseconds() override { return (uint64_t{ticks} * kUnitsPerTick + tickLeftover_) / kUnitsPerMs; }
   void SleepMs(uint32_t ms) override {
     sleeps.push_back(ms);
     if (sleepsAdvanceTicks) AdvanceMs(ms);

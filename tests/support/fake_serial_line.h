@@ -69,6 +69,7 @@ class FakeSerialLine : public SerialLine {
     dtr = on;
     calls.push_back(CallText("SetDtr(%u)", on));
   }
+  bool HasModemLines() const override { return modemLines; }
   void SetRts(bool on) override {
     rts = on;
     calls.push_back(CallText("SetRts(%u)", on));
@@ -112,6 +113,7 @@ class FakeSerialLine : public SerialLine {
   uint16_t receiveStatus = port_status::kOk;  // PortStatus after a byte is received
   // A fresh line of the layer has option 0020h set, as a tty with HUPCL.
   uint16_t options = port_option::kDropLinesOnClose;
+  bool modemLines = true;  // a serial port's: DTR is a wire
   bool dtr = false;
   bool rts = false;
   int carrierChecks = 0;

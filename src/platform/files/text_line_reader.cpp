@@ -1,5 +1,7 @@
 #include "platform/files/text_line_reader.h"
 
+#include <algorithm>
+
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
@@ -30,6 +32,30 @@ TextLineReader::Effect TextLineReader::Feed(uint8_t byte) {
   // Past the limit the rest of the line is read but not kept.
   if (line_.size() < kMaxLineLength) line_.push_back(static_cast<char>(byte));
   return Effect::kTaken;
+}
+
+bool TextLineReader::Plain(uint8_t byte) const {
+  if (byte == kEndOfText || byte == kCarriageReturn) return false;
+  return byte != kLineFeed || lineEnds_ == LineEnds::kCarriageReturn;
+}
+
+// The runs of plain bytes between the line ends are kept a run at a time.
+size_t TextLineReader::FeedSome(std::span<const uint8_t> bytes, Effect& effect) {
+  effect = Effect::kTaken;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (!textEnded_ && !awaitsLineFeed_) {
+      size_t end = at;
+      while (end < bytes.size() && Plain(bytes[end])) ++end;
+      const size_t kept = std::min(end - at, kMaxLineLength - std::min(line_.size(), kMaxLineLength));
+      line_.append(reinterpret_cast<const char*>(bytes.data() + at), kept);
+      at = end;
+      if (at == bytes.size()) break;
+    }
+    effect = Feed(bytes[at++]);
+    if (effect != Effect::kTaken) break;
+  }
+  return at;
 }
 
 std::string TextLineReader::TakeLine() {
@@ -74,7 +100,8 @@ bool TextFile::AtEnd() {
 
 std::string TextFile::ReadLine() {
   while (!reader_.TextEnded() && Fill()) {
-    TextLineReader::Effect effect = reader_.Feed(chunk_[chunkPosition_++]);
+    TextLineReader::Effect effect = TextLineReader::Effect::kTaken;
+    chunkPosition_ += reader_.FeedSome({chunk_.data() + chunkPosition_, chunkLength_ - chunkPosition_}, effect);
     if (effect != TextLineReader::Effect::kTaken) break;
   }
   return reader_.TakeLine();

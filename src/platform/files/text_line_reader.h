@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "platform/files/files.h"
@@ -30,6 +31,10 @@ class TextLineReader {
   // After kLineEnded the finished line waits in TakeLine(); after kTextEnded
   // every further byte is ignored and reported as kTextEnded again.
   Effect Feed(uint8_t byte);
+  // Feed of the bytes in turn up to the first that has an effect other than
+  // kTaken, that one included: the count fed, and its effect (kTaken when
+  // none had another).
+  size_t FeedSome(std::span<const uint8_t> bytes, Effect& effect);
   // The line collected so far (the finished one after kLineEnded), and a
   // fresh start for the next.
   std::string TakeLine();
@@ -39,6 +44,9 @@ class TextLineReader {
   bool AwaitsLineFeed() const { return awaitsLineFeed_; }
 
  private:
+  // A byte that is only ever kept (or skipped past the limit).
+  bool Plain(uint8_t byte) const;
+
   LineEnds lineEnds_;
   std::string line_;
   bool awaitsLineFeed_ = false;

@@ -39,6 +39,7 @@ class LinuxDescriptorEnd : public LineEnd {
 
   // No modem lines: a hang-up is nothing a door can do on a pipe.
   bool SwitchDtr(bool) override { return false; }
+  bool HasModemLines() const override { return false; }
   void SetRts(bool) override {}
   void EnableHardwareFlow(uint16_t, uint16_t, uint8_t) override {}
   void InputHeld(size_t) override {}

@@ -11,6 +11,16 @@ bool LineBuffer::Push(uint8_t byte) {
   return true;
 }
 
+size_t LineBuffer::PushAll(std::span<const uint8_t> bytes) {
+  const size_t count = std::min(bytes.size(), Free());
+  const size_t tail = (head_ + size_) % bytes_.size();
+  const size_t beforeWrap = std::min(count, bytes_.size() - tail);
+  std::copy_n(bytes.data(), beforeWrap, bytes_.data() + tail);
+  std::copy_n(bytes.data() + beforeWrap, count - beforeWrap, bytes_.data());
+  size_ += count;
+  return count;
+}
+
 uint8_t LineBuffer::Pop() {
   uint8_t byte = bytes_[head_];
   Drop(1);

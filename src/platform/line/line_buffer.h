@@ -19,6 +19,8 @@ class LineBuffer {
 
   // False, and nothing stored, when there is no room.
   bool Push(uint8_t byte);
+  // Push of each byte while there is room, in one copy: the count stored.
+  size_t PushAll(std::span<const uint8_t> bytes);
   uint8_t Pop();  // the buffer must not be empty
   // The oldest bytes that lie in one piece, for a write().
   std::span<const uint8_t> FrontPiece() const;

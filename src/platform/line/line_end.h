@@ -61,6 +61,7 @@ class LineEnd {
   // False where the line has no DTR of the door's: dropping DTR must then
   // hang up.
   virtual bool SwitchDtr(bool on) = 0;
+  virtual bool HasModemLines() const = 0;
   virtual void SetRts(bool on) = 0;
   virtual void EnableHardwareFlow(uint16_t stopLevel, uint16_t startLevel, uint8_t options) = 0;
   // The door's input buffer now holds this many bytes (receive flow).

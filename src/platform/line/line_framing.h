@@ -20,11 +20,7 @@ class LineFraming {
   virtual size_t MostPerByte() const { return 1; }
   // Puts the wire bytes of as many data bytes as fit whole into output;
   // the count of data bytes taken.
-  virtual size_t Frame(std::span<const uint8_t> data, LineBuffer& output) {
-    size_t count = std::min(data.size(), output.Free());
-    for (size_t i = 0; i < count; ++i) output.Push(data[i]);
-    return count;
-  }
+  virtual size_t Frame(std::span<const uint8_t> data, LineBuffer& output) { return output.PushAll(data); }
   // Bytes read from the wire, no more than input has room for: the data
   // goes to input, an answer the wire asks for to output.
   virtual void Received(std::span<const uint8_t> wire, LineBuffer& input, LineBuffer&) {

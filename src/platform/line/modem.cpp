@@ -7,6 +7,7 @@ namespace quillbrook {
 void Modem::HangUp() {
   if (!line_) return;
   line_->SetDtr(false);
+  if (!line_->HasModemLines()) return;
   DelayTicks(clock_, kHangUpTicks);
   line_->SetDtr(true);
 }

@@ -14,8 +14,9 @@ class Modem {
  public:
   Modem(SerialLine& line, Clock& clock) : line_(&line), clock_(clock) {}
 
-  // DTR off for 8 ticks, then on again. Where a line has no DTR, dropping
-  // it hangs up: a socket is shut down, standard input and output let go.
+  // DTR off for 8 ticks, then on again. Where a line has no modem lines,
+  // dropping DTR hangs up at once (a socket is shut down, standard input
+  // and output let go; a pty has nothing to drop) and nothing is waited for.
   void HangUp();
   // The line is about to be closed: from now on a hang-up does nothing.
   void LineClosed() { line_ = nullptr; }

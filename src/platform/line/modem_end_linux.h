@@ -17,6 +17,7 @@ class LinuxModemEnd : public LinuxTtyEnd {
   CarrierAnswer Carrier(bool peerSeenOpen) override;
   void JoinWait(WaitSet& set) override { set.WakeWithin(1000); }
   bool SwitchDtr(bool on) override;
+  bool HasModemLines() const override { return true; }
   void SetRts(bool on) override;
   void EnableHardwareFlow(uint16_t stopLevel, uint16_t startLevel, uint8_t options) override;
   void InputHeld(size_t held) override;

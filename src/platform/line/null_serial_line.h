@@ -19,6 +19,7 @@ class NullSerialLine : public SerialLine {
   void DrainOutput(uint32_t) override {}
   bool TransmitterEmpty() override { return true; }
   void SetDtr(bool) override {}
+  bool HasModemLines() const override { return false; }
   void SetRts(bool) override {}
   void EnableHardwareFlow(uint16_t, uint16_t, uint8_t) override {}
   void SetPortOptions(uint16_t bits) override { options_ |= bits; }

@@ -69,10 +69,13 @@ class SerialLine {
   // Writes what the transmit buffer holds, as far as the line takes it
   // now; the rest goes out as the line drains during the next waits.
   virtual void SendPending() = 0;
-  // The end of a print: as SendPending, except that a TCP connection may
-  // hold a partial segment back for the next print (at most 200 ms, or
-  // until the next SendPending, wait or drain), so that a screen of lines
-  // reaches the caller in full segments.
+  // The end of a print: as SendPending, except that what is printed within
+  // the millisecond of the line's last write waits for the next print, so
+  // that a burst of prints goes out in a write a millisecond (or a full
+  // buffer) rather than one each; and that a TCP connection may hold a
+  // partial segment back for the next print (at most 200 ms), so that a
+  // screen of lines reaches the caller in full segments. What is held goes
+  // out at the next SendPending, wait, drain, hang-up or close.
   virtual void SendPrinted() { SendPending(); }
   virtual void FlushInput() = 0;
   virtual void FlushOutput() = 0;
@@ -85,6 +88,9 @@ class SerialLine {
   // DTR off hangs the line up where it has no DTR: a socket is shut down,
   // standard input and output are let go.
   virtual void SetDtr(bool on) = 0;
+  // True where the line has modem lines of its own (a serial port): DTR
+  // and RTS are wires there, not a way to hang up.
+  virtual bool HasModemLines() const = 0;
   virtual void SetRts(bool on) = 0;
   // Receive flow is stopped at stopLevel bytes held and started again below
   // startLevel; options are flow_option bits.
@@ -106,6 +112,15 @@ class SerialLine {
   // TakeReady then moves what the wait found ready.
   virtual void AddToWait(WaitSet& set) = 0;
   virtual void TakeReady(const WaitSet& set) = 0;
+
+  // SendByte of each byte of a print's text while CanSend says there is
+  // room: the count taken. A line may take them in one move; what it does
+  // to text (telnet's doubled FFh, UTF-8) it does to these.
+  virtual size_t SendText(std::span<const uint8_t> text) {
+    size_t sent = 0;
+    while (sent < text.size() && CanSend()) SendByte(text[sent++]);
+    return sent;
+  }
 
   // Bulk moves for a relay (a file transfer): as many bytes as the output
   // buffer takes now, respectively as many as are waiting, up to the

@@ -42,8 +42,10 @@ void LinuxSerialLine::HangUpNow() {
   if (end_->HangUp()) broken_ = true;
 }
 
+// What the door queued (a closing message) goes out before DTR drops.
 void LinuxSerialLine::SetDtr(bool on) {
   status_ = port_status::kOk;
+  if (!on && Active()) WriteOutput();
   if (!end_->SwitchDtr(on) && !on) HangUpNow();
 }
 

@@ -39,6 +39,7 @@ class LinuxSerialLine : public SerialLine {
   void DrainOutput(uint32_t maxTicks) override;
   bool TransmitterEmpty() override;
   void SetDtr(bool on) override;
+  bool HasModemLines() const override { return end_->HasModemLines(); }
   void SetRts(bool on) override;
   void EnableHardwareFlow(uint16_t stopLevel, uint16_t startLevel, uint8_t options) override;
   void SetPortOptions(uint16_t bits) override;
@@ -50,6 +51,7 @@ class LinuxSerialLine : public SerialLine {
   void ResumePort(bool takeAgain) override;
   void AddToWait(WaitSet& set) override;
   void TakeReady(const WaitSet& set) override;
+  size_t SendText(std::span<const uint8_t> text) override;
   size_t SendBytes(std::span<const uint8_t> bytes) override;
   size_t ReceiveBytes(std::span<uint8_t> into) override;
   // The caller's side: the input descriptor ends when the caller goes.
@@ -81,6 +83,8 @@ class LinuxSerialLine : public SerialLine {
   // What the last wait found, good for one question each: no input came
   // (ByteWaiting needs no read) and no hang-up came (CarrierPresent needs no
   // poll). Any other question asks the descriptor.
+  uint64_t writtenAtMs_ = ~uint64_t{0};  // Clock::Milliseconds of the last write that took bytes
+
   bool waitSawNoInput_ = false;
   bool waitSawNoHangUp_ = false;
   int inSlot_ = -1;   // the line's slots in the wait set it was added to

@@ -50,6 +50,7 @@ void LinuxSerialLine::WriteOutput() {
                        {const_cast<uint8_t*>(second.data()), second.size()}};
     ssize_t sent = end_->Write(pieces, second.empty() ? 1 : 2);
     if (sent > 0) {
+      writtenAtMs_ = clock_.Milliseconds();
       size_t done = static_cast<size_t>(sent);
       size_t inFirst = std::min(done, first.size());
       framing_->Wrote(first.first(inFirst));
@@ -128,22 +129,32 @@ void LinuxSerialLine::SendPending() {
   end_->Push();
 }
 
-void LinuxSerialLine::SendPrinted() { WriteOutput(); }
+void LinuxSerialLine::SendPrinted() {
+  if (clock_.Milliseconds() != writtenAtMs_) WriteOutput();
+}
 
-// As SendByte for each byte, with one write for all that fit; a line whose
-// caller is gone takes everything and drops it, as CanSend promises.
-size_t LinuxSerialLine::SendBytes(std::span<const uint8_t> bytes) {
+// As SendByte for each byte: the buffer goes to the descriptor whenever it
+// is full; a line whose caller is gone takes everything and drops it, as
+// CanSend promises.
+size_t LinuxSerialLine::SendText(std::span<const uint8_t> text) {
   size_t taken = 0;
-  while (taken < bytes.size() && !broken_) {
-    taken += framing_->Frame(bytes.subspan(taken), output_);
-    if (taken == bytes.size()) break;
+  while (taken < text.size() && !broken_) {
+    taken += framing_->Frame(text.subspan(taken), output_);
+    if (taken == text.size()) break;
     size_t before = output_.Size();
     WriteOutput();
     if (output_.Size() == before) break;  // the descriptor takes no more now
   }
-  if (broken_) taken = bytes.size();
-  WriteOutput();
+  if (broken_) taken = text.size();
   status_ = port_status::kOk;
+  return taken;
+}
+
+// The same, and then what fits goes to the descriptor at once: a relay's
+// bytes are not held for a next print.
+size_t LinuxSerialLine::SendBytes(std::span<const uint8_t> bytes) {
+  size_t taken = SendText(bytes);
+  WriteOutput();
   return taken;
 }
 

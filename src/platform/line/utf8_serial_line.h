@@ -45,6 +45,7 @@ class Utf8SerialLine : public SerialLine {
   void DrainOutput(uint32_t maxTicks) override;
   bool TransmitterEmpty() override;
   void SetDtr(bool on) override { line_->SetDtr(on); }
+  bool HasModemLines() const override { return line_->HasModemLines(); }
   void SetRts(bool on) override { line_->SetRts(on); }
   void EnableHardwareFlow(uint16_t stopLevel, uint16_t startLevel, uint8_t options) override {
     line_->EnableHardwareFlow(stopLevel, startLevel, options);

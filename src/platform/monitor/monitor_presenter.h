@@ -17,7 +17,7 @@ class MonitorPresenter : public ScreenPresenter {
     own_->Show(screen);
     monitor_.ShowScreen(screen);
   }
-  void Teletype(uint8_t byte) override { own_->Teletype(byte); }
+  void Teletype(std::string_view bytes) override { own_->Teletype(bytes); }
   void Ring(const TextScreen& screen) override {
     own_->Ring(screen);
     monitor_.ShowScreen(screen);

@@ -12,6 +12,10 @@ class LocalConsole {
   virtual ~LocalConsole() = default;
   // ConsoleWriteChar: one byte of what the caller is sent, ANSI interpreted.
   virtual void WriteChar(uint8_t byte) = 0;
+  // WriteChar of every byte of a print's line, in one call.
+  virtual void WriteText(std::string_view text) {
+    for (char c : text) WriteChar(static_cast<uint8_t>(c));
+  }
   // Messages for the local screen alone (start-up errors, the switch list,
   // the lost-carrier line): plain text, CR LF kept, no interpretation.
   virtual void WritePlain(std::string_view text) = 0;

@@ -13,7 +13,7 @@ class ScreenPresenter : public TeletypeListener {
  public:
   // Brings the output up to date with the screen.
   virtual void Show(const TextScreen& screen) = 0;
-  void Teletype(uint8_t) override {}
+  void Teletype(std::string_view) override {}
   // The speaker: what is pending shows first, then the bell sounds.
   virtual void Ring(const TextScreen&) {}
   // The waits between the bell's tones; only where someone hears them.

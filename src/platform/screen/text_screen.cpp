@@ -56,7 +56,14 @@ void TextScreen::WriteByte(uint8_t byte) {
     default: PutGlyph(byte); break;
   }
   ++changes_;
-  if (listener_ != nullptr) listener_->Teletype(byte);
+  if (listener_ != nullptr) listener_->Teletype(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+}
+
+void TextScreen::WriteGlyphs(std::string_view glyphs) {
+  if (glyphs.empty()) return;
+  for (char glyph : glyphs) PutGlyph(static_cast<uint8_t>(glyph));
+  ++changes_;
+  if (listener_ != nullptr) listener_->Teletype(glyphs);
 }
 
 void TextScreen::PutGlyph(uint8_t character) {

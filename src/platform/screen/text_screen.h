@@ -5,6 +5,7 @@
 // screen; a presenter shows the cells to the sysop.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/screen/speaker.h"
 
@@ -17,11 +18,12 @@ struct Cell {
 };
 
 // Hears every byte written through the screen's teletype path, after the
-// cells have changed; a transcript is made from it.
+// cells have changed, a run of glyphs at a time; a transcript is made from
+// it.
 class TeletypeListener {
  public:
   virtual ~TeletypeListener() = default;
-  virtual void Teletype(uint8_t byte) = 0;
+  virtual void Teletype(std::string_view bytes) = 0;
 };
 
 class TextScreen {
@@ -50,6 +52,12 @@ class TextScreen {
 
   // What the console emulation uses; positions are relative to the window.
   void WriteByte(uint8_t byte);
+  // WriteByte of each, for bytes that are all glyphs (none of CR, LF,
+  // backspace or bell).
+  void WriteGlyphs(std::string_view glyphs);
+  static constexpr bool IsGlyph(uint8_t byte) {
+    return byte != 0x0D && byte != 0x0A && byte != 0x08 && byte != 0x07;
+  }
   int CursorColumn() const { return column_ - left_ + 1; }
   int CursorRow() const { return row_ - top_ + 1; }
   void MoveTo(int column, int row);  // ignored when outside the window

@@ -22,6 +22,18 @@ constexpr size_t kWriteAt = 4096;
 constexpr size_t kMarkerRoom = 64;
 constexpr size_t kLargestWrite = 4096 - kMarkerRoom;
 
+// The length of the start of the bytes that the transcript keeps unchanged:
+// printable ASCII, whose UTF-8 is itself, and the line ends.
+size_t KeptAsTheyCame(std::string_view bytes) {
+  size_t length = 0;
+  while (length < bytes.size()) {
+    const auto byte = static_cast<uint8_t>(bytes[length]);
+    if (!(byte >= 0x20 && byte < 0x7F) && byte != '\r' && byte != '\n') break;
+    ++length;
+  }
+  return length;
+}
+
 bool HasAFreePage(int fd) {
   pollfd room{fd, POLLOUT, 0};
   return poll(&room, 1, 0) > 0;  // an error shows too: the write finds it
@@ -29,13 +41,19 @@ bool HasAFreePage(int fd) {
 
 }  // namespace
 
-void TranscriptPresenter::Teletype(uint8_t byte) {
-  switch (byte) {
-    case '\r':
-    case '\n': Hold(std::string_view(reinterpret_cast<const char*>(&byte), 1)); break;
-    case '\b':
-    case '\a': break;  // a cursor step and a sound: nothing to read in a transcript
-    default: Hold(Cp437ToUtf8(byte)); break;
+// Printable ASCII and the line ends are held as they came, a run at a time.
+void TranscriptPresenter::Teletype(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t run = KeptAsTheyCame(bytes);
+    if (run > 0) {
+      Hold(bytes.substr(0, run));
+      bytes.remove_prefix(run);
+      continue;
+    }
+    const auto byte = static_cast<uint8_t>(bytes.front());
+    // A cursor step and a sound have nothing to read in a transcript.
+    if (byte != '\b' && byte != '\a') Hold(Cp437ToUtf8(byte));
+    bytes.remove_prefix(1);
   }
   // A pipe found full is tried again at the next show, not at every byte.
   if (pending_.size() >= kWriteAt && !full_) WritePending();

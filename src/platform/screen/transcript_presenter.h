@@ -22,7 +22,7 @@ class TranscriptPresenter : public ScreenPresenter {
   TranscriptPresenter(const TranscriptPresenter&) = delete;
   TranscriptPresenter& operator=(const TranscriptPresenter&) = delete;
 
-  void Teletype(uint8_t byte) override;
+  void Teletype(std::string_view bytes) override;
   void Show(const TextScreen& screen) override;
   void Restore(const TextScreen& screen) override;
   bool HoldsOutput() const override;

@@ -35,6 +35,8 @@ uint32_t LinuxClock::Ticks() {
   return static_cast<uint32_t>(static_cast<uint64_t>(seconds * kTicksPerSecond));
 }
 
+uint64_t LinuxClock::Milliseconds() { return MonotonicMs(); }
+
 void LinuxClock::SleepMs(uint32_t ms) {
   WaitSet nothing;
   nothing.WakeWithin(static_cast<int>(ms));

@@ -7,6 +7,7 @@ class LinuxClock : public Clock {
  public:
   LocalTime Now() override;
   uint32_t Ticks() override;
+  uint64_t Milliseconds() override;
   void SleepMs(uint32_t ms) override;
   void Wait(WaitSet& set) override;
 };

@@ -38,6 +38,22 @@ TEST(LineBuffer, HoldsNoMoreThanItsRoomAndKeepsOrderAcrossTheWrap) {
   EXPECT_EQ(buffer.Free(), 4u);
 }
 
+// Many bytes at once go in as they would one by one: as many as there is
+// room for, across the wrap.
+TEST(LineBuffer, PushAllStoresWhatFitsAcrossTheWrap) {
+  auto bytes = [](const char* text) {
+    return std::span(reinterpret_cast<const uint8_t*>(text), std::char_traits<char>::length(text));
+  };
+  LineBuffer buffer(5);
+  EXPECT_EQ(buffer.PushAll(bytes("abc")), 3u);
+  EXPECT_EQ(buffer.Pop(), 'a');
+  EXPECT_EQ(buffer.Pop(), 'b');
+  EXPECT_EQ(buffer.PushAll(bytes("defghi")), 4u);  // two to the end, two at the start
+  EXPECT_EQ(buffer.PushAll(bytes("j")), 0u);
+  EXPECT_EQ(Pieces(buffer), "cde|fg|");
+  EXPECT_EQ(buffer.PushAll(bytes("")), 0u);
+}
+
 TEST(ReceiveFlow, StopsAtTheHighLevelAndStartsBelowTheLowOne) {
   struct Step {
     size_t held;

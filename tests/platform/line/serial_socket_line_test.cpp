@@ -185,7 +185,7 @@ TEST_F(SocketLine, HangUpShutsTheSocketDownThoughTheBbsHoldsACopy) {
   char byte;
   EXPECT_EQ(read(sockets.caller, &byte, 1), 0);
   EXPECT_FALSE(port->CarrierPresent());
-  EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{439}));
+  EXPECT_TRUE(clock.sleeps.empty());  // no DTR to hold down: no pause
   DisposeModem(modem);
   close(bbsCopy);
 }
@@ -297,6 +297,40 @@ TEST(BatchedLine, BytesGoOutInOrderInOneWritePerFullBufferOrSend) {
   close(fds[1]);
 }
 
+// The end of a print goes to the descriptor at once, unless the line was
+// written in the same millisecond: then it waits for the first print of a
+// later millisecond, or for a push, a wait or a hang-up, so that a burst of
+// prints goes out in one write a millisecond.
+TEST(BatchedLine, PrintsOfTheMillisecondOfTheLastWriteGoOutTogether) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+  testing::FakeClock clock;
+  std::unique_ptr<SerialLine> line = OpenOn(fds[0], fds[0], clock);  // owns fds[0]
+  ASSERT_TRUE(line);
+  struct Step {
+    const char* printed;
+    std::function<void(SerialLine&)> then;  // what follows the print, if anything
+    std::vector<std::string> writes;        // what reached the descriptor, a write each
+  } steps[] = {
+      {"one ", {}, {"one "}},
+      {"two ", {}, {}},
+      {"three ", {}, {}},
+      {"four ", [&](SerialLine&) { clock.AdvanceMs(1); }, {}},
+      {"five ", {}, {"two three four five "}},
+      {"six ", [](SerialLine& l) { l.SendPending(); }, {"six "}},
+      {"seven ", [](SerialLine& l) { WaitOn(l, 0); }, {"seven "}},
+      {"eight ", [&](SerialLine& l) { CreateModem(&l, clock)->HangUp(); }, {"eight "}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.printed);
+    for (const char* c = step.printed; *c != 0; ++c) line->SendByte(static_cast<uint8_t>(*c));
+    line->SendPrinted();
+    if (step.then) step.then(*line);
+    EXPECT_EQ(PacketsFrom(fds[1]), step.writes);
+  }
+  close(fds[1]);
+}
+
 // What the door queued before it hangs up or closes the line reaches the
 // caller before the line's end.
 TEST(BatchedLine, QueuedBytesReachTheCallerBeforeAHangUpOrTheClose) {
@@ -364,6 +398,7 @@ TEST_F(StdioLine, HangUpLetsGoOfTheDescriptorsButKeepsTheirNumbers) {
   EXPECT_EQ(read(toCaller.readEnd, &byte, 1), 0);  // the door's copy is gone
   EXPECT_GE(fcntl(toCaller.writeEnd, F_GETFD), 0);  // now /dev/null
   EXPECT_FALSE(port->CarrierPresent());
+  EXPECT_TRUE(clock.sleeps.empty());
 }
 
 // Runs in a child with SIGPIPE at its default, which would kill it.

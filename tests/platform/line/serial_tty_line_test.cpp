@@ -154,8 +154,8 @@ TEST_F(TtyLine, SuspendedLineIsGivenBackAndNotRead) {
 
 // The same terminal as a tty the door holds and as the door's standard I/O:
 // raw while the door has it either way. A hang-up is nothing a door can do
-// on a pty, but standard I/O it gives back as found and lets go of, and the
-// BBS's descriptor is never closed.
+// on a pty, and it waits for nothing there, but standard I/O it gives back
+// as found and lets go of, and the BBS's descriptor is never closed.
 TEST_F(TtyLine, AsStandardIoAHangUpGivesTheTerminalBackAndLetsGoOfIt) {
   for (bool standardIo : {false, true}) {
     SCOPED_TRACE(standardIo ? "standard I/O" : "a tty");
@@ -169,6 +169,7 @@ TEST_F(TtyLine, AsStandardIoAHangUpGivesTheTerminalBackAndLetsGoOfIt) {
                                                   5000, 5000, clock);
     EXPECT_EQ(pty.Settings().c_lflag & ECHO, 0u);
     CreateModem(line.get(), clock)->HangUp();
+    EXPECT_TRUE(clock.sleeps.empty());
     EXPECT_EQ(line->CarrierPresent(), !standardIo);
     EXPECT_EQ((pty.Settings().c_lflag & ECHO) != 0, standardIo);
     EXPECT_EQ(SameFileOrDevice(fd, pty.observer), !standardIo);

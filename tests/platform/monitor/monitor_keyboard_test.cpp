@@ -66,7 +66,7 @@ TEST(MonitorKeyboard, OneStreamOfBothKeyboardsWithExtendedKeysWhole) {
 class RecordingPresenter : public ScreenPresenter {
  public:
   void Show(const TextScreen&) override { calls += "show "; }
-  void Teletype(uint8_t byte) override { calls += std::string("tty:") + static_cast<char>(byte) + " "; }
+  void Teletype(std::string_view bytes) override { calls += "tty:" + std::string(bytes) + " "; }
   void Ring(const TextScreen&) override { calls += "ring "; }
   void Pause(uint32_t ms) override { calls += "pause:" + std::to_string(ms) + " "; }
   void Restore(const TextScreen&) override { calls += "restore "; }
@@ -81,7 +81,7 @@ TEST(MonitorPresenter, TheDoorsOwnPresenterSeesEveryCallUnchanged) {
   MonitorPresenter presenter(std::move(own), monitor);
   SilentSpeaker speaker;
   TextScreen screen(speaker);
-  presenter.Teletype('a');
+  presenter.Teletype("a");
   presenter.Show(screen);
   screen.WriteByte('b');
   presenter.Ring(screen);
