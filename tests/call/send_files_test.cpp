@@ -10,6 +10,7 @@
 #include "door/door.h"
 #include "input/wait_key.h"
 #include "output/ending_texts.h"
+#include "platform/files/file_test_support.h"
 #include "platform/line/line_test_support.h"
 #include "platform/line/line_open.h"
 #include "platform/system/clock_linux.h"

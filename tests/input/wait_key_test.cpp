@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "output/ending_texts.h"
+#include "output/output_path.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 
@@ -136,6 +137,24 @@ TEST_F(WaitKeyTest, LostCarrierEndsTheWaitWithNinetyNine) {
     EXPECT_EQ(end.exitCode, 99);
   }
   EXPECT_EQ(fx.console.plain, "No carrier..., Exiting with error level 99.\r\n");
+}
+
+TEST_F(WaitKeyTest, QueuedBytesGoOutInOrderBeforeTheDoorWaitsForAKey) {
+  Remote();
+  door.flags.ansiOn = true;
+  SendRemoteByte(door, 'a');
+  SendRemoteByte(door, 'b');
+  EXPECT_EQ(line->pushed, "");  // held in the transmit buffer
+  std::string pushedAtWait;
+  fx.clock.onWait = [&](WaitSet&) {
+    pushedAtWait = line->pushed;
+    line->QueueIncoming("k");
+    return true;
+  };
+  EXPECT_EQ(WaitKey(door), 'k');
+  EXPECT_EQ(pushedAtWait, "ab");
+  PrintText(door, "cd");
+  EXPECT_EQ(line->pushed, "abcd");  // a print sends its bytes on at its end
 }
 
 }  // namespace
