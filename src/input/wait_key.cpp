@@ -15,7 +15,6 @@
 namespace quillbrook {
 
 namespace {
-constexpr uint8_t kEscape = 27;
 }  // namespace
 
 // Local keys.
