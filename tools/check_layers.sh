@@ -130,7 +130,7 @@ refusal() {
   case $zone:$into_zone in
     tests:tools)
       [ "$into" = tools/bbs_home ] || [ "$folder" = tools ] ||
-        why="a test of $folder includes of the tools the home builder alone"
+        why="a test of $folder may include only the home builder of the tools"
       ;;
     src:src | tests:src | tests:tests)
       below "$folder" "$into" && return 0
@@ -145,7 +145,7 @@ refusal() {
     src:*) why="the door's sources include nothing outside src" ;;
     tests:kit | kit:kit | tools:tools | bench:kit | bench:bench | fuzz:kit | fuzz:fuzz) ;;
     kit:tools | bench:tools | fuzz:tools)
-      [ "$into" = tools/bbs_home ] || why="$zone includes of the tools the home builder alone"
+      [ "$into" = tools/bbs_home ] || why="$zone may include only the home builder of the tools"
       ;;
     kit:src | tools:src | bench:src | fuzz:src)
       [ "$into" = "$apart" ] && why="only the monitor program and its tests include its parts"
