@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bbs_home/bbs_home.h"
+#include "report/upload_log.h"
 #include "support/door_home.h"
 #include "support/door_process.h"
 #include "support/line_end.h"
@@ -67,7 +68,7 @@ class BenchHome : public testing::SampleHome {
       log.push_back(bbs_home::MakeUpload(bbs_home::DateDaysBack(0), static_cast<int16_t>(c), "NEW.ZIP"));
     }
     bbs_home::WriteRecords(home / "BBS/CONFER.CFG", conferences);
-    bbs_home::WriteRecords(home / "BBS/bramblix.dat", log);
+    bbs_home::WriteRecords(home / ("BBS/" + std::string(kUploadLogName)), log);
     if (headerBytes > 0) {
       std::string header;
       while (header.size() < headerBytes) header += HeaderLine() + "\r\n";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bbs_home/bbs_home.h"
+#include "report/upload_log.h"
 #include "support/door_home.h"
 #include "support/door_process.h"
 
@@ -62,7 +63,7 @@ void LogOf(const std::string& root, int records, const std::string& fileName, bo
                                                   distinct ? fileName + std::to_string(i) : fileName);
     bytes.append(reinterpret_cast<const char*>(record.bytes.data()), UploadLogRecord::kSize);
   }
-  bbs_home::WriteBytes(root + "/BBS/bramblix.dat", bytes);
+  bbs_home::WriteBytes(root + "/BBS/" + kUploadLogName, bytes);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@
 #include "platform/system/program_launcher_linux.h"
 #include "report/report.h"
 #include "report/tally.h"
+#include "report/upload_log.h"
 #include "support/fake_directory_watcher.h"
 #include "support/fake_environment.h"
 #include "support/median.h"
@@ -172,7 +173,7 @@ void WriteLog(const std::string& root, const HomeShape& shape) {
                                                   FileName(file, shape.lowerCaseInLog));
     log.append(reinterpret_cast<const char*>(record.bytes.data()), UploadLogRecord::kSize);
   }
-  bbs_home::WriteBytes(root + "/bramblix.dat", log);
+  bbs_home::WriteBytes(root + "/" + kUploadLogName, log);
 }
 
 void WriteHome(const std::string& root, const HomeShape& shape) {

@@ -10,7 +10,6 @@ namespace quillbrook {
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
 
 bool AnswersMore(uint8_t key) {
   key = AsciiUpper(key);

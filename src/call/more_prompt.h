@@ -13,7 +13,7 @@ enum class MoreAnswer { kGoOn, kStop, kEscape };
 MoreAnswer AskMore(Door& door, bool localEscape);
 
 // Shows a display file as ShowDisplayFile does, pausing with "More? [Y/n] "
-// after every PageLength - 1 lines; N stops the file there. False when no
+// after every pageLength - 1 lines of the caller's; N stops the file there. False when no
 // such file could be opened (nothing was shown).
 bool ShowDisplayFileWithMore(Door& door, std::string_view name);
 

@@ -6,7 +6,7 @@ namespace quillbrook {
 
 struct Door;
 
-// Runs HomeDirectory + name with the node digit as its argument, when an
+// Runs flags.homeDirectory + name with the node digit as its argument, when an
 // entry of the door list (1..100) has the name, in any case, and asks no
 // more than the caller's security level. A name that could reach outside
 // the home directory runs nothing. The current directory is kept.

@@ -5,6 +5,7 @@
 #include "door/ending.h"
 #include "door/time_remaining.h"
 #include "input/wait_key.h"
+#include "platform/system/ascii.h"
 #include "platform/system/signals.h"
 
 namespace quillbrook {
@@ -61,7 +62,7 @@ class DoorTransferWatch : public TransferWatch {
       uint8_t key = keyboard.ReadKey();
       if (key == 0 && keyboard.KeyWaiting()) {
         keyboard.ReadKey();
-      } else if (key == kEscapeKey) {
+      } else if (key == kEscape) {
         escape = true;
       }
     }

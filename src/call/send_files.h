@@ -19,6 +19,4 @@ TransferResult SendFilesToCaller(Door& door, FileTransfer& transfer,
                                  const std::vector<std::string>& hostPaths,
                                  const TransferShown& show = {});
 
-constexpr uint8_t kEscapeKey = 27;
-
 }  // namespace quillbrook

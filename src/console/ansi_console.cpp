@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/system/ascii.h"
+
 namespace quillbrook {
 namespace {
 
-constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kBell = 0x07;

@@ -53,9 +53,9 @@ struct Door {
   DropFileRecord dropAsRead;    // the records module's: the drop file as loaded, for the write-back
   OutputSwitches output;
   uint8_t recordOpenMode = open_mode::kReadWrite;  // set by SetShareMode
-  std::unique_ptr<SerialLine> port;                // PortHandle; empty in a local call
-  std::unique_ptr<Modem> modem;                    // ModemHandle
-  LocalKey localKey;                               // the last wait's key, when not KeyFromRemote
+  std::unique_ptr<SerialLine> port;                // the caller's line; empty in a local call
+  std::unique_ptr<Modem> modem;                    // hangs the caller up; empty in a local call
+  LocalKey localKey;                               // the last wait's key, when not flags.keyFromRemote
   bool timeWarningShown = false;                   // once per run
   uint64_t carrierAskedAtMs = ~uint64_t{0};        // Clock::Milliseconds of the last question
   std::optional<int> decidedExitCode;              // the first ending decided

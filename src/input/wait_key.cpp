@@ -17,7 +17,6 @@
 namespace quillbrook {
 
 namespace {
-constexpr uint8_t kEscape = 27;
 }  // namespace
 
 // Local keys.

@@ -22,7 +22,7 @@ using NextPage = std::function<bool()>;
 
 // Shows a display file line by line through the output path, found by its
 // name or with ".ANS", ".ASC" or ".PCB" added; with nextPage, asks it after
-// every PageLength - 1 lines. False when no such file could be opened
+// every pageLength - 1 lines of the caller's. False when no such file could be opened
 // (nothing was shown).
 bool ShowDisplayFile(Door& door, std::string_view name, const NextPage& nextPage = {});
 

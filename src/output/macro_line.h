@@ -20,7 +20,6 @@ class MacroLine {
 
   const std::string& Text() const { return text_; }
   size_t Size() const { return text_.size(); }
-  bool IsInserted(size_t at) const { return inserted_[at]; }
 
   // The first occurrence of `name` at or after `from` whose characters all
   // come from the text as written, or npos.

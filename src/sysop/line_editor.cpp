@@ -1,5 +1,6 @@
 #include "sysop/line_editor.h"
 
+#include "platform/system/ascii.h"
 #include "sysop/sysop_keys.h"
 
 namespace quillbrook {
@@ -8,7 +9,7 @@ EditState LineEditor::Feed(uint8_t key, bool extended) {
   if (extended) return EditState::kEditing;
   switch (key) {
     case key_code::kEnter: return EditState::kTaken;
-    case key_code::kEscape: return EditState::kCancelled;
+    case kEscape: return EditState::kCancelled;
     case key_code::kBackspace:
     case key_code::kDelete:
       if (!text_.empty()) text_.pop_back();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/screen/cp437.h"
+#include "platform/system/ascii.h"
 #include "sysop/chat_line.h"
 #include "sysop/line_editor.h"
 
@@ -155,7 +156,7 @@ void ScreenSysopConsole::Chat() {
       ActOnBar(*sysopKey);
       continue;
     }
-    if (!key.fromCaller && key.code == key_code::kEscape) break;
+    if (!key.fromCaller && key.code == kEscape) break;
     std::string shown = ChatEcho(key.code, screen_.CursorColumn(), screen_.WindowWidth());
     if (shown.empty()) continue;
     door_->Print((key.fromCaller ? board.chatCallerColour : board.chatSysopColour) + shown);

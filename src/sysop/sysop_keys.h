@@ -52,11 +52,11 @@ std::span<const SysopKey> SysopKeys();
 // The sysop key of the code; null when the code is no sysop key's.
 const SysopKey* SysopKeyFor(uint8_t code);
 
-// The keys that edit a chat line or a name on the bar.
+// The keys that edit a chat line or a name on the bar, with Esc
+// (platform/system/ascii.h).
 namespace key_code {
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEscape = 27;
 constexpr uint8_t kDelete = 127;  // what many terminals send for Backspace
 }  // namespace key_code
 

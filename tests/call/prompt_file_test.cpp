@@ -54,7 +54,7 @@ TEST_F(PromptFileTest, FramesShowTheirColoursButNoMacros) {
   EXPECT_EQ(Shown("10\r\n@X0F@USERNAME@\r\n", 1),
             "\x1b[0m\x1b[1;37m@USERNAME@\x1b[10D\x1b[0K\x1b[0m\x1b[0;37m");
   EXPECT_TRUE(door.output.macrosOn);
-  // MacrosOn is put back as it was, also when it was off.
+  // output.macrosOn is put back as it was, also when it was off.
   door.output.macrosOn = false;
   fx.console.written.clear();
   Shown("10\r\nx\r\n", 1);

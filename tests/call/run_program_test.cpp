@@ -7,6 +7,7 @@
 
 #include "call/run_door.h"
 #include "output/ending_texts.h"
+#include "platform/files/file_test_support.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 #include "support/fake_serial_line.h"

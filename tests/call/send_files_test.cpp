@@ -10,8 +10,10 @@
 #include "door/door.h"
 #include "input/wait_key.h"
 #include "output/ending_texts.h"
+#include "platform/files/file_test_support.h"
 #include "platform/line/line_test_support.h"
 #include "platform/line/line_open.h"
+#include "platform/system/ascii.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/program_end.h"
 #include "platform/transfer/file_transfer_linux.h"
@@ -95,7 +97,7 @@ TEST_F(SendFilesTest, TheReceiversAnswerToTheCancelIsNoKey) {
   testing::ZmodemCaller caller(master, false, inbox.path());
   TransferResult result;
   int code = EndCode({file}, result, [&](const TransferProgress& progress) {
-    if (fixture.keyboard.keys.empty() && progress.bytesSent > 100000) fixture.keyboard.keys = {kEscapeKey};
+    if (fixture.keyboard.keys.empty() && progress.bytesSent > 100000) fixture.keyboard.keys = {kEscape};
   });
   EXPECT_EQ(code, -1);
   EXPECT_EQ(TransferResultText(result), "aborted");
@@ -121,7 +123,7 @@ TEST_F(SendFilesTest, TimeUpAndEscapeCancelTheTransferForTheCaller) {
       door.callTime = {1, fixture.clock.now.hour, fixture.clock.now.minute};
       fixture.clock.now.minute += 2;
     } else {
-      fixture.keyboard.keys = {'a', 0, 59, kEscapeKey};
+      fixture.keyboard.keys = {'a', 0, 59, kEscape};
     }
     TransferResult result;
     int code = -2;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "output/ending_texts.h"
+#include "output/output_path.h"
 #include "platform/line/line_name.h"
 #include "platform/line/line_open.h"
 #include "platform/system/clock_linux.h"
@@ -226,6 +227,24 @@ TEST_F(WaitKeyTest, LostCarrierEndsTheWaitWithNinetyNine) {
     EXPECT_EQ(end.exitCode, 99);
   }
   EXPECT_EQ(fx.console.plain, "No carrier..., Exiting with error level 99.\r\n");
+}
+
+TEST_F(WaitKeyTest, QueuedBytesGoOutInOrderBeforeTheDoorWaitsForAKey) {
+  Remote();
+  door.flags.ansiOn = true;
+  SendRemoteByte(door, 'a');
+  SendRemoteByte(door, 'b');
+  EXPECT_EQ(line->pushed, "");  // held in the transmit buffer
+  std::string pushedAtWait;
+  fx.clock.onWait = [&](WaitSet&) {
+    pushedAtWait = line->pushed;
+    line->QueueIncoming("k");
+    return true;
+  };
+  EXPECT_EQ(WaitKey(door), 'k');
+  EXPECT_EQ(pushedAtWait, "ab");
+  PrintText(door, "cd");
+  EXPECT_EQ(line->pushed, "abcd");  // a print sends its bytes on at its end
 }
 
 }  // namespace

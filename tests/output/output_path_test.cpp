@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "input/wait_key.h"
 #include "output/ending_texts.h"
 #include "output/output_wait.h"
 #include "platform/system/event_timer.h"
@@ -181,22 +180,6 @@ TEST_F(OutputPathTest, PendingSignalEndsABlockedWriteAtOnce) {
         ::testing::ExitedWithCode(exitCode), "")
         << signal;
   }
-}
-
-TEST_F(OutputPathTest, QueuedBytesGoOutInOrderBeforeTheDoorWaitsForAKey) {
-  SendRemoteByte(door, 'a');
-  SendRemoteByte(door, 'b');
-  EXPECT_EQ(line->pushed, "");  // held in the transmit buffer
-  std::string pushedAtWait;
-  fx.clock.onWait = [&](WaitSet&) {
-    pushedAtWait = line->pushed;
-    line->QueueIncoming("k");
-    return true;
-  };
-  EXPECT_EQ(WaitKey(door), 'k');
-  EXPECT_EQ(pushedAtWait, "ab");
-  PrintText(door, "cd");
-  EXPECT_EQ(line->pushed, "abcd");  // a print sends its bytes on at its end
 }
 
 }  // namespace

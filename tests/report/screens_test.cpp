@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bbs_home/bbs_home.h"
+#include "platform/files/file_test_support.h"
 #include "report/report.h"
 #include "support/door_fixture.h"
 

@@ -7,15 +7,16 @@
 #include <string>
 
 #include "door/door.h"
-#include "platform/files/file_test_support.h"
 #include "platform/files/files_linux.h"
 #include "support/fake_clock.h"
+#include "support/fake_environment.h"
 #include "support/fake_error_output.h"
 #include "support/fake_keyboard.h"
 #include "support/fake_local_console.h"
 #include "support/fake_program_launcher.h"
 #include "support/fake_serial_line_layer.h"
 #include "support/fake_sysop_console.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook::testing {
 
@@ -24,8 +25,8 @@ struct DoorFixture {
   // Host path of a file in the scratch home.
   std::string Path(std::string_view relative) const { return home / relative; }
 
-  file_test::ScratchDirectory home;
-  file_test::MapEnvironment environment;
+  ScratchDirectory home;
+  FakeEnvironment environment;
   LinuxFileSystem files{environment};
   FakeClock clock;
   FakeLocalConsole console;

@@ -1,5 +1,5 @@
 #pragma once
-// A serial line layer for the door's tests: it opens FakeSerialLines and
+// A serial line layer for the door's tests: it opens FakeSerialLine ports and
 // records what set-up asks of the layer.
 #include <memory>
 #include <string>

@@ -95,7 +95,7 @@ TEST(SysopSendFile, ProgressOnTheBarAndTheEndsOfATransfer) {
     testing::FakeFileTransfer transfer;
     SendRig rig(transfer);
     std::string what = c.what;
-    transfer.steps = {{1, "up.zip", 1000, 4000, 1100}, {1, "up.zip", 3000, 4000, 3200}};
+    transfer.steps = {{1, "up.zip", 1000, 4000}, {1, "up.zip", 3000, 4000}};
     std::string barAtSecondStep;
     int flushesAtStart = 0, flushesAtSecondStep = 0;
     transfer.beforeStep = [&](size_t step) {

@@ -302,7 +302,7 @@ TEST(SysopConsole, SendFileFollowsTheTransferOnTheBarThenTellsTheEnd) {
   std::string question;
   rig.door.onWaitKey = [&] { question = rig.BarRow(1); };
   rig.door.keys = {Local('u'), Remote('x'), Local('p'), Local(13)};
-  rig.door.sendSteps = {{0, "", 0, 0, 0}, {1, "up", 51200, 204800, 52000}, {1, "up", 204800, 204800, 209000}};
+  rig.door.sendSteps = {{0, "", 0, 0}, {1, "up", 51200, 204800}, {1, "up", 204800, 204800}};
   rig.door.sendResult = "not sent: Transfer incomplete";
   EXPECT_TRUE(rig.Press(kAltS));
   EXPECT_EQ(question.substr(0, 27), " File to send to the caller");
@@ -318,7 +318,7 @@ TEST(SysopConsole, SendFileFollowsTheTransferOnTheBarThenTellsTheEnd) {
   rig.door.keys.clear();
   for (char c : name) rig.door.keys.push_back(Local(static_cast<uint8_t>(c)));
   rig.door.keys.push_back(Local(13));
-  rig.door.sendSteps = {{1, name, 7, 10, 9}};
+  rig.door.sendSteps = {{1, name, 7, 10}};
   rig.Press(kAltS);
   EXPECT_EQ(rig.door.barDuringSend.back(), (" Sending 7 of 10 bytes (70%): " + name).substr(0, 80));
 

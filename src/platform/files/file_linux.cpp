@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/files/files_linux.h"
+#include "platform/files/dos_error_linux.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {

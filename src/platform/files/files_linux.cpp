@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/directory_watch_linux.h"
+#include "platform/files/dos_error_linux.h"
 #include "platform/files/dos_wildcard.h"
 #include "platform/files/file_linux.h"
 #include "platform/system/program_end.h"
@@ -150,22 +151,6 @@ bool NamesOneEntry(std::string_view name) {
 }
 
 }  // namespace
-
-uint8_t DosErrorFromErrno(int errnoValue) {
-  switch (errnoValue) {
-    case ENOENT: return dos_error::kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return dos_error::kPathNotFound;
-    case EMFILE:
-    case ENFILE: return dos_error::kTooManyOpenFiles;
-    case EBADF: return dos_error::kBadHandle;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return dos_error::kWriteError;
-    default: return dos_error::kAccessDenied;
-  }
-}
 
 LinuxFileSystem::LinuxFileSystem(const Environment& environment)
     : ownWatcher_(std::make_unique<InotifyDirectoryWatcher>()), resolver_(environment, ownWatcher_.get()) {}

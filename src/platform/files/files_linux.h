@@ -18,9 +18,6 @@
 
 namespace quillbrook {
 
-// The DOS error number for an errno value of a file operation.
-uint8_t DosErrorFromErrno(int errnoValue);
-
 class LinuxFileSystem : public FileSystem {
  public:
   // Directory indexes follow their directories by inotify where it can be

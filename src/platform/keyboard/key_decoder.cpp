@@ -1,11 +1,11 @@
 #include "platform/keyboard/key_decoder.h"
 
 #include "platform/screen/cp437.h"
+#include "platform/system/ascii.h"
 
 namespace quillbrook {
 namespace {
 
-constexpr uint8_t kEscape = 0x1B;
 constexpr int kNoKeyNumber = 100000;  // larger than the number of any key
 
 // The keys sent as sequences, with their BIOS scan codes plain and with

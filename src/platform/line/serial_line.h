@@ -1,7 +1,7 @@
 #pragma once
 // The caller's line: the operation slots that the door uses on an open port.
 // A port is opened by the serial line layer (serial_line_layer.h); the
-// handle the layer gives back is the door's PortHandle.
+// line the layer gives back is the door's port (door.port).
 #include <array>
 #include <cstddef>
 #include <cstdint>

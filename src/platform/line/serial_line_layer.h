@@ -1,6 +1,6 @@
 #pragma once
 // The serial line layer: the driver in use, the UART port table, and the
-// opening and closing of ports. A port it opens is the door's PortHandle.
+// opening and closing of ports. A port it opens is the door's port (door.port).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -22,7 +22,6 @@ class LinuxSerialLineLayer : public SerialLineLayer {
 
   void SetPortAddress(int portIndex, uint16_t base, uint8_t irq, uint8_t vector) override;
   uint16_t PortBaseAddress(int portIndex) const override;
-  const UartPortTable& Table() const { return table_; }
 
   std::unique_ptr<SerialLine> OpenPort(int portIndex, size_t inputSize,
                                        size_t outputSize) override;

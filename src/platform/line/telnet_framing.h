@@ -35,10 +35,6 @@ class TelnetInput {
  public:
   TelnetStep Feed(uint8_t byte);
 
-  // Options in force, as far as this side has seen them agreed.
-  bool WeWill(uint8_t option) const { return weWill_[option]; }
-  bool PeerWill(uint8_t option) const { return peerWill_[option]; }
-
  private:
   enum class State { kData, kCommand, kOption, kSub, kSubIac };
 
@@ -48,6 +44,7 @@ class TelnetInput {
 
   State state_ = State::kData;
   uint8_t verb_ = 0;  // the DO, DONT, WILL or WONT waiting for its option
+  // Options in force, as far as this side has seen them agreed.
   std::array<bool, 256> weWill_{};
   std::array<bool, 256> peerWill_{};
 };

@@ -1,11 +1,15 @@
 #pragma once
-// Upper-casing as DOS and the BBS files know it: the letters a to z only, no
-// locale; every other byte, those above 127 among them, stays as it is.
+// The ASCII codes the door acts on, and upper-casing as DOS and the BBS
+// files know it: the letters a to z only, no locale; every other byte, those
+// above 127 among them, stays as it is.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace quillbrook {
+
+// ESC: the Esc key's code, and the byte that starts a terminal's sequences.
+constexpr uint8_t kEscape = 0x1B;
 
 constexpr char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

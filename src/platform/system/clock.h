@@ -26,7 +26,7 @@ class Clock {
   virtual LocalTime Now() = 0;             // local date and time
   virtual uint32_t Ticks() = 0;            // monotonic, 18.2 per second
   virtual uint64_t Milliseconds() = 0;     // monotonic, for what is done at most so often
-  // DelayMs; an ending signal cuts it short.
+  // The sleep of DelayMs (event_timer.h); an ending signal cuts it short.
   virtual void SleepMs(uint32_t ms) = 0;
   // The door's one blocking wait: until a descriptor of the set is ready,
   // an ending signal (SIGHUP, SIGTERM, SIGINT) arrives or the set's deadline

@@ -17,7 +17,6 @@ struct TransferProgress {
   std::string file;         // the host path being sent
   uint64_t bytesSent = 0;   // of that file, as the sender reports it
   uint64_t fileSize = 0;
-  uint64_t bytesRelayed = 0;  // everything that went to the line, framing included
   // The sender is done; what is left is the caller's side falling quiet,
   // so there is no transfer left to cancel.
   bool over = false;

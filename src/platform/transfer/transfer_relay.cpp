@@ -60,7 +60,6 @@ TransferStop TransferRelay::Run() {
 TransferProgress TransferRelay::Progress() const {
   const SenderReport& report = report_.Report();
   TransferProgress progress;
-  progress.bytesRelayed = relayed_;
   int number = report.filesStarted;
   if (number > static_cast<int>(files_.size())) number = static_cast<int>(files_.size());
   progress.fileNumber = number;
@@ -88,7 +87,6 @@ bool TransferRelay::ToLine() {
   if (lineAt_ < lineEnd_) {
     size_t sent = line_.SendBytes({toLine_.data() + lineAt_, lineEnd_ - lineAt_});
     lineAt_ += sent;
-    relayed_ += sent;
     moved = moved || sent > 0;
   }
   return moved;

@@ -52,7 +52,6 @@ class TransferRelay {
   size_t lineAt_ = 0, lineEnd_ = 0;
   std::vector<uint8_t> toSender_;
   size_t senderAt_ = 0, senderEnd_ = 0;
-  uint64_t relayed_ = 0;
   bool outputEnded_ = false;
   bool errorEnded_ = false;
   bool reportFull_ = false;  // the last pass read a full piece of the report

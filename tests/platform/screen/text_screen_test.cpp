@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "console/screen_console.h"
+#include "platform/screen/speaker.h"
 
 namespace quillbrook {
 namespace {
 
-TEST(TextScreen, SmallFontRowsAndBackWithAModeSwitch) {
+TEST(TextScreen, SmallFontRowsKeepTheCursorOnTheScreen) {
   SilentSpeaker speaker;
   TextScreen screen(speaker);
   EXPECT_FALSE(screen.SetRows(30));
@@ -20,11 +20,6 @@ TEST(TextScreen, SmallFontRowsAndBackWithAModeSwitch) {
   EXPECT_EQ(screen.CursorRow(), 50);
   screen.MoveTo(1, 51);
   EXPECT_EQ(screen.CursorRow(), 50);
-
-  ScreenConsole console(std::make_unique<HiddenPresenter>(), 43);
-  EXPECT_EQ(console.Screen().Rows(), 43);
-  console.SetVideoMode(3);
-  EXPECT_EQ(console.Screen().Rows(), 25);
 }
 
 TEST(TextScreen, WindowRefusesWhatDoesNotFitAndCountsFromItsCorner) {

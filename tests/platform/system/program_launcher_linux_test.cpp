@@ -13,9 +13,9 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/files/file_test_support.h"
 #include "platform/system/program_launcher_linux.h"
 #include "support/end_signals_installed.h"
+#include "support/scratch_directory.h"
 #include "support/test_text.h"
 
 namespace quillbrook {
@@ -37,7 +37,7 @@ class ProgramLauncherTest : public ::testing::Test {
     return outcome.status;
   }
 
-  file_test::ScratchDirectory scratch;
+  testing::ScratchDirectory scratch;
   static constexpr int kGraceMs = 300;
   LinuxProgramLauncher launcher{-1, kGraceMs};  // no terminal to hand over
 };
