@@ -44,12 +44,18 @@ bool CallerOnStandardIo(const quillbrook::Environment& environment) {
 }
 
 // Standard error hears what the sysop must not miss, unless it is where the
-// local screen (or the caller's line) goes already: there it would be said
-// twice, or in the middle of the drawing.
-int StandardErrorApart() {
-  struct stat out {}, error {};
+// local screen goes already, where it would be said twice or in the middle
+// of the drawing, or the caller's line by any name (standard output or
+// input for stdio, the descriptor, the terminal): the caller never gets it.
+int StandardErrorApart(const quillbrook::Environment& environment) {
+  struct stat error {};
   if (fstat(STDERR_FILENO, &error) != 0) return -1;
-  if (fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == error.st_dev && out.st_ino == error.st_ino) return -1;
+  if (quillbrook::SameFileOrDevice(STDERR_FILENO, STDOUT_FILENO)) return -1;
+  for (int port = 0; port < 8; ++port) {
+    std::optional<quillbrook::LineName> line =
+        quillbrook::ParseLineName(environment.Get(quillbrook::LineVariable(port)));
+    if (line && quillbrook::LineReaches(*line, STDERR_FILENO)) return -1;
+  }
   return STDERR_FILENO;
 }
 
@@ -62,7 +68,8 @@ int main(int argc, char** argv) {
   LinuxFileSystem files(environment);
   LinuxClock clock;
   LocalScreenTarget target = callerOnStandardIo ? LocalScreenTarget::kNone : PickLocalScreenTarget();
-  LinuxNodeMonitor monitor(environment, clock, StandardErrorApart());
+  const int errorFd = StandardErrorApart(environment);
+  LinuxNodeMonitor monitor(environment, clock, errorFd);
   std::unique_ptr<ScreenConsole> console = MakeLocalConsole(target, 1, &monitor);
   // The sysop's keys and status bar need the sysop's terminal, or a node
   // monitor: with the caller on standard I/O the screen is the monitors' alone.
@@ -75,8 +82,9 @@ int main(int argc, char** argv) {
   std::optional<ScreenSysopConsole> sysopConsole;
   if (sysopAtTerminal || callerOnStandardIo) sysopConsole.emplace(console->Screen());
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
-  StandardErrorOutput errors;
+  StandardErrorOutput errors(errorFd);
   Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor, errors});
+  door.callerOnStandardIo = callerOnStandardIo;
   CallMacroActions macroActions;
   door.macroActions = &macroActions;
   LinuxFileTransfer transfer(environment, clock);

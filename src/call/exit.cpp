@@ -63,7 +63,7 @@ void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>&
   door.platform.local.Close();
   door.platform.keyboard.Restore();
   door.platform.monitor.End(exitCode);
-  if (notWrittenBack) door.platform.errors.WriteLine("quillbrook: " + *notWrittenBack);
+  if (notWrittenBack) TellSysop(door, *notWrittenBack);
 }
 
 }  // namespace
@@ -92,6 +92,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   const std::optional<std::string> notWrittenBack = WriteBackRecords(door);
   try {
     if (error) {
+      TellSysop(door, "trapped a run-time error:" + RunErrorLine(*error).substr(1) + "; exit code 0");
       ReportTrappedError(door, *error);
       exitCode = DecideEnding(door, 0);
       PrintNewLine(door);

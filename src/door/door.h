@@ -51,6 +51,10 @@ struct Door {
   Board board;                  // from the system configuration
   ConferenceEntry conference;   // the entry read last
   DropFileRecord dropAsRead;    // the records module's: the drop file as loaded, for the write-back
+  // Why the drop file or the system configuration was not read: the file
+  // and what was wrong with it, for standard error. Empty once it was read.
+  std::string dropFileMissing;
+  std::string configMissing;
   OutputSwitches output;
   uint8_t recordOpenMode = open_mode::kReadWrite;  // set by SetShareMode
   std::unique_ptr<SerialLine> port;                // PortHandle; empty in a local call
@@ -66,6 +70,9 @@ struct Door {
   monitor_wire::Activity activity = monitor_wire::Activity::kReport;
   uint32_t activitySince = 0;
   std::string bbsHome;  // the home's host path, as monitors name the door
+  // Standard input and output are the caller's line (a BBS that hands the
+  // caller over on standard I/O): a local call there has no keyboard.
+  bool callerOnStandardIo = false;
   // What "@RUNDOOR:" and "@PROMPTFILE:" do; without them the two are taken
   // out of the line and do nothing.
   MacroActions* macroActions = nullptr;
