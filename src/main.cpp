@@ -22,6 +22,7 @@
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment_linux.h"
 #include "platform/system/error_output_linux.h"
+#include "platform/system/program_options.h"
 #include "platform/system/program_launcher_linux.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "report/report_run.h"
@@ -29,6 +30,27 @@
 #include "sysop/screen_sysop_console.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: quillbrook [-N<digit>] [-A] [-C] [-D] [-L] [-I] [-T] [-Q] [-?]\n"
+    "A BBS door: shows the caller the uploads of today and yesterday, conference\n"
+    "by conference. The BBS starts it for one caller on one node, in the door's\n"
+    "directory (QUILLBY.INI, quillby.ans, quillby.asc), with PCEXPRESS naming the\n"
+    "BBS home (PCEDOOR.DA<node>, EXPRESS.CF<node>, CONFER.CFG, bramblix.dat).\n"
+    "  -N<digit>  node number, 0 to 9 (-N1)\n"
+    "  -A  no ANSI colour          -C  no carrier checking\n"
+    "  -D  no batched screen writes  -L  local mode: no line is used\n"
+    "  -I  internal ANSI emulation (always on)\n"
+    "  -T  no time limit           -Q  no bells\n"
+    "  -?  the switch list of the door kit\n"
+    "  --help  this text           --version  the version\n"
+    "Switches may start with / too; other letters are passed over.\n"
+    "Environment: PCEXPRESS, QUILLBROOK_DRIVE_<X>, QUILLBROOK_COM<n> (a device,\n"
+    "stdio, fd:N or telnet:N, optionally ,utf8), QUILLBROOK_LOG (a file, or\n"
+    "syslog), QUILLBROOK_MONITOR_DIR, QUILLBROOK_SZ.\n"
+    "Exit codes: 0 normal end, 1 bad argument, 2 bad -N, 99 carrier lost,\n"
+    "202 or 134 the line cannot be opened. A fault's cause goes to standard\n"
+    "error. See quillbrook(1).\n";
 
 // A BBS that hands the caller over on standard I/O ("stdio", or a line that
 // names the very descriptor or terminal standard I/O is): standard output is
@@ -63,6 +85,10 @@ int StandardErrorApart(const quillbrook::Environment& environment) {
 
 int main(int argc, char** argv) {
   using namespace quillbrook;
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::optional<ProgramOption> option = FindProgramOption(arguments)) {
+    return AnswerProgramOption(*option, "quillbrook", kUsage);
+  }
   ProcessEnvironment environment;
   bool callerOnStandardIo = CallerOnStandardIo(environment);
   LinuxFileSystem files(environment);
@@ -90,7 +116,6 @@ int main(int argc, char** argv) {
   LinuxFileTransfer transfer(environment, clock);
   DoorForSysop doorForSysop(door, transfer);
   if (sysopConsole) sysopConsole->Attach(doorForSysop);
-  std::vector<std::string> arguments(argv + 1, argv + argc);
   // A scan of a huge directory ends on a signal or a hang-up like any long
   // phase, but only while the call runs: once it is over, the exit's own
   // look-ups (the drop file found by a scan) must not end it a second time.
