@@ -19,6 +19,7 @@
 #include "platform/line/standard_io.h"
 #include "platform/monitor/monitor_keyboard.h"
 #include "platform/monitor/node_monitor_linux.h"
+#include "platform/system/call_log_linux.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment_linux.h"
 #include "platform/system/error_output_linux.h"
@@ -109,7 +110,9 @@ int main(int argc, char** argv) {
   if (sysopAtTerminal || callerOnStandardIo) sysopConsole.emplace(console->Screen());
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
   StandardErrorOutput errors(errorFd);
-  Door door(Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor, errors});
+  std::unique_ptr<CallLog> callLog = MakeCallLog(environment.Get("QUILLBROOK_LOG"));
+  Door door(
+      Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor, errors, *callLog});
   door.callerOnStandardIo = callerOnStandardIo;
   CallMacroActions macroActions;
   door.macroActions = &macroActions;

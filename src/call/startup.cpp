@@ -4,6 +4,8 @@
 #include "call/serial_setup.h"
 #include "door/bbs_records.h"
 #include "door/door.h"
+#include "door/call_log_lines.h"
+#include "door/ending.h"
 #include "door/local_message.h"
 #include "output/colour_codes.h"
 #include "platform/system/ascii.h"
@@ -89,6 +91,7 @@ void RemoteCallTurnsLocal(Door& door) {
     return;
   }
   TellSysop(door, line + " while standard I/O is the caller's line; the door ends at once");
+  DecideReason(door, "a remote call without the system configuration, on standard I/O");
   throw ProgramEnd(0);
 }
 
@@ -118,12 +121,14 @@ void DoorInit(Door& door, const std::vector<std::string>& arguments) {
   ReadCommandLine(door, arguments);
   if (door.flags.monoScreen) door.statusBarColours = {0, 0, 15};
   DoorFlags& flags = door.flags;
+  const bool turnsLocal = !(flags.dropFileRead && flags.configRead) && flags.dropFileRead && !flags.localMode;
   if (flags.dropFileRead && flags.configRead) {
     flags.carrierWatch = !flags.noCarrierSwitch;
   } else {
-    if (flags.dropFileRead && !flags.localMode) RemoteCallTurnsLocal(door);
     flags.localMode = true;
   }
+  LogCallStart(door);
+  if (turnsLocal) RemoteCallTurnsLocal(door);
   if (flags.localMode) {
     flags.carrierWatch = false;
   } else {

@@ -19,6 +19,7 @@
 #include "platform/line/serial_line_layer.h"
 #include "platform/monitor/node_monitor.h"
 #include "platform/screen/local_console.h"
+#include "platform/system/call_log.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/system/error_output.h"
@@ -39,6 +40,7 @@ struct Platform {
   SysopConsole& sysop;
   NodeMonitor& monitor = NoMonitor();
   ErrorOutput& errors = NoErrors();
+  CallLog& callLog = NoLog();
 };
 
 struct Door {
@@ -62,6 +64,11 @@ struct Door {
   LocalKey localKey;                               // the last wait's key, when not KeyFromRemote
   bool timeWarningShown = false;                   // once per run
   std::optional<int> decidedExitCode;              // the first ending decided
+  std::string endReason;                           // why the call ended, for the call log
+  std::optional<int16_t> minutesWrittenBack;       // the minutes the write-back put in the drop file
+  // The call log's start line went out at this tick: the end line follows.
+  std::optional<uint32_t> callLoggedAt;
+  bool callLogFailed = false;  // told once on standard error
   char cursorShape = 'U';                          // last visible shape set
   StatusBarColours statusBarColours;
   uint8_t savedTextAttribute = 0x07;  // the local screen as the door found it

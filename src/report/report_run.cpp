@@ -4,6 +4,7 @@
 #include "door/door.h"
 #include "door/file_problem.h"
 #include "door/local_cursor.h"
+#include "door/ending.h"
 #include "door/local_message.h"
 #include "door/share_mode.h"
 #include "output/formatting.h"
@@ -32,6 +33,7 @@ namespace {
 void CheckInputs(Door& door) {
   if (!door.flags.dropFileRead) {
     TellSysop(door, "no drop file: " + door.dropFileMissing);
+    DecideReason(door, "no drop file");
     EndWithBanner(door, false, TextWithValues("  |07Error: No dropfile found!"));
   }
   FileSystem& files = door.platform.files;
@@ -39,12 +41,14 @@ void CheckInputs(Door& door) {
   if (!files.FileExists("QUILLBY.INI")) {
     TellSysop(door, "no settings file: " + NameAndHostPath(files, "QUILLBY.INI") + ": " +
                         WhyNotFound(files, environment, "QUILLBY.INI") + " in the door's directory");
+    DecideReason(door, "no settings file");
     EndWithBanner(door, true, TextWithValues("|07  QUILLBY.INI not found!|07"));
   }
   const std::string logName = door.flags.homeDirectory + kUploadLogName;
   if (!files.FileExists(logName)) {
     TellSysop(door, "no upload log: " + NameAndHostPath(files, logName) + ": " +
                         WhyNotFound(files, environment, logName));
+    DecideReason(door, "no upload log");
     EndWithBanner(door, true, TextWithValues("|07  ")
                                   .AddValue(UpperText(door.flags.homeDirectory))
                                   .Add(UpperText(kUploadLogName) + " not found!|07"));
@@ -78,6 +82,7 @@ void RunReport(Door& door, const std::vector<std::string>& arguments) {
   PrintLine(door, "@X07" + report.settings.introText);
   if (TallyUploadLog(door, report) == TallyResult::Counted) ShowReport(door, report);
   RestoreLocalCursor(door);
+  DecideReason(door, "report shown");
   throw ProgramEnd(0);
 }
 
