@@ -110,6 +110,8 @@ std::vector<std::string> ComputerTypeNames(const SystemConfigRecord& config) {
   }
 }
 
+}  // namespace
+
 // A drop file missing for this node may be there for another: the BBS or
 // the door's -N names the wrong node, or PCEXPRESS the wrong home.
 std::string WhereTheNodesAre(Door& door) {
@@ -127,8 +129,6 @@ std::string WhereTheNodesAre(Door& door) {
   if (door.flags.homeDirectory.empty()) text += "; PCEXPRESS is unset, so the BBS files are looked for in the door's directory";
   return text;
 }
-
-}  // namespace
 
 std::string DropFileName(const Door& door) { return PerNodeName(door, "PCEDOOR.DA"); }
 std::string SystemConfigName(const Door& door) { return PerNodeName(door, "EXPRESS.CF"); }
