@@ -2,9 +2,9 @@
 
 #include "call/startup.h"
 #include "door/door.h"
+#include "door/ending.h"
 #include "door/file_problem.h"
 #include "door/local_cursor.h"
-#include "door/ending.h"
 #include "door/local_message.h"
 #include "door/share_mode.h"
 #include "output/formatting.h"
@@ -80,7 +80,11 @@ void RunReport(Door& door, const std::vector<std::string>& arguments) {
   Greet(door);
   report.settings = ReadReportSettings(door);
   PrintLine(door, "@X07" + report.settings.introText);
-  if (TallyUploadLog(door, report) == TallyResult::Counted) ShowReport(door, report);
+  if (TallyUploadLog(door, report) == TallyResult::Counted) {
+    ShowReport(door, report);
+  } else {
+    DecideReason(door, "the upload log cannot be opened");
+  }
   RestoreLocalCursor(door);
   DecideReason(door, "report shown");
   throw ProgramEnd(0);

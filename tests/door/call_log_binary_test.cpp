@@ -18,7 +18,9 @@
 #include <sstream>
 
 #include "bbs_home/bbs_home.h"
+#include "support/caller_end.h"
 #include "support/door_process.h"
+#include "support/pty_pair.h"
 #include "support/report_home.h"
 #include "support/std_regex.h"
 
@@ -82,6 +84,29 @@ TEST_F(CallLogBinaryTest, TenNodesEndingAtOnceAppendWholeLines) {
     EXPECT_EQ(starts[n], 1) << n;
     EXPECT_EQ(ends[n], 1) << n;
   }
+}
+
+// A remote call whose caller hangs up at the closing pause: the end line
+// has the ending's exit code and reason, and the minutes written back.
+TEST_F(CallLogBinaryTest, TheEndLineTellsTheEndingOfARemoteCall) {
+  environment["QUILLBROOK_LOG"] = LogPath();
+  home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
+  testing::PtyPair pty = testing::OpenPtyPair();
+  drop.SetByte(drop_field::kLocalCall, 0);
+  drop.SetByte(drop_field::kComPort, 2);
+  WriteDropFile();
+  environment["QUILLBROOK_COM2"] = pty.slaveName;
+  testing::DoorProcess door(Start());
+  testing::CallerEnd caller(pty.master);
+  ASSERT_TRUE(caller.ReadUntil("Press a key...")) << caller.received << door.output;
+  caller.Close();
+  EXPECT_EQ(door.Wait(), 99);
+  const std::vector<std::string> lines = LinesOf(ReadAll(LogPath()));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(" node 1 start: caller SAMPLE CALLER, line COM2 " + pty.slaveName), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find(" node 1 end: exit code 99, carrier lost, 4"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find(" minutes written back, length 0:00:"), std::string::npos) << lines[1];
 }
 
 // The log's directory is not there: the call runs as without a log, and
