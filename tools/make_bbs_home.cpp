@@ -9,6 +9,7 @@
 
 #include "bbs_home/bbs_home.h"
 #include "bbs_home/sample_call.h"
+#include "platform/system/program_options.h"
 
 #ifndef QUILLBROOK_SAMPLES_DIR
 #define QUILLBROOK_SAMPLES_DIR "samples"
@@ -40,6 +41,10 @@ bool HoldsFiles(const std::string& directory) {
 
 int main(int argc, char** argv) {
   using namespace quillbrook::bbs_home;
+  if (quillbrook::FindProgramOption(std::vector<std::string>(argv + 1, argv + argc)) ==
+      quillbrook::ProgramOption::kVersion) {
+    return quillbrook::AnswerProgramOption(quillbrook::ProgramOption::kVersion, "make_bbs_home", "");
+  }
   std::string error;
   std::optional<HomeCommand> command = ParseHomeCommand(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!command) {

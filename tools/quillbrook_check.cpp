@@ -16,6 +16,7 @@
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment_linux.h"
+#include "platform/system/program_options.h"
 #include "platform/system/program_launcher_linux.h"
 
 namespace {
@@ -28,7 +29,8 @@ constexpr const char* kHelp =
     "upload directories of CONFER.CFG, the settings file's colour codes and the\n"
     "caller's line the drop file selects, and marks each fault with FAULT.\n"
     "Exit code: 0 a run would work, 1 a fault was found, 2 a bad argument.\n"
-    "The door's other switches are accepted and passed over.\n";
+    "The door's other switches are accepted and passed over.\n"
+    "--help (or -?): this text; --version: the version.\n";
 
 // The node of a -N switch, as the door reads it; -1 for a bad one.
 int NodeFrom(const std::vector<std::string>& arguments, bool& help) {
@@ -50,6 +52,9 @@ int NodeFrom(const std::vector<std::string>& arguments, bool& help) {
 
 int main(int argc, char** argv) {
   using namespace quillbrook;
+  if (FindProgramOption(std::vector<std::string>(argv + 1, argv + argc)) == ProgramOption::kVersion) {
+    return AnswerProgramOption(ProgramOption::kVersion, "quillbrook-check", "");
+  }
   bool help = false;
   int node = NodeFrom(std::vector<std::string>(argv + 1, argv + argc), help);
   if (help) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "door/bbs_records.h"
+#include "door/call_log_lines.h"
 #include "door/door.h"
 #include "door/ending.h"
 #include "door/local_cursor.h"
@@ -63,7 +64,8 @@ void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>&
   door.platform.local.Close();
   door.platform.keyboard.Restore();
   door.platform.monitor.End(exitCode);
-  if (notWrittenBack) door.platform.errors.WriteLine("quillbrook: " + *notWrittenBack);
+  if (notWrittenBack) TellSysop(door, *notWrittenBack);
+  LogCallEnd(door, exitCode);
 }
 
 }  // namespace
@@ -95,6 +97,8 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   const std::optional<std::string> notWrittenBack = WriteBackRecords(door);
   try {
     if (error) {
+      TellSysop(door, "trapped a run-time error:" + RunErrorLine(*error).substr(1) + "; exit code 0");
+      DecideReason(door, "run-time error " + std::to_string(error->number) + " trapped");
       ReportTrappedError(door, *error);
       exitCode = DecideEnding(door, 0);
       PrintNewLine(door);

@@ -4,6 +4,8 @@
 
 #include "door/door.h"
 #include "door/ending.h"
+#include "door/local_message.h"
+#include "platform/line/line_name.h"
 #include "platform/line/uart_fifo.h"
 #include "platform/line/uart_port_table.h"
 
@@ -16,6 +18,15 @@ constexpr size_t kOutputBufferSize = 5000;
 constexpr uint16_t kFlowStopLevel = 4000;
 constexpr uint16_t kFlowStartLevel = 500;
 constexpr uint8_t kPortDriverFossil = 3;
+
+std::string PortName(const Door& door, bool fossil) {
+  return "ComPort " + std::to_string(door.caller.line.comPort) + (fossil ? " (FOSSIL driver)" : " (UART driver)");
+}
+
+std::string LineValue(Door& door) {
+  const std::string variable = LineVariable(door.caller.line.comPort - 1);
+  return variable + "=" + door.platform.environment.Get(variable);
+}
 
 }  // namespace
 
@@ -44,10 +55,21 @@ void SetUpSerialPort(Door& door) {
   uint16_t status = lines.PortStatus();
   if (status != 0 || !door.port) {
     door.port.reset();
-    FatalExit(door, static_cast<uint8_t>(status & 0xFF), "Failed to open port...");
+    const uint8_t exitCode = static_cast<uint8_t>(status & 0xFF);
+    std::string why = lines.OpenFailure();
+    TellSysop(door, "cannot open the caller's line, " + PortName(door, fossil) + ": " +
+                        (why.empty() ? "status " + std::to_string(status) : why) + "; exit code " +
+                        std::to_string(exitCode));
+    DecideReason(door, "the caller's line cannot be opened");
+    FatalExit(door, exitCode, "Failed to open port...");
   }
   SerialLine& port = *door.port;
-  if (door.flags.carrierWatch && !port.CarrierPresent()) FatalExit(door, 99, "No carrier...");
+  if (door.flags.carrierWatch && !port.CarrierPresent()) {
+    TellSysop(door, "no carrier on the caller's line at start, " + PortName(door, fossil) + ", " + LineValue(door) +
+                        ": the caller is gone (-C starts without this check); exit code 99");
+    DecideReason(door, "no carrier at start");
+    FatalExit(door, 99, "No carrier...");
+  }
   if (fossil) port.SetPortOptions(port_option::kFossilAlmostEmptyIsEmpty | port_option::kFossilOption2000);
   port.SetDtr(true);
   port.SetRts(true);

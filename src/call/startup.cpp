@@ -3,7 +3,9 @@
 #include "call/node_watch.h"
 #include "call/serial_setup.h"
 #include "door/bbs_records.h"
+#include "door/call_log_lines.h"
 #include "door/door.h"
+#include "door/ending.h"
 #include "door/local_message.h"
 #include "output/colour_codes.h"
 #include "platform/system/ascii.h"
@@ -16,6 +18,19 @@ namespace {
 constexpr size_t kArgumentLimit = 255;
 constexpr uint8_t kMonochromeVideoMode = 7;
 constexpr size_t kHomeDirectoryLimit = 79;
+
+// The start-up failure for a bad argument, its cause told on standard
+// error first.
+[[noreturn]] void BadArgument(Door& door, uint8_t errorNumber, std::string_view argument) {
+  const std::string quoted = "\"" + std::string(argument) + "\"";
+  if (errorNumber == 2) {
+    TellSysop(door, "invalid node switch " + quoted + ": -N takes one digit, 0 to 9, as in -N1; exit code 2");
+  } else {
+    TellSysop(door, "unknown or incorrect argument " + quoted +
+                        ": each argument is a switch, - or / and a letter (quillbrook --help); exit code 1");
+  }
+  StartupFailure(door, errorNumber, "");
+}
 
 // The switch letter of an argument, or 0 when the argument is malformed.
 char SwitchLetter(std::string_view argument) {
@@ -30,7 +45,7 @@ void FirstPassSwitch(Door& door, char letter, std::string_view argument) {
     case 'D': door.flags.directScreen = false; break;
     case 'Q': door.flags.quietLocal = true; break;
     case 'N':
-      if (argument.size() > 3) StartupFailure(door, 2, "");
+      if (argument.size() > 3) BadArgument(door, 2, argument);
       door.flags.nodeNumber =
           argument.size() == 3 && argument[2] >= '0' && argument[2] <= '9' ? argument[2] - '0' : 0;
       break;
@@ -53,7 +68,7 @@ void EachSwitch(Door& door, const std::vector<std::string>& arguments, Act act) 
   for (const std::string& full : arguments) {
     std::string_view argument = std::string_view(full).substr(0, kArgumentLimit);
     char letter = SwitchLetter(argument);
-    if (letter == 0) StartupFailure(door, 1, "");
+    if (letter == 0) BadArgument(door, 1, argument);
     act(letter, argument);
   }
 }
@@ -63,6 +78,21 @@ void EachSwitch(Door& door, const std::vector<std::string>& arguments, Act act) 
 BoardColours DefaultColours() {
   auto colour = [](uint8_t number) { return AnsiForeground(number) + "m"; };
   return {{colour(7), colour(9), colour(15), colour(1)}, colour(14), colour(11)};
+}
+
+// The drop file asks for the caller's line, but without the system
+// configuration the call runs local. Where standard I/O is the caller's
+// line, a local call would wait for keys nobody can give: the door ends.
+void RemoteCallTurnsLocal(Door& door) {
+  std::string line = "the drop file says a remote call, but the system configuration " + door.configMissing +
+                     ", so the call runs local";
+  if (!door.callerOnStandardIo) {
+    TellSysop(door, line);
+    return;
+  }
+  TellSysop(door, line + " while standard I/O is the caller's line; the door ends at once");
+  DecideReason(door, "a remote call without the system configuration, on standard I/O");
+  throw ProgramEnd(0);
 }
 
 }  // namespace
@@ -91,11 +121,14 @@ void DoorInit(Door& door, const std::vector<std::string>& arguments) {
   ReadCommandLine(door, arguments);
   if (door.flags.monoScreen) door.statusBarColours = {0, 0, 15};
   DoorFlags& flags = door.flags;
+  const bool turnsLocal = !(flags.dropFileRead && flags.configRead) && flags.dropFileRead && !flags.localMode;
   if (flags.dropFileRead && flags.configRead) {
     flags.carrierWatch = !flags.noCarrierSwitch;
   } else {
     flags.localMode = true;
   }
+  LogCallStart(door);
+  if (turnsLocal) RemoteCallTurnsLocal(door);
   if (flags.localMode) {
     flags.carrierWatch = false;
   } else {

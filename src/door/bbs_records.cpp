@@ -1,6 +1,7 @@
 #include "door/bbs_records.h"
 
 #include "door/door.h"
+#include "door/file_problem.h"
 #include "door/share_mode.h"
 
 namespace quillbrook {
@@ -12,19 +13,24 @@ std::string PerNodeName(const Door& door, const char* stem) {
 }
 
 // The whole record or nothing: a file shorter than a record is not read.
+// Gives why the record was not read, for the sysop; empty when it was.
 template <typename Record>
-bool LoadRecord(Door& door, const std::string& name, Record& record) {
+std::string LoadRecord(Door& door, const std::string& name, Record& record) {
   FileSystem& files = door.platform.files;
-  if (!files.FileExists(name)) return false;
+  const std::string place = NameAndHostPath(files, name);
+  if (!files.FileExists(name)) return place + ": " + WhyNotFound(files, door.platform.environment, name);
   SetShareMode(door, true, false);
-  auto file = OpenWithAttempts(files, name, door.recordOpenMode, kRecordFileAttempts);
-  if (!file) return false;
+  OpenResult opened = OpenTrying(files, name, door.recordOpenMode, kRecordFileAttempts);
+  if (!opened.file) return place + ": " + WhyNotOpened(opened);
   Record loaded;
-  size_t done = ReadUpTo(*file, loaded.bytes.data(), Record::kSize).bytes;
-  file->Close();
-  if (done < Record::kSize) return false;
+  size_t done = ReadUpTo(*opened.file, loaded.bytes.data(), Record::kSize).bytes;
+  opened.file->Close();
+  if (done < Record::kSize) {
+    return place + ": " + std::to_string(done) + " bytes, shorter than one record of " +
+           std::to_string(Record::kSize) + " bytes";
+  }
   record = loaded;
-  return true;
+  return "";
 }
 
 void ReadCallerTexts(const DropFileRecord& drop, Caller& c) {
@@ -106,6 +112,24 @@ std::vector<std::string> ComputerTypeNames(const SystemConfigRecord& config) {
 
 }  // namespace
 
+// A drop file missing for this node may be there for another: the BBS or
+// the door's -N names the wrong node, or PCEXPRESS the wrong home.
+std::string WhereTheNodesAre(Door& door) {
+  FileSystem& files = door.platform.files;
+  if (files.FileExists(DropFileName(door)) || files.DirectoryExists(DropFileName(door))) return "";
+  std::string others;
+  for (int node = 0; node <= 9; ++node) {
+    if (node == door.flags.nodeNumber) continue;
+    std::string name = door.flags.homeDirectory + "PCEDOOR.DA" + static_cast<char>('0' + node);
+    if (files.FileExists(name)) others += (others.empty() ? "" : ", ") + name.substr(door.flags.homeDirectory.size());
+  }
+  std::string text = "; this is node " + std::to_string(door.flags.nodeNumber) +
+                     (others.empty() ? std::string(", and no node has a drop file there")
+                                     : "; drop files there: " + others);
+  if (door.flags.homeDirectory.empty()) text += "; PCEXPRESS is unset, so the BBS files are looked for in the door's directory";
+  return text;
+}
+
 std::string DropFileName(const Door& door) { return PerNodeName(door, "PCEDOOR.DA"); }
 std::string SystemConfigName(const Door& door) { return PerNodeName(door, "EXPRESS.CF"); }
 
@@ -149,7 +173,11 @@ void ReadConferenceEntry(const ConferenceRecord& record, ConferenceEntry& entry)
 }
 
 void LoadDropFile(Door& door) {
-  if (!LoadRecord(door, DropFileName(door), door.dropAsRead)) return;
+  door.dropFileMissing = LoadRecord(door, DropFileName(door), door.dropAsRead);
+  if (!door.dropFileMissing.empty()) {
+    door.dropFileMissing += WhereTheNodesAre(door);
+    return;
+  }
   door.caller = CallerFromRecord(door.dropAsRead);
   DoorFlags& flags = door.flags;
   flags.ansiOn = door.caller.ansi;
@@ -166,7 +194,8 @@ void LoadDropFile(Door& door) {
 // since the computer type names' table runs over them.
 void LoadSystemConfig(Door& door, const BoardColours& unconfigured) {
   SystemConfigRecord config;
-  if (LoadRecord(door, SystemConfigName(door), config)) {
+  door.configMissing = LoadRecord(door, SystemConfigName(door), config);
+  if (door.configMissing.empty()) {
     door.flags.configRead = true;
   } else {
     PutColours(config, unconfigured);

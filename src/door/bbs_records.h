@@ -15,6 +15,9 @@ namespace quillbrook {
 
 struct Door;
 
+// For a drop file missing for this node: "; this is node 2; drop files
+// there: PCEDOOR.DA1", or that no node has one. Empty when it is there.
+std::string WhereTheNodesAre(Door& door);
 std::string DropFileName(const Door& door);
 std::string SystemConfigName(const Door& door);
 

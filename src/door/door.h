@@ -19,6 +19,7 @@
 #include "platform/line/serial_line_layer.h"
 #include "platform/monitor/node_monitor.h"
 #include "platform/screen/local_console.h"
+#include "platform/system/call_log.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/system/error_output.h"
@@ -39,6 +40,7 @@ struct Platform {
   SysopConsole& sysop;
   NodeMonitor& monitor = NoMonitor();
   ErrorOutput& errors = NoErrors();
+  CallLog& callLog = NoLog();
 };
 
 struct Door {
@@ -51,6 +53,10 @@ struct Door {
   Board board;                  // from the system configuration
   ConferenceEntry conference;   // the entry read last
   DropFileRecord dropAsRead;    // the records module's: the drop file as loaded, for the write-back
+  // Why the drop file or the system configuration was not read: the file
+  // and what was wrong with it, for standard error. Empty once it was read.
+  std::string dropFileMissing;
+  std::string configMissing;
   OutputSwitches output;
   uint8_t recordOpenMode = open_mode::kReadWrite;  // set by SetShareMode
   std::unique_ptr<SerialLine> port;                // the caller's line; empty in a local call
@@ -59,6 +65,11 @@ struct Door {
   bool timeWarningShown = false;                   // once per run
   uint64_t carrierAskedAtMs = ~uint64_t{0};        // Clock::Milliseconds of the last question
   std::optional<int> decidedExitCode;              // the first ending decided
+  std::string endReason;                           // why the call ended, for the call log
+  std::optional<int16_t> minutesWrittenBack;       // the minutes the write-back put in the drop file
+  // The call log's start line went out at this tick: the end line follows.
+  std::optional<uint32_t> callLoggedAt;
+  bool callLogFailed = false;  // told once on standard error
   char cursorShape = 'U';                          // last visible shape set
   StatusBarColours statusBarColours;
   uint8_t savedTextAttribute = 0x07;  // the local screen as the door found it
@@ -67,6 +78,9 @@ struct Door {
   monitor_wire::Activity activity = monitor_wire::Activity::kReport;
   uint32_t activitySince = 0;
   std::string bbsHome;  // the home's host path, as monitors name the door
+  // Standard input and output are the caller's line (a BBS that hands the
+  // caller over on standard I/O): a local call there has no keyboard.
+  bool callerOnStandardIo = false;
   // What "@RUNDOOR:" and "@PROMPTFILE:" do; without them the two are taken
   // out of the line and do nothing.
   MacroActions* macroActions = nullptr;

@@ -145,6 +145,7 @@ std::optional<std::string> WriteBackRecords(Door& door) {
   std::optional<std::string> failed = WriteFieldsInto(*opened.file, door, ofTheDoor, fields);
   if (!opened.file->Close() && !failed) failed = DosErrorReason(opened.file->LastError());
   if (failed) return NotWrittenBack(door, name, *failed, ofTheDoor, fields);
+  if (door.flags.timeLimitOn) door.minutesWrittenBack = ofTheDoor.Integer(drop_field::kMinutesLeft);
   return std::nullopt;
 }
 

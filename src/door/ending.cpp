@@ -18,8 +18,23 @@ int DecideEnding(Door& door, int exitCode) {
   return *door.decidedExitCode;
 }
 
+void DecideReason(Door& door, std::string_view reason) {
+  if (door.endReason.empty()) door.endReason = reason;
+}
+
+std::string_view ReasonOf(CallEnding ending) {
+  switch (ending) {
+    case CallEnding::kLostCarrier: return "carrier lost";
+    case CallEnding::kTimeLimit: return "time limit expired";
+    case CallEnding::kInactivity: return "inactivity time-out";
+    case CallEnding::kHangUp: return "hung up (a signal or the sysop)";
+  }
+  return "ended";
+}
+
 void EndCall(Door& door, CallEnding ending) {
   DecideEnding(door, ExitCodeOf(ending));
+  DecideReason(door, ReasonOf(ending));
   throw CallEnd(ending, door);
 }
 

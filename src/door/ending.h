@@ -45,6 +45,11 @@ struct CallEnd : std::exception {
 // exit code that stands.
 int DecideEnding(Door& door, int exitCode);
 
+// Why the call ended, in words for the call log, unless a reason was
+// decided before.
+void DecideReason(Door& door, std::string_view reason);
+std::string_view ReasonOf(CallEnding ending);
+
 // Decides on the ending's exit code and ends the call for it.
 [[noreturn]] void EndCall(Door& door, CallEnding ending);
 

@@ -18,11 +18,13 @@ void SetShareMode(Door& door, bool othersMayRead, bool othersMayWrite) {
 
 std::unique_ptr<File> OpenWithAttempts(FileSystem& files, std::string_view dosName,
                                        uint8_t openMode, int attempts) {
-  for (int attempt = 0; attempt < attempts; ++attempt) {
-    OpenResult result = files.Open(dosName, openMode);
-    if (result.file) return std::move(result.file);
-  }
-  return nullptr;
+  return OpenTrying(files, dosName, openMode, attempts).file;
+}
+
+OpenResult OpenTrying(FileSystem& files, std::string_view dosName, uint8_t openMode, int attempts) {
+  OpenResult result;
+  for (int attempt = 0; attempt < attempts && !result.file; ++attempt) result = files.Open(dosName, openMode);
+  return result;
 }
 
 ReadUpToResult ReadUpTo(File& file, uint8_t* buffer, size_t count) {

@@ -21,6 +21,8 @@ constexpr int kUploadLogAttempts = 501;
 
 std::unique_ptr<File> OpenWithAttempts(FileSystem& files, std::string_view dosName,
                                        uint8_t openMode, int attempts);
+// The same, with the last attempt's result: why the open failed, if it did.
+OpenResult OpenTrying(FileSystem& files, std::string_view dosName, uint8_t openMode, int attempts);
 
 // Reads until `count` bytes are in, the file ends or a read fails.
 struct ReadUpToResult {

@@ -9,6 +9,7 @@
 #include "monitor/node_list.h"
 #include "platform/monitor/monitor_directory.h"
 #include "platform/system/environment_linux.h"
+#include "platform/system/program_options.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ int Usage(bool asked) {
   std::fputs("usage: quillbrook-monitor [NODE]\n"
              "  without NODE: list the nodes that run now, each with its board and BBS home\n"
              "  NODE 0-9: show that node's local screen here and type on its keyboard;\n"
-             "  Ctrl-] detaches and leaves the door running\n",
+             "  Ctrl-] detaches and leaves the door running\n"
+             "  --help, -h: this text; --version: the version\n",
              asked ? stdout : stderr);
   return asked ? 0 : 1;
 }
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const std::string node = argc == 2 ? argv[1] : "";
   if (argc == 2 && (node == "--help" || node == "-h")) return Usage(true);
+  if (argc == 2 && node == "--version") return AnswerProgramOption(ProgramOption::kVersion, "quillbrook-monitor", "");
   if (argc > 2) return Usage(false);
   if (argc == 2 && (node.size() != 1 || node[0] < '0' || node[0] > '9')) return Usage(false);
   ProcessEnvironment environment;

@@ -2,7 +2,10 @@
 
 #include "call/startup.h"
 #include "door/door.h"
+#include "door/ending.h"
+#include "door/file_problem.h"
 #include "door/local_cursor.h"
+#include "door/local_message.h"
 #include "door/share_mode.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
@@ -25,15 +28,27 @@ namespace {
   throw ProgramEnd(0);
 }
 
+// Each screen's cause goes to standard error first, where a BBS that hides
+// the local screen (a caller on standard I/O) or logs it keeps it.
 void CheckInputs(Door& door) {
   if (!door.flags.dropFileRead) {
+    TellSysop(door, "no drop file: " + door.dropFileMissing);
+    DecideReason(door, "no drop file");
     EndWithBanner(door, false, TextWithValues("  |07Error: No dropfile found!"));
   }
   FileSystem& files = door.platform.files;
+  const Environment& environment = door.platform.environment;
   if (!files.FileExists("QUILLBY.INI")) {
+    TellSysop(door, "no settings file: " + NameAndHostPath(files, "QUILLBY.INI") + ": " +
+                        WhyNotFound(files, environment, "QUILLBY.INI") + " in the door's directory");
+    DecideReason(door, "no settings file");
     EndWithBanner(door, true, TextWithValues("|07  QUILLBY.INI not found!|07"));
   }
-  if (!files.FileExists(door.flags.homeDirectory + kUploadLogName)) {
+  const std::string logName = door.flags.homeDirectory + kUploadLogName;
+  if (!files.FileExists(logName)) {
+    TellSysop(door, "no upload log: " + NameAndHostPath(files, logName) + ": " +
+                        WhyNotFound(files, environment, logName));
+    DecideReason(door, "no upload log");
     EndWithBanner(door, true, TextWithValues("|07  ")
                                   .AddValue(UpperText(door.flags.homeDirectory))
                                   .Add(UpperText(kUploadLogName) + " not found!|07"));
@@ -65,8 +80,13 @@ void RunReport(Door& door, const std::vector<std::string>& arguments) {
   Greet(door);
   report.settings = ReadReportSettings(door);
   PrintLine(door, "@X07" + report.settings.introText);
-  if (TallyUploadLog(door, report) == TallyResult::Counted) ShowReport(door, report);
+  if (TallyUploadLog(door, report) == TallyResult::Counted) {
+    ShowReport(door, report);
+  } else {
+    DecideReason(door, "the upload log cannot be opened");
+  }
   RestoreLocalCursor(door);
+  DecideReason(door, "report shown");
   throw ProgramEnd(0);
 }
 

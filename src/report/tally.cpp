@@ -9,6 +9,8 @@
 
 #include "door/conference.h"
 #include "door/door.h"
+#include "door/file_problem.h"
+#include "door/local_message.h"
 #include "door/long_phase.h"
 #include "door/share_mode.h"
 #include "platform/system/program_end.h"
@@ -77,9 +79,14 @@ void CountRecord(Door& door, Report& report, const UploadLogRecord& record) {
 }  // namespace
 
 TallyResult TallyUploadLog(Door& door, Report& report) {
-  auto log = OpenWithAttempts(door.platform.files, door.flags.homeDirectory + kUploadLogName,
-                              door.recordOpenMode, kUploadLogAttempts);
-  if (!log) return TallyResult::CouldNotOpen;
+  const std::string logName = door.flags.homeDirectory + kUploadLogName;
+  OpenResult opened = OpenTrying(door.platform.files, logName, door.recordOpenMode, kUploadLogAttempts);
+  if (!opened.file) {
+    TellSysop(door, "the upload log " + NameAndHostPath(door.platform.files, logName) +
+                        " cannot be opened: " + WhyNotOpened(opened) + "; no report is shown");
+    return TallyResult::CouldNotOpen;
+  }
+  std::unique_ptr<File> log = std::move(opened.file);
   // The log is read in blocks of whole records; memory does not grow with it.
   constexpr size_t kRecordsPerBlock = 512;
   std::vector<uint8_t> block(kRecordsPerBlock * UploadLogRecord::kSize);

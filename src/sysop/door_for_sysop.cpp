@@ -123,6 +123,9 @@ void DoorForSysop::FlushAllPending() { quillbrook::FlushAllPending(door_); }
 
 void DoorForSysop::HangUpAndEnd() { EndCall(door_, CallEnding::kHangUp); }
 
-void DoorForSysop::EndDoor(int exitCode) { throw ProgramEnd(exitCode); }
+void DoorForSysop::EndDoor(int exitCode) {
+  DecideReason(door_, "thrown out by the sysop");
+  throw ProgramEnd(exitCode);
+}
 
 }  // namespace quillbrook

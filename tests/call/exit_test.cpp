@@ -67,7 +67,10 @@ TEST(DoorExit, AWriteBackThatFailedIsToldOnTheScreenAndOnStandardError) {
                            ") was not written back: another program holds it locked. Not saved: minutes left 60.";
   EXPECT_NE(fx.console.written.find("ERROR INFORMATION"), std::string::npos);
   EXPECT_EQ(fx.console.plain, "\r\n" + line + "\r\n");
-  EXPECT_EQ(fx.errors.lines, std::vector<std::string>{"quillbrook: " + line});
+  EXPECT_EQ(fx.errors.lines,
+            (std::vector<std::string>{"quillbrook: trapped a run-time error: I/O ERROR: Disk read error, read past "
+                                      "eof on Typed File at 0000:0000; exit code 0",
+                                      "quillbrook: " + line}));
 }
 
 // The transcript that a pipe has not taken when the door ends gets one

@@ -33,6 +33,7 @@ class FaultyFileSystem : public FileSystem {
 
   OpenResult Open(std::string_view dosName, uint8_t dosOpenMode) override;
   bool FileExists(std::string_view dosName) override { return inner_.FileExists(dosName); }
+  bool DirectoryExists(std::string_view dosName) override { return inner_.DirectoryExists(dosName); }
   int32_t FirstMatchSize(std::string_view dosName) override { return inner_.FirstMatchSize(dosName); }
   std::optional<std::string> HostPath(std::string_view dosName) override {
     return inner_.HostPath(dosName);

@@ -72,6 +72,7 @@ TEST_F(HomeCheckTest, BuildersRemoteHomeWouldWork) {
        {"ok    drop file: C:\\BBS\\PCEDOOR.DA1 -> " + home.path() + "/BBS/PCEDOOR.DA1: opens for reading and writing",
         "ok    conference 3 \"Games\": upload directory C:\\UPLOADS\\GAMES\\ -> " + home.path() +
             "/UPLOADS/GAMES, 3 files",
+        "ok    conference list: C:\\BBS\\CONFER.CFG -> " + home.path() + "/BBS/CONFER.CFG: 7 conferences",
         "ok    settings: QUILLBY.INI -> " + home.path() + "/DOOR/QUILLBY.INI: 16 lines",
         "ok    line: ComPort 1, QUILLBROOK_COM1=" + pty.slaveName + ": opens"}) {
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
@@ -126,7 +127,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "settings line 3 (NumberColor): ", "\"@X9F\" is not a colour code"},
         BrokenHome{"LineThatCannotBeOpened",
                    [](HomeCheckTest& t) { t.environment["QUILLBROOK_COM1"] = t.home / "no-such-tty"; },
-                   "line: ComPort 1, QUILLBROOK_COM1=", "the door would end with exit code 202"}),
+                   "line: ComPort 1, QUILLBROOK_COM1=", "(No such file or directory); the door would end with exit code 202"},
+        BrokenHome{"NotALineName", [](HomeCheckTest& t) { t.environment["QUILLBROOK_COM1"] = "fd:x"; },
+                   "line: ComPort 1, QUILLBROOK_COM1=fd:x",
+                   "(not a line name: expected a device path, stdio, fd:N or telnet:N, optionally ,utf8)"},
+        BrokenHome{"WrongNode",
+                   [](HomeCheckTest& t) {
+                     std::filesystem::rename(t.home / "BBS/PCEDOOR.DA1", t.home / "BBS/PCEDOOR.DA3");
+                   },
+                   "drop file: C:\\BBS\\PCEDOOR.DA1", "not found; this is node 1; drop files there: PCEDOOR.DA3"},
+        // The log has records: the caller would see rows without names and
+        // every upload counted as gone.
+        BrokenHome{"ConferenceListMissingWithUploadsLogged",
+                   [](HomeCheckTest& t) { std::filesystem::remove(t.home / "BBS/CONFER.CFG"); },
+                   "conference list: C:\\BBS\\CONFER.CFG", "the upload log has "}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -23,7 +23,8 @@ const char* const kHomeCommandHelp =
     "  --force         write the sample files over a DIR that is not empty\n"
     "                  (without it such a DIR is refused: it may be a BBS\n"
     "                  home in use)\n"
-    "  --help          this list\n";
+    "  --help          this list\n"
+    "  --version       the version\n";
 
 namespace {
 

@@ -47,8 +47,12 @@ void CheckCallersLine(Door& door, CheckReport& report) {
     door.port.reset();
     report.Ok(selected + ": opens");
   } catch (const ProgramEnd& end) {
-    report.Fault(selected + ": cannot be opened; the door would end with exit code " +
-                 std::to_string(end.exitCode));
+    // The port set-up's reason names the line again; the line says it already.
+    std::string why = door.platform.lines.OpenFailure();
+    const std::string named = SelectedLine(door, comPort, fossil) + ": ";
+    if (why.starts_with(named)) why.erase(0, named.size());
+    report.Fault(selected + ": cannot be opened" + (why.empty() ? "" : " (" + why + ")") +
+                 "; the door would end with exit code " + std::to_string(end.exitCode));
   }
 }
 

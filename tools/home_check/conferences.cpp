@@ -10,6 +10,7 @@
 #include "door/share_mode.h"
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
+#include "report/upload_log.h"
 
 namespace quillbrook::home_check {
 
@@ -17,13 +18,35 @@ namespace {
 
 constexpr int kHighestConference = 200;  // the door reads no entry above it
 
+std::string Counted(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The whole records in the upload log; 0 when it cannot be read.
+int64_t LoggedUploads(Door& door) {
+  OpenResult opened = door.platform.files.Open(door.flags.homeDirectory + kUploadLogName, open_mode::kRead);
+  if (!opened.file) return 0;
+  const int64_t size = opened.file->Size();
+  opened.file->Close();
+  return size / static_cast<int64_t>(UploadLogRecord::kSize);
+}
+
 // The number of entries, or nothing when the file cannot be read.
 std::optional<int64_t> ConferenceFileSize(Door& door, const std::string& name, CheckReport& report) {
   FileSystem& files = door.platform.files;
   const std::string where = "conference list: " + Place(files, name);
   if (!files.FileExists(name)) {
-    report.Note(where + ": not found" + DriveHint(door.platform.environment, name) +
-                "; conferences have no names and uploads are looked for in the door's directory");
+    const std::string text = where + ": not found" + DriveHint(door.platform.environment, name) +
+                             "; conferences have no names and uploads are looked for in the door's directory";
+    // With uploads logged, the caller would see nameless rows and every
+    // upload counted as gone.
+    const int64_t logged = LoggedUploads(door);
+    if (logged > 0) {
+      report.Fault(text + "; the upload log has " + Counted(logged, "record", "records") +
+                   ", each shown on a nameless row and counted as gone");
+    } else {
+      report.Note(text);
+    }
     return std::nullopt;
   }
   OpenResult opened = files.Open(name, ShareModeByte(true, false));
@@ -34,7 +57,7 @@ std::optional<int64_t> ConferenceFileSize(Door& door, const std::string& name, C
   int64_t size = opened.file->Size();
   opened.file->Close();
   int64_t entries = size / static_cast<int64_t>(ConferenceRecord::kSize);
-  report.Ok(where + ": " + std::to_string(entries) + " conferences");
+  report.Ok(where + ": " + Counted(entries, "conference", "conferences"));
   if (size % static_cast<int64_t>(ConferenceRecord::kSize) != 0) {
     report.Fault(where + ": the last entry is incomplete (" + std::to_string(size) +
                  " bytes); an upload logged for it would stop the door with a run-time error");
@@ -74,7 +97,7 @@ void CheckUploadDirectory(Door& door, int number, CheckReport& report) {
     return;
   }
   report.Ok(label + ": upload directory " + directory + " -> " + *host + ", " +
-            std::to_string(CountFiles(*host)) + " files");
+            Counted(CountFiles(*host), "file", "files"));
 }
 
 }  // namespace

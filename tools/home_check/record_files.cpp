@@ -5,6 +5,7 @@
 
 #include "door/bbs_records.h"
 #include "door/door.h"
+#include "door/file_problem.h"
 #include "door/share_mode.h"
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
@@ -31,12 +32,13 @@ bool CheckRecordFile(Door& door, const RecordFile& file, CheckReport& report, bo
     return false;
   };
   if (!files.FileExists(file.dosName)) {
-    return unusable("not found" + DriveHint(door.platform.environment, file.dosName));
+    const bool dropFile = file.dosName == DropFileName(door);
+    return unusable("not found" + DriveHint(door.platform.environment, file.dosName) +
+                    (dropFile ? WhereTheNodesAre(door) : ""));
   }
   OpenResult opened = files.Open(file.dosName, ShareModeByte(true, false));
   if (!opened.file) {
-    return unusable(opened.dosError == 5 ? "cannot be opened for reading and writing (read-only, or locked)"
-                                         : "cannot be opened (DOS error " + std::to_string(opened.dosError) + ")");
+    return unusable("cannot be opened for reading and writing: " + WhyNotOpened(opened));
   }
   int64_t size = opened.file->Size();
   opened.file->Close();

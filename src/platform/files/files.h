@@ -40,6 +40,7 @@ struct OpenResult {
   std::unique_ptr<File> file;  // empty when the open failed
   uint8_t dosError = 0;        // why it failed
   bool lockRefused = false;    // another program holds a lock on the file
+  int hostError = 0;           // the host's errno for it, 0 when there is none
 };
 
 class FileSystem {
@@ -50,6 +51,9 @@ class FileSystem {
   virtual OpenResult Open(std::string_view dosName, uint8_t dosOpenMode) = 0;
   // True for an existing entry that is not a directory; never for wildcards.
   virtual bool FileExists(std::string_view dosName) = 0;
+  // True for an existing directory: where FileExists is false for a name,
+  // this tells a directory in the file's place from nothing there.
+  virtual bool DirectoryExists(std::string_view) { return false; }
   // Size of the first non-directory entry matching the name (the last
   // component may hold DOS wildcards), or -1.
   virtual int32_t FirstMatchSize(std::string_view dosName) = 0;

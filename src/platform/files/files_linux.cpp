@@ -56,7 +56,7 @@ bool LockWholeFile(int fd, SharingLock sharing) {
   return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-OpenResult Failed(uint8_t dosError) { return OpenResult{nullptr, dosError}; }
+OpenResult Failed(uint8_t dosError, int hostError = 0) { return OpenResult{nullptr, dosError, false, hostError}; }
 
 int32_t SaturatedSize(off_t size) {
   return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
@@ -171,15 +171,16 @@ OpenResult LinuxFileSystem::Open(std::string_view dosName, uint8_t dosOpenMode) 
   uint8_t dosError = 0;
   int fd = OpenAsWrittenOrInOtherCase(resolver_, dosName, *access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, dosError,
                                       exactFile_);
-  if (fd < 0) return Failed(dosError);
+  if (fd < 0) return Failed(dosError, errno);
   if (!IsUsableFile(fd, *access)) {
     close(fd);
     return Failed(dos_error::kAccessDenied);
   }
   if (sharing != SharingLock::kNone && !LockWholeFile(fd, sharing)) {
-    const bool heldByOther = errno == EAGAIN || errno == EACCES;
+    const int lockError = errno;
+    const bool heldByOther = lockError == EAGAIN || lockError == EACCES;
     close(fd);
-    OpenResult violation = Failed(dos_error::kAccessDenied);  // a sharing violation
+    OpenResult violation = Failed(dos_error::kAccessDenied, lockError);  // a sharing violation
     violation.lockRefused = heldByOther;
     return violation;
   }
@@ -193,6 +194,13 @@ bool LinuxFileSystem::FileExists(std::string_view dosName) {
   if (!hostPath) return false;
   std::optional<struct stat> status = StatOf(*hostPath);
   return status && !S_ISDIR(status->st_mode);
+}
+
+bool LinuxFileSystem::DirectoryExists(std::string_view dosName) {
+  std::optional<std::string> hostPath = resolver_.Resolve(dosName);
+  if (!hostPath) return false;
+  std::optional<struct stat> status = StatOf(hostPath->empty() ? "." : *hostPath);
+  return status && S_ISDIR(status->st_mode);
 }
 
 int32_t LinuxFileSystem::FirstMatchSize(std::string_view dosName) {

@@ -28,6 +28,7 @@ class LinuxFileSystem : public FileSystem {
 
   OpenResult Open(std::string_view dosName, uint8_t dosOpenMode) override;
   bool FileExists(std::string_view dosName) override;
+  bool DirectoryExists(std::string_view dosName) override;
   int32_t FirstMatchSize(std::string_view dosName) override;
   int32_t FirstMatchSize(std::string_view leading, std::string_view name) override;
   std::optional<std::string> HostPath(std::string_view dosName) override;

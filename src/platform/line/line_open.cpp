@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,10 +47,21 @@ void IgnoreSigpipeUnlessHandled() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-std::optional<FoundDescriptors> Usable(const LineDescriptors& fds) {
+void Say(std::string* why, std::string text) {
+  if (why) *why = std::move(text);
+}
+
+std::optional<FoundDescriptors> Usable(const LineDescriptors& fds, std::string* why) {
   FoundDescriptors found{fds, fcntl(fds.inFd, F_GETFL), fcntl(fds.outFd, F_GETFL)};
-  if (found.inFlags < 0 || found.outFlags < 0) return std::nullopt;
-  if (!Readable(found.inFlags) || !Writable(found.outFlags)) return std::nullopt;
+  if (found.inFlags < 0 || found.outFlags < 0) {
+    Say(why, std::strerror(errno));
+    return std::nullopt;
+  }
+  if (!Readable(found.inFlags) || !Writable(found.outFlags)) {
+    Say(why, fds.inFd == fds.outFd ? "not open for reading and writing"
+                                   : "standard input is not open for reading, or standard output not for writing");
+    return std::nullopt;
+  }
   return found;
 }
 
@@ -60,8 +73,8 @@ std::unique_ptr<LineEnd> Make(bool standardIo, Args&&... args) {
 
 // The kind is asked of the input for a tty and of the output for a socket.
 std::unique_ptr<LineEnd> EndFor(const LineDescriptors& fds, bool standardIo, bool fossil,
-                                Clock& clock) {
-  std::optional<FoundDescriptors> found = Usable(fds);
+                                Clock& clock, std::string* why = nullptr) {
+  std::optional<FoundDescriptors> found = Usable(fds, why);
   if (!found) return nullptr;
   IgnoreSigpipeUnlessHandled();
   termios settings{};
@@ -78,24 +91,31 @@ std::unique_ptr<LineEnd> EndFor(const LineDescriptors& fds, bool standardIo, boo
   return Make<LinuxDescriptorEnd>(standardIo, *found);
 }
 
-std::unique_ptr<LineEnd> OpenDeviceEnd(const std::string& path, bool fossil, Clock& clock) {
+std::unique_ptr<LineEnd> OpenDeviceEnd(const std::string& path, bool fossil, Clock& clock, std::string* why) {
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    Say(why, std::strerror(errno));
+    return nullptr;
+  }
   std::unique_ptr<LineEnd> end;
-  if (isatty(fd)) end = OpenLineEnd({fd, fd}, fossil, clock);
+  if (isatty(fd)) {
+    end = EndFor({fd, fd}, false, fossil, clock, why);
+  } else {
+    Say(why, "not a terminal");
+  }
   if (!end) close(fd);
   return end;
 }
 
-std::unique_ptr<LineEnd> OpenNamedEnd(const LineName& name, bool fossil, Clock& clock) {
+std::unique_ptr<LineEnd> OpenNamedEnd(const LineName& name, bool fossil, Clock& clock, std::string* why) {
   switch (name.kind) {
     case LineKind::kDevice:
-      return OpenDeviceEnd(name.path, fossil, clock);
+      return OpenDeviceEnd(name.path, fossil, clock, why);
     case LineKind::kStdio:
-      return OpenStandardIoEnd({STDIN_FILENO, STDOUT_FILENO}, fossil, clock);
+      return EndFor({STDIN_FILENO, STDOUT_FILENO}, true, fossil, clock, why);
     case LineKind::kDescriptor:
     case LineKind::kTelnet:
-      return OpenLineEnd({name.fd, name.fd}, fossil, clock);
+      return EndFor({name.fd, name.fd}, false, fossil, clock, why);
   }
   return nullptr;
 }
@@ -117,8 +137,8 @@ std::unique_ptr<LineEnd> OpenStandardIoEnd(const LineDescriptors& fds, bool foss
 }
 
 std::unique_ptr<SerialLine> OpenLine(const LineName& name, size_t inputSize, size_t outputSize,
-                                     bool fossil, Clock& clock) {
-  std::unique_ptr<LineEnd> end = OpenNamedEnd(name, fossil, clock);
+                                     bool fossil, Clock& clock, std::string* why) {
+  std::unique_ptr<LineEnd> end = OpenNamedEnd(name, fossil, clock, why);
   if (!end) return nullptr;
   std::unique_ptr<SerialLine> line = std::make_unique<LinuxSerialLine>(
       std::move(end), FramingFor(name), inputSize, outputSize, clock);

@@ -3,6 +3,7 @@
 // framing its name asks for, and the UTF-8 layer where the name asks for it.
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "platform/line/line_end.h"
 #include "platform/line/line_name.h"
@@ -23,8 +24,8 @@ std::unique_ptr<LineEnd> OpenStandardIoEnd(const LineDescriptors& fds, bool foss
 // The line that name names, with the settings it already has. A device is
 // opened O_RDWR | O_NOCTTY | O_NONBLOCK and must be a tty; stdio is
 // descriptors 0 and 1; fd:N and telnet:N are N itself. Empty when it cannot
-// be opened.
+// be opened; then `why`, when given, says why in the system's words.
 std::unique_ptr<SerialLine> OpenLine(const LineName& name, size_t inputSize, size_t outputSize,
-                                     bool fossil, Clock& clock);
+                                     bool fossil, Clock& clock, std::string* why = nullptr);
 
 }  // namespace quillbrook

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/line/serial_line.h"
 #include "platform/line/uart_registers.h"
@@ -34,6 +35,10 @@ class SerialLineLayer {
   // empties the handle.
   virtual void ClosePort(std::unique_ptr<SerialLine>& port) = 0;
   virtual uint16_t PortStatus() const = 0;
+  // Why the last OpenPort failed, for the sysop: the variable that names the
+  // line, its value and the system's reason. Empty when it did not fail or
+  // the layer has no words for it.
+  virtual std::string OpenFailure() const { return {}; }
 
   // The UART registers, for the receive FIFO step before a port is opened.
   virtual UartRegisters& Registers() = 0;

@@ -8,6 +8,13 @@
 
 namespace quillbrook {
 
+namespace {
+
+constexpr const char* kNotALineName =
+    "not a line name: expected a device path, stdio, fd:N or telnet:N, optionally ,utf8";
+
+}  // namespace
+
 void LinuxSerialLineLayer::SetPortAddress(int portIndex, uint16_t base, uint8_t irq,
                                           uint8_t vector) {
   quillbrook::SetPortAddress(table_, portIndex, base, irq, vector);
@@ -20,8 +27,10 @@ uint16_t LinuxSerialLineLayer::PortBaseAddress(int portIndex) const {
 std::unique_ptr<SerialLine> LinuxSerialLineLayer::OpenPort(int portIndex, size_t inputSize,
                                                            size_t outputSize) {
   status_ = port_status::kOk;
+  failure_.clear();
   if (!PortIndexValid(portIndex)) {
     status_ = port_status::kNoSuchPort;
+    failure_ = "COM" + std::to_string(portIndex + 1) + " is not one of COM1 to COM8";
     return nullptr;
   }
   try {
@@ -29,6 +38,7 @@ std::unique_ptr<SerialLine> LinuxSerialLineLayer::OpenPort(int portIndex, size_t
     return OpenNamedLine(portIndex, inputSize, outputSize);
   } catch (const std::bad_alloc&) {
     status_ = port_status::kNotEnoughMemory;
+    failure_ = "not enough memory for the line's buffers";
     return nullptr;
   }
 }
@@ -40,14 +50,31 @@ std::unique_ptr<SerialLine> LinuxSerialLineLayer::OpenNamedLine(int portIndex,
   uint16_t cannotOpen = fossil ? port_status::kFossilNotLoaded : port_status::kNoUart;
   if (!fossil && !IrqUsable(table_.ports[portIndex].irq)) {
     status_ = port_status::kBadIrq;
+    failure_ = "IRQ " + std::to_string(table_.ports[portIndex].irq) + " for COM" + std::to_string(portIndex + 1) +
+               " is not one of 2 to 15";
     return nullptr;
   }
-  std::string value = environment_.Get(LineVariable(portIndex));
-  if (value.empty() && !fossil) value = DefaultUartDevice(portIndex);
+  const std::string variable = LineVariable(portIndex);
+  std::string value = environment_.Get(variable);
+  std::string named = variable + "=" + value;
+  if (value.empty()) {
+    if (fossil || environment_.IsSet(variable)) {
+      status_ = cannotOpen;
+      failure_ = variable + (environment_.IsSet(variable) ? " is set but empty" : " is unset") +
+                 (fossil ? ", and a FOSSIL line has no default" : "");
+      return nullptr;
+    }
+    value = DefaultUartDevice(portIndex);
+    named = variable + " unset, so " + value;
+  }
   std::optional<LineName> name = ParseLineName(value);
   std::unique_ptr<SerialLine> line;
-  if (name) line = OpenLine(*name, inputSize, outputSize, fossil, clock_);
-  if (!line) status_ = cannotOpen;
+  std::string why = name ? "cannot be opened" : kNotALineName;
+  if (name) line = OpenLine(*name, inputSize, outputSize, fossil, clock_, &why);
+  if (!line) {
+    status_ = cannotOpen;
+    failure_ = named + ": " + why;
+  }
   return line;
 }
 

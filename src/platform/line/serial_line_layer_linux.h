@@ -1,7 +1,8 @@
 #pragma once
 // The serial line layer on Linux. The environment variable
 // QUILLBROOK_COM<n> names the line of COM<n>; unset, the UART driver takes
-// /dev/ttyS<n-1> and the FOSSIL driver has no line.
+// /dev/ttyS<n-1> and the FOSSIL driver has no line. Set but empty, it names
+// no line for either driver.
 #include "platform/line/serial_line_layer.h"
 #include "platform/line/uart_port_table.h"
 #include "platform/line/uart_registers.h"
@@ -27,6 +28,7 @@ class LinuxSerialLineLayer : public SerialLineLayer {
                                        size_t outputSize) override;
   void ClosePort(std::unique_ptr<SerialLine>& port) override;
   uint16_t PortStatus() const override { return status_; }
+  std::string OpenFailure() const override { return failure_; }
   UartRegisters& Registers() override { return registers_; }
 
  private:
@@ -38,6 +40,7 @@ class LinuxSerialLineLayer : public SerialLineLayer {
   UartPortTable table_;
   NoUartRegisters registers_;
   uint16_t status_ = port_status::kOk;
+  std::string failure_;
 };
 
 }  // namespace quillbrook

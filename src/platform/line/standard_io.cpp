@@ -38,4 +38,14 @@ bool NamesStandardIo(const LineName& line) {
   return false;
 }
 
+bool LineReaches(const LineName& line, int fd) {
+  switch (line.kind) {
+    case LineKind::kStdio: return SameFileOrDevice(fd, STDIN_FILENO) || SameFileOrDevice(fd, STDOUT_FILENO);
+    case LineKind::kDescriptor:
+    case LineKind::kTelnet: return SameFileOrDevice(fd, line.fd);
+    case LineKind::kDevice: return PathReaches(line.path, fd);
+  }
+  return false;
+}
+
 }  // namespace quillbrook

@@ -18,4 +18,8 @@ bool ReachesStandardIo(int fd);
 // standard I/O can be neither the sysop's screen nor the sysop's keyboard.
 bool NamesStandardIo(const LineName& line);
 
+// Whether a descriptor reaches the line a COM variable names: for stdio,
+// standard input or output.
+bool LineReaches(const LineName& line, int fd);
+
 }  // namespace quillbrook

@@ -9,4 +9,8 @@ std::string ProcessEnvironment::Get(std::string_view name) const {
   return value ? std::string(value) : std::string();
 }
 
+bool ProcessEnvironment::IsSet(std::string_view name) const {
+  return std::getenv(std::string(name).c_str()) != nullptr;
+}
+
 }  // namespace quillbrook

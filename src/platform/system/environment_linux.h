@@ -7,6 +7,7 @@ namespace quillbrook {
 class ProcessEnvironment : public Environment {
  public:
   std::string Get(std::string_view name) const override;
+  bool IsSet(std::string_view name) const override;
 };
 
 }  // namespace quillbrook

@@ -1,0 +1,71 @@
+#include "door/call_log_lines.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "door/door.h"
+#include "door/local_message.h"
+#include "platform/line/line_name.h"
+
+namespace quillbrook {
+
+namespace {
+
+std::string TimeStamp(const LocalTime& now) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day, now.hour,
+                now.minute, now.second);
+  return text;
+}
+
+std::string LinePrefix(Door& door) {
+  return TimeStamp(door.platform.clock.Now()) + " node " + std::to_string(door.flags.nodeNumber) + " ";
+}
+
+std::string LineKindOf(Door& door) {
+  if (door.flags.localMode) return "local";
+  const int port = door.caller.line.comPort;
+  if (port < 1 || port > 8) return "COM" + std::to_string(port);
+  const std::string value = door.platform.environment.Get(LineVariable(port - 1));
+  return "COM" + std::to_string(port) + " " + (value.empty() ? "(" + LineVariable(port - 1) + " unset)" : value);
+}
+
+// A name from the BBS may hold control characters; the line stays one line.
+void Append(Door& door, std::string line) {
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  std::string why;
+  if (door.platform.callLog.Append(line, why) || door.callLogFailed) return;
+  door.callLogFailed = true;
+  TellSysop(door, "the call log cannot be written, the call goes on without it: " + why);
+}
+
+}  // namespace
+
+std::string CallLength(uint32_t seconds) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
+void LogCallStart(Door& door) {
+  const std::string caller = door.flags.dropFileRead ? door.caller.name : "unknown (no drop file)";
+  door.callLoggedAt = door.platform.clock.Ticks();
+  Append(door, LinePrefix(door) + "start: caller " + caller + ", line " + LineKindOf(door));
+}
+
+void LogCallEnd(Door& door, int exitCode) {
+  if (!door.callLoggedAt) return;
+  const uint32_t ticks = door.platform.clock.Ticks() - *door.callLoggedAt;
+  const auto seconds = static_cast<uint32_t>(ticks / kTicksPerSecond + 0.5);
+  const std::string minutes = door.minutesWrittenBack
+                                  ? std::to_string(*door.minutesWrittenBack) + " minutes written back"
+                                  : "no minutes written back";
+  const std::string reason = door.endReason.empty() ? "ended" : door.endReason;
+  Append(door, LinePrefix(door) + "end: exit code " + std::to_string(exitCode) + ", " + reason + ", " + minutes +
+                   ", length " + CallLength(seconds));
+  door.callLoggedAt.reset();
+}
+
+}  // namespace quillbrook

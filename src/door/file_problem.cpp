@@ -1,0 +1,51 @@
+#include "door/file_problem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/files/dos_names.h"
+
+namespace quillbrook {
+
+std::string NameAndHostPath(FileSystem& files, std::string_view dosName) {
+  std::string text(dosName);
+  std::optional<std::string> host = files.HostPath(dosName);
+  if (!host) return text;
+  return text + " (" + (host->starts_with('/') ? *host : JoinHostPath(files.CurrentDirectory(), *host)) + ")";
+}
+
+std::string UnsetDriveNote(const Environment& environment, std::string_view dosName) {
+  DosPath path = SplitDosName(dosName);
+  if (path.drive == 0) return "";
+  std::string variable = std::string("QUILLBROOK_DRIVE_") + path.drive;
+  if (!environment.Get(variable).empty()) return "";
+  return variable + " is unset, so " + path.drive + ": is /";
+}
+
+std::string WhyNotFound(FileSystem& files, const Environment& environment, std::string_view dosName) {
+  std::string why;
+  if (!files.HostPath(dosName)) {
+    why = "a directory on the way does not exist";
+  } else if (files.DirectoryExists(dosName)) {
+    why = "a directory where the file should be";
+  } else {
+    why = "not found";
+  }
+  std::string drive = UnsetDriveNote(environment, dosName);
+  return drive.empty() ? why : why + " (" + drive + ")";
+}
+
+std::string WhyNotOpened(const OpenResult& failed) {
+  if (failed.lockRefused) return "locked by another program";
+  switch (failed.hostError) {
+    case 0: return "not a plain file";
+    case EACCES:
+    case EPERM:
+    case EROFS: return std::string("read-only for the door, which opens it for reading and writing: ") +
+                       std::strerror(failed.hostError);
+    default: return std::strerror(failed.hostError);
+  }
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,25 @@
+#include "platform/system/program_options.h"
+
+#include <cstdio>
+
+#include "quillbrook_version.h"
+
+namespace quillbrook {
+
+std::optional<ProgramOption> FindProgramOption(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--help") return ProgramOption::kHelp;
+    if (argument == "--version") return ProgramOption::kVersion;
+  }
+  return std::nullopt;
+}
+
+std::string VersionLine(std::string_view program) { return std::string(program) + " " + kQuillbrookVersion; }
+
+int AnswerProgramOption(ProgramOption option, std::string_view program, std::string_view usage) {
+  const std::string text = option == ProgramOption::kHelp ? std::string(usage) : VersionLine(program) + "\n";
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return std::fflush(stdout) == 0 && written ? 0 : 1;
+}
+
+}  // namespace quillbrook
