@@ -12,7 +12,9 @@ build=${SANITIZED_BUILD_DIR:-$top/build-asan}
 # they arise, in tests/support/std_regex.h, so a passing run shows none.
 cmake -S "$top" -B "$build" -G Ninja -DQUILLBROOK_TESTS=ON -DQUILLBROOK_SANITIZE=ON \
   -DQUILLBROOK_WERROR=OFF >/dev/null
-cmake --build "$build"
+# The suite and the programs it runs; the benchmarks are left to the plain
+# build.
+cmake --build "$build" --target quillbrook_tests
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 cd "$build" && ctest --output-on-failure --no-tests=error -j"$(nproc)"
