@@ -4,24 +4,13 @@
 
 #include "output/display_file.h"
 #include "support/door_fixture.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
 
 constexpr std::string_view kPrompt = "More? [Y/n] ";
 constexpr std::string_view kPromptErased = "More? [Y/n] \x1b[2K\x1b[13D";
-
-std::string Lines(int first, int last) {
-  std::string text;
-  for (int n = first; n <= last; ++n) text += "line " + std::to_string(n) + "\r\n";
-  return text;
-}
-
-size_t Count(const std::string& text, std::string_view part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 class MorePromptTest : public ::testing::Test {
  protected:
@@ -53,24 +42,24 @@ class MorePromptTest : public ::testing::Test {
 };
 
 TEST_F(MorePromptTest, MorePromptAfterEveryPageLengthLessOneLines) {
-  fx.home.Write("F", Lines(1, 50));
+  fx.home.Write("F", testing::NumberedLines(1, 50));
   fx.keyboard.keys = {'y', '\r'};
-  EXPECT_EQ(Shown("C:\\F"), Lines(1, 23) + std::string(kPromptErased) + Lines(24, 46) +
-                                std::string(kPromptErased) + Lines(47, 50));
+  EXPECT_EQ(Shown("C:\\F"), testing::NumberedLines(1, 23) + std::string(kPromptErased) + testing::NumberedLines(24, 46) +
+                                std::string(kPromptErased) + testing::NumberedLines(47, 50));
   EXPECT_TRUE(fx.keyboard.keys.empty());
   // No prompt follows a file's last line.
   for (int lines : {23, 46}) {
-    fx.home.Write("F", Lines(1, lines));
+    fx.home.Write("F", testing::NumberedLines(1, lines));
     fx.keyboard.keys = {'Y'};
-    EXPECT_EQ(Count(Shown("C:\\F"), kPrompt), lines == 23 ? 0u : 1u) << lines;
+    EXPECT_EQ(testing::CountOf(Shown("C:\\F"), kPrompt), lines == 23 ? 0u : 1u) << lines;
   }
 }
 
 TEST_F(MorePromptTest, NStopsAtOnceAndOtherKeysAreIgnored) {
-  fx.home.Write("F", Lines(1, 30));
+  fx.home.Write("F", testing::NumberedLines(1, 30));
   for (uint8_t no : {'n', 'N'}) {
     fx.keyboard.keys = {'x', ' ', 0x1b, no, 'y'};
-    EXPECT_EQ(Shown("C:\\F"), Lines(1, 23) + std::string(kPromptErased)) << no;
+    EXPECT_EQ(Shown("C:\\F"), testing::NumberedLines(1, 23) + std::string(kPromptErased)) << no;
     EXPECT_EQ(fx.keyboard.keys, std::deque<uint8_t>{'y'});
   }
 }
@@ -79,8 +68,8 @@ TEST_F(MorePromptTest, NStopsAtOnceAndOtherKeysAreIgnored) {
 // with, after a few keys or after a flood, and what follows it stays unread.
 TEST_F(MorePromptTest, TheCallersAnswerAmongCursorKeysAndFloods) {
   Remote();
-  fx.home.Write("F", Lines(1, 30));
-  const std::string stopped = Lines(1, 23) + std::string(kPromptErased);
+  fx.home.Write("F", testing::NumberedLines(1, 30));
+  const std::string stopped = testing::NumberedLines(1, 23) + std::string(kPromptErased);
   struct Case {
     std::string sent;
     bool goesOn;
@@ -95,7 +84,7 @@ TEST_F(MorePromptTest, TheCallersAnswerAmongCursorKeysAndFloods) {
       SCOPED_TRACE("case " + std::to_string(i) + " after " + std::to_string(flood) + " keys");
       line->incoming.clear();
       line->QueueIncoming(std::string(flood, 'x') + c.sent + "after");
-      EXPECT_EQ(Shown("C:\\F"), c.goesOn ? stopped + Lines(24, 30) : stopped);
+      EXPECT_EQ(Shown("C:\\F"), c.goesOn ? stopped + testing::NumberedLines(24, 30) : stopped);
       EXPECT_EQ(Unread(), "after");
     }
   }
@@ -105,7 +94,7 @@ TEST_F(MorePromptTest, TheCallersAnswerAmongCursorKeysAndFloods) {
 // between, but not once for every key.
 TEST_F(MorePromptTest, AFloodOfIgnoredKeysTakesFewPasses) {
   Remote();
-  fx.home.Write("F", Lines(1, 30));
+  fx.home.Write("F", testing::NumberedLines(1, 30));
   line->QueueIncoming(std::string(12000, 'x') + "y");
   Shown("C:\\F");
   EXPECT_TRUE(line->incoming.empty());
@@ -114,7 +103,7 @@ TEST_F(MorePromptTest, AFloodOfIgnoredKeysTakesFewPasses) {
 }
 
 TEST_F(MorePromptTest, PageLengthsWithoutAPromptAndTheByteWideCounter) {
-  fx.home.Write("F", Lines(1, 600));
+  fx.home.Write("F", testing::NumberedLines(1, 600));
   struct Case {
     uint16_t pageLength;
     bool withMore;
@@ -127,9 +116,9 @@ TEST_F(MorePromptTest, PageLengthsWithoutAPromptAndTheByteWideCounter) {
     door.caller.pageLength = c.pageLength;
     fx.keyboard.keys = {'y', 'y', 'y'};
     std::string shown = Shown("C:\\F", c.withMore);
-    EXPECT_EQ(Count(shown, kPrompt), c.prompts) << c.pageLength;
+    EXPECT_EQ(testing::CountOf(shown, kPrompt), c.prompts) << c.pageLength;
     if (c.pageLength == 1) {
-      EXPECT_EQ(shown.substr(0, Lines(1, 256).size() + kPrompt.size()), Lines(1, 256) + std::string(kPrompt));
+      EXPECT_EQ(shown.substr(0, testing::NumberedLines(1, 256).size() + kPrompt.size()), testing::NumberedLines(1, 256) + std::string(kPrompt));
     }
   }
 }

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "door/door.h"
@@ -47,6 +49,17 @@ class SendFilesTest : public ::testing::Test {
     return -1;
   }
 
+  // A real receiver on the far end of a pty that becomes the door's line.
+  testing::ZmodemCaller& ReceiverOnAPty() {
+    line_test::PtyPair pty;
+    int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+    door.port = OpenLine(*ParseLineName("fd:" + std::to_string(slave)), 5000, 5000, false, clock);
+    master = pty.master;
+    pty.master = -1;
+    receiver.emplace(master, false, inbox.path());
+    return *receiver;
+  }
+
   testing::DoorFixture fixture;
   Door& door = fixture.door;
   line_test::LineEnvironment environment;
@@ -54,19 +67,16 @@ class SendFilesTest : public ::testing::Test {
   LinuxFileTransfer transfer{environment, clock};
   testing::FakeSerialLine* fakeLine = nullptr;
   std::string file;
+  file_test::ScratchDirectory inbox;
+  int master = -1;  // the receiver's end of the pty, which the receiver owns
+  std::optional<testing::ZmodemCaller> receiver;
 };
 
 // The caller hangs up part way: sz is ended and reaped, the door ends with
 // 99 and the lost-carrier line.
 TEST_F(SendFilesTest, ACallerWhoHangsUpMidTransferEndsTheDoorWith99) {
   file = fixture.home.Write("outbox/big.bin", std::string(4 << 20, 'y'));
-  line_test::PtyPair pty;
-  int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
-  door.port = OpenLine(*ParseLineName("fd:" + std::to_string(slave)), 5000, 5000, false, clock);
-  int master = pty.master;
-  pty.master = -1;
-  file_test::ScratchDirectory inbox;
-  testing::ZmodemCaller caller(master, false, inbox.path());
+  testing::ZmodemCaller& caller = ReceiverOnAPty();
   bool hungUp = false;
   TransferResult result;
   int code = EndCode({file}, result, [&](const TransferProgress& progress) {
@@ -88,13 +98,7 @@ TEST_F(SendFilesTest, ACallerWhoHangsUpMidTransferEndsTheDoorWith99) {
 // the one the caller types afterwards.
 TEST_F(SendFilesTest, TheReceiversAnswerToTheCancelIsNoKey) {
   file = fixture.home.Write("outbox/big.bin", std::string(4 << 20, 'y'));
-  line_test::PtyPair pty;
-  int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
-  door.port = OpenLine(*ParseLineName("fd:" + std::to_string(slave)), 5000, 5000, false, clock);
-  int master = pty.master;
-  pty.master = -1;
-  file_test::ScratchDirectory inbox;
-  testing::ZmodemCaller caller(master, false, inbox.path());
+  testing::ZmodemCaller& caller = ReceiverOnAPty();
   TransferResult result;
   int code = EndCode({file}, result, [&](const TransferProgress& progress) {
     if (fixture.keyboard.keys.empty() && progress.bytesSent > 100000) fixture.keyboard.keys = {kEscape};

@@ -4,23 +4,12 @@
 
 #include "support/door_fixture.h"
 #include "support/faulty_file_system.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
 
 constexpr std::string_view kPrompt = "More? [Y/n] ";
-
-std::string Lines(int first, int last) {
-  std::string text;
-  for (int n = first; n <= last; ++n) text += "line " + std::to_string(n) + "\r\n";
-  return text;
-}
-
-size_t Count(const std::string& text, std::string_view part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 // A remote call: the caller answers the prompts on the line, while the
 // local keyboard is left to the sysop.
@@ -46,7 +35,7 @@ class TypedFileTest : public ::testing::Test {
 // Every page of the caller's gets its prompt, however long: beyond the
 // 255 lines a byte counts, and a page of one line too.
 TEST_F(TypedFileTest, TheMorePromptComesAfterEveryPageWhateverItsLength) {
-  fx.home.Write("F", Lines(1, 700));
+  fx.home.Write("F", testing::NumberedLines(1, 700));
   struct Case {
     uint16_t pageLength;
     size_t prompts;
@@ -56,8 +45,8 @@ TEST_F(TypedFileTest, TheMorePromptComesAfterEveryPageWhateverItsLength) {
     door.caller.pageLength = c.pageLength;
     caller->QueueIncoming(std::string(c.prompts, 'y'));
     EXPECT_EQ(Type("C:\\F"), TypedFile::kShown) << c.pageLength;
-    EXPECT_EQ(Count(caller->sent, kPrompt), c.prompts) << c.pageLength;
-    const std::string firstPage = Lines(1, c.firstPage) + std::string(c.prompts > 0 ? kPrompt : "");
+    EXPECT_EQ(testing::CountOf(caller->sent, kPrompt), c.prompts) << c.pageLength;
+    const std::string firstPage = testing::NumberedLines(1, c.firstPage) + std::string(c.prompts > 0 ? kPrompt : "");
     EXPECT_TRUE(caller->sent.starts_with(firstPage)) << c.pageLength;
     EXPECT_TRUE(caller->incoming.empty()) << c.pageLength;
   }
@@ -67,17 +56,17 @@ TEST_F(TypedFileTest, TheMorePromptComesAfterEveryPageWhateverItsLength) {
 // keys mean nothing there), or at the prompt; the caller's Esc is no answer
 // there, and N still ends the file.
 TEST_F(TypedFileTest, EscStopsItAndNEndsIt) {
-  fx.home.Write("F", Lines(1, 100));
+  fx.home.Write("F", testing::NumberedLines(1, 100));
   door.caller.pageLength = 0;
   int asked = 0;
   fx.keyboard.onKeyWaiting = [&] {
     if (++asked == 5) fx.keyboard.keys = {'x', 0, 59, 27};  // a letter, F1, Esc
   };
   EXPECT_EQ(Type("C:\\F"), TypedFile::kStopped);
-  EXPECT_EQ(caller->sent, Lines(1, 5));
+  EXPECT_EQ(caller->sent, testing::NumberedLines(1, 5));
   fx.keyboard.onKeyWaiting = nullptr;
 
-  const std::string firstPage = Lines(1, 10) + std::string(kPrompt) + "\x1b[2K\x1b[13D";
+  const std::string firstPage = testing::NumberedLines(1, 10) + std::string(kPrompt) + "\x1b[2K\x1b[13D";
   door.caller.pageLength = 11;
   fx.clock.onWait = [&](WaitSet&) {
     fx.keyboard.keys = {'x', 27};
@@ -101,7 +90,7 @@ TEST_F(TypedFileTest, AReadThatFailsStopsTheFileAndNotTheDoor) {
   EXPECT_EQ(Type("/proc/self/mem"), TypedFile::kUnreadable);
   EXPECT_EQ(caller->sent, "");
 
-  const std::string text = Lines(1, 1000);  // more than one read's worth
+  const std::string text = testing::NumberedLines(1, 1000);  // more than one read's worth
   fx.home.Write("F", text);
   testing::FaultyFileSystem faulty(fx.files);
   faulty.Add({testing::FileCall::kRead, "F", 2, -1, 30});

@@ -23,16 +23,10 @@
 #include "support/pty_pair.h"
 #include "support/report_home.h"
 #include "support/std_regex.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -62,7 +56,7 @@ TEST_F(CallLogBinaryTest, TenNodesEndingAtOnceAppendWholeLines) {
     doors.push_back(std::make_unique<testing::DoorProcess>(Start()));
   }
   for (auto& door : doors) EXPECT_EQ(door->Wait(), 0) << door->output;
-  const std::string log = ReadAll(LogPath());
+  const std::string log = testing::ReadFileBytes(LogPath());
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), '\n');
   const std::regex start(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d node (\d) start: caller CALLER (\d), line local)");
@@ -101,7 +95,7 @@ TEST_F(CallLogBinaryTest, TheEndLineTellsTheEndingOfARemoteCall) {
   ASSERT_TRUE(caller.ReadUntil("Press a key...")) << caller.received << door.output;
   caller.Close();
   EXPECT_EQ(door.Wait(), 99);
-  const std::vector<std::string> lines = LinesOf(ReadAll(LogPath()));
+  const std::vector<std::string> lines = LinesOf(testing::ReadFileBytes(LogPath()));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find(" node 1 start: caller SAMPLE CALLER, line COM2 " + pty.slaveName), std::string::npos)
       << lines[0];
@@ -120,7 +114,7 @@ TEST_F(CallLogBinaryTest, ALogThatCannotBeWrittenCostsOneLineOnStandardError) {
   EXPECT_EQ(door.Wait(), 0);
   close(start.standardError);
   EXPECT_NE(door.output.find("Nothing new here."), std::string::npos) << door.output;
-  EXPECT_EQ(ReadAll(errorPath), "quillbrook: the call log cannot be written, the call goes on without it: " +
+  EXPECT_EQ(testing::ReadFileBytes(errorPath), "quillbrook: the call log cannot be written, the call goes on without it: " +
                                     (home / "gone/calls.log") + ": No such file or directory\n");
 }
 

@@ -17,16 +17,10 @@
 #include "support/door_process.h"
 #include "report/upload_log.h"
 #include "support/report_home.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 struct FaultCase {
   const char* name;
@@ -108,7 +102,7 @@ TEST_P(FaultLinesBinaryTest, OneLineOnStandardErrorAndTheRestAsItWas) {
   EXPECT_EQ(door.Wait(), c.exitCode) << door.output;
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
   close(start.standardError);
-  const std::string errors = ReadAll(errorPath);
+  const std::string errors = testing::ReadFileBytes(errorPath);
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "not one line: " << errors;
   for (const std::string& part : c.errorLine) EXPECT_NE(errors.find(part), std::string::npos) << errors;
@@ -118,7 +112,7 @@ TEST_P(FaultLinesBinaryTest, OneLineOnStandardErrorAndTheRestAsItWas) {
     EXPECT_EQ(door.output, "");
   }
   EXPECT_EQ(door.output.find("quillbrook:"), std::string::npos) << door.output;
-  const std::string log = ReadAll(home.home / "calls.log");
+  const std::string log = testing::ReadFileBytes(home.home / "calls.log");
   if (*c.logEnd) {
     EXPECT_NE(log.find(c.logEnd), std::string::npos) << log;
   } else {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "support/std_regex.h"
 
@@ -14,6 +15,21 @@ inline std::string ReadFileBytes(const std::string& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// "line N" and CR LF for each N from first to last: a text whose lines can
+// all be told apart.
+inline std::string NumberedLines(int first, int last) {
+  std::string text;
+  for (int n = first; n <= last; ++n) text += "line " + std::to_string(n) + "\r\n";
+  return text;
+}
+
+// How many times part stands in text, overlapping ones counted.
+inline size_t CountOf(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 // What a sysop reads of the door's local output: escape sequences gone,

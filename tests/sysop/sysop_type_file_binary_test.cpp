@@ -5,15 +5,10 @@
 
 #include <chrono>
 #include <thread>
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
-
-std::string Lines(int first, int last) {
-  std::string text;
-  for (int n = first; n <= last; ++n) text += "line " + std::to_string(n) + "\r\n";
-  return text;
-}
 
 class SysopTypeFileTest : public testing::SysopBinaryRig {
  protected:
@@ -49,18 +44,18 @@ TEST_P(EscStopsTheFile, WhateverThePageLength) {
   const PageCase& c = GetParam();
   drop.SetWord(drop_field::kPageLength, c.pageLength);
   WriteDropFile();
-  home.Write("DOOR/LONG.TXT", Lines(1, c.lines));
+  home.Write("DOOR/LONG.TXT", testing::NumberedLines(1, c.lines));
   StartAtTerminal();
   TypeFile("LONG.TXT");
   if (c.promptAfter > 0) {
-    ASSERT_TRUE(caller->ReadUntil(Lines(1, c.promptAfter) + "More? [Y/n] ")) << caller->received.size();
+    ASSERT_TRUE(caller->ReadUntil(testing::NumberedLines(1, c.promptAfter) + "More? [Y/n] ")) << caller->received.size();
   } else {
     // The caller reads no more: the door is held at a full line, part way.
-    ASSERT_TRUE(caller->ReadUntil(Lines(1000, 1000))) << caller->received.size();
+    ASSERT_TRUE(caller->ReadUntil(testing::NumberedLines(1000, 1000))) << caller->received.size();
   }
   terminal.SendKeys({"Escape"});
   const int nextLine = c.promptAfter > 0 ? c.promptAfter + 1 : c.lines;
-  const std::string next = Lines(nextLine, nextLine);
+  const std::string next = testing::NumberedLines(nextLine, nextLine);
   if (c.promptAfter == 0) {
     // The door sees the Esc once the line takes its bytes again.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
