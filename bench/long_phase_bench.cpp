@@ -84,17 +84,11 @@ double Listing(const std::string& watch, bool& answered) {
 // quillbrook-monitor 1 on a terminal of 80 by 25: the seconds until the
 // terminal shows `text`, or -1 when it does not within kScreenTimeoutMs.
 double Attach(const std::string& watch, const std::string& text) {
-  testing::PtyPair terminal = testing::OpenPtyPair();
-  winsize size{25, 80, 0, 0};
-  ioctl(terminal.master, TIOCSWINSZ, &size);
+  testing::PtyPair terminal = testing::OpenTerminal();
   auto start = Steady::now();
   pid_t monitor = fork();
   if (monitor == 0) {
-    setsid();
-    int slave = open(terminal.slaveName.c_str(), O_RDWR);
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
+    testing::TakeTerminal(terminal);
     setenv("QUILLBROOK_MONITOR_DIR", watch.c_str(), 1);
     execl(QUILLBROOK_MONITOR_BINARY, QUILLBROOK_MONITOR_BINARY, "1", nullptr);
     _exit(127);

@@ -37,24 +37,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSamples = 300;
 
 // A terminal of 80 by 25 for the monitor or the relay.
-testing::PtyPair OpenTerminal() {
-  testing::PtyPair pty = testing::OpenPtyPair();
-  winsize size{25, 80, 0, 0};
-  ioctl(pty.master, TIOCSWINSZ, &size);
-  return pty;
-}
-
-// In a child: the pty's slave becomes its controlling terminal and its
-// standard input and output.
-void TakeTerminal(const testing::PtyPair& pty) {
-  setsid();
-  const int slave = open(pty.slaveName.c_str(), O_RDWR);
-  ioctl(slave, TIOCSCTTY, 0);
-  dup2(slave, 0);
-  dup2(slave, 1);
-  close(pty.master);
-}
-
 // Throws away what the terminal has to read now.
 void Drain(int fd) {
   char bytes[65536];
@@ -99,10 +81,10 @@ Figures MeasureMonitor() {
   TextScreen screen(speaker);
   door.ShowScreen(screen);
 
-  testing::PtyPair pty = OpenTerminal();
+  testing::PtyPair pty = testing::OpenTerminal();
   const pid_t monitor = fork();
   if (monitor == 0) {
-    TakeTerminal(pty);
+    testing::TakeTerminal(pty);
     execl(QUILLBROOK_MONITOR_BINARY, QUILLBROOK_MONITOR_BINARY, "1", nullptr);
     _exit(127);
   }
@@ -146,10 +128,10 @@ Figures MeasureMonitor() {
 Figures MeasureFloor() {
   int sockets[2];
   socketpair(AF_UNIX, SOCK_STREAM, 0, sockets);
-  testing::PtyPair pty = OpenTerminal();
+  testing::PtyPair pty = testing::OpenTerminal();
   const pid_t relay = fork();
   if (relay == 0) {
-    TakeTerminal(pty);
+    testing::TakeTerminal(pty);
     close(sockets[0]);
     termios raw{};
     tcgetattr(0, &raw);

@@ -191,16 +191,10 @@ TEST_F(WatchedNode, ALongTallyIsListedWatchedAndShownToItsCaller) {
   EXPECT_NE(listing.find("  report  "), std::string::npos) << listing;
 
   // quillbrook-monitor on a terminal of its own.
-  testing::PtyPair terminal = testing::OpenPtyPair();
-  winsize size{25, 80, 0, 0};
-  ioctl(terminal.master, TIOCSWINSZ, &size);
+  testing::PtyPair terminal = testing::OpenTerminal();
   const pid_t monitor = fork();
   if (monitor == 0) {
-    setsid();
-    const int slave = open(terminal.slaveName.c_str(), O_RDWR);
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
+    testing::TakeTerminal(terminal);
     setenv("QUILLBROOK_MONITOR_DIR", watch.c_str(), 1);
     execl(QUILLBROOK_MONITOR_BINARY, QUILLBROOK_MONITOR_BINARY, "1", nullptr);
     _exit(127);

@@ -4,6 +4,8 @@
 // inherited by the door, so closing it hangs the line up.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -21,6 +23,25 @@ inline PtyPair OpenPtyPair() {
   unlockpt(pair.master);
   pair.slaveName = ptsname(pair.master);
   return pair;
+}
+
+// A pty pair whose slave is a terminal of 80 by 25, as a sysop's would be.
+inline PtyPair OpenTerminal() {
+  PtyPair pty = OpenPtyPair();
+  winsize size{25, 80, 0, 0};
+  ioctl(pty.master, TIOCSWINSZ, &size);
+  return pty;
+}
+
+// In a child: the pty's slave becomes its controlling terminal and its
+// standard input and output.
+inline void TakeTerminal(const PtyPair& pty) {
+  setsid();
+  const int slave = open(pty.slaveName.c_str(), O_RDWR);
+  ioctl(slave, TIOCSCTTY, 0);
+  dup2(slave, 0);
+  dup2(slave, 1);
+  close(pty.master);
 }
 
 }  // namespace quillbrook::testing
