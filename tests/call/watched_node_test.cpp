@@ -24,6 +24,7 @@
 #include "support/remote_call_home.h"
 #include "support/tcp_connection.h"
 #include "support/tmux_pane.h"
+#include "support/run_binary.h"
 
 namespace quillbrook {
 namespace {
@@ -41,13 +42,8 @@ bool Within(int ms, const std::function<bool()>& done) {
 }
 
 std::string RunCommand(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buffer[512];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, count);
-  const int status = pclose(pipe);
-  return text + "rc=" + std::to_string(WEXITSTATUS(status));
+  const testing::BinaryRun run = testing::RunShell(command + " 2>&1");
+  return run.output + "rc=" + std::to_string(run.exitCode);
 }
 
 class WatchedNode : public testing::RemoteCallHome {

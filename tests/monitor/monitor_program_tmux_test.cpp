@@ -10,6 +10,7 @@
 
 #include "platform/monitor/served_node.h"
 #include "support/tmux_pane.h"
+#include "support/run_binary.h"
 
 namespace quillbrook {
 namespace {
@@ -113,13 +114,7 @@ TEST_F(MonitorInPane, CtrlBracketDetachesAndTheNodeGoesOn) {
 }
 
 std::string RunListing(const std::string& directory) {
-  std::string text;
-  FILE* listing = popen(("QUILLBROOK_MONITOR_DIR='" + directory + "' '" QUILLBROOK_MONITOR_BINARY "' 2>&1").c_str(), "r");
-  char buffer[512];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, listing)) > 0) text.append(buffer, count);
-  pclose(listing);
-  return text;
+  return testing::RunShell("QUILLBROOK_MONITOR_DIR='" + directory + "' '" QUILLBROOK_MONITOR_BINARY "' 2>&1").output;
 }
 
 TEST_F(MonitorInPane, ListingShowsTheNodeWhileItRunsAndNotAfter) {
@@ -152,13 +147,10 @@ TEST(MonitorCommand, HelpAskedForIsNoErrorAWrongArgumentIs) {
   } cases[] = {{"--help", 0, true}, {"-h", 0, true}, {"x", 1, false}, {"12", 1, false}, {"1 2", 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    FILE* run = popen(("'" QUILLBROOK_MONITOR_BINARY "' " + std::string(c.arguments) + " 2>/dev/null").c_str(), "r");
-    std::string out;
-    char buffer[512];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, run)) > 0) out.append(buffer, count);
-    const int status = pclose(run);
-    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    const testing::BinaryRun run =
+        testing::RunShell("'" QUILLBROOK_MONITOR_BINARY "' " + std::string(c.arguments) + " 2>/dev/null");
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(out.rfind("usage: quillbrook-monitor [NODE]\n", 0) == 0, c.usageOnStandardOutput) << out;
   }
 }

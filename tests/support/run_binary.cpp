@@ -1,5 +1,8 @@
 #include "support/run_binary.h"
 
+#include <stdio.h>
+#include <sys/wait.h>
+
 #include "support/door_process.h"
 
 namespace quillbrook::testing {
@@ -15,6 +18,17 @@ BinaryRun RunDoorBinary(const std::vector<std::string>& arguments,
   BinaryRun run;
   run.exitCode = door.Wait();
   run.output = door.output;
+  return run;
+}
+
+BinaryRun RunShell(const std::string& command) {
+  BinaryRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
 

@@ -12,6 +12,7 @@
 #include "bbs_home/bbs_home.h"
 #include "platform/files/file_test_support.h"
 #include "support/test_text.h"
+#include "support/run_binary.h"
 
 namespace quillbrook {
 namespace {
@@ -67,20 +68,10 @@ TEST(HomeCommand, BadArgumentsAreNamed) {
   }
 }
 
-struct BuilderRun {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error
-};
-
-BuilderRun RunBuilder(const std::string& arguments) {
-  BuilderRun run;
-  FILE* pipe = popen(("'" QUILLBROOK_BUILD_DIR "/make_bbs_home' " + arguments + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+// What make_bbs_home printed on standard output and standard error, and its
+// exit code.
+testing::BinaryRun RunBuilder(const std::string& arguments) {
+  return testing::RunShell("'" QUILLBROOK_BUILD_DIR "/make_bbs_home' " + arguments + " 2>&1");
 }
 
 // A directory that holds anything may be a BBS home in use: its drop file
@@ -90,14 +81,14 @@ TEST(HomeBuilder, DirectoryThatIsNotEmptyIsRefusedUnlessForced) {
   ASSERT_EQ(RunBuilder("'" + home.path() + "' 1").exitCode, 0);
   home.Write("BBS/PCEDOOR.DA1", "the BBS's own drop file");
   home.Write("BBS/" + std::string(kUploadLogName), "the BBS's own log");
-  BuilderRun refused = RunBuilder("'" + home.path() + "' 1");
+  testing::BinaryRun refused = RunBuilder("'" + home.path() + "' 1");
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.output.find(home.path() + " is not empty; nothing was written"), std::string::npos)
       << refused.output;
   EXPECT_NE(refused.output.find("--force"), std::string::npos);
   EXPECT_EQ(testing::ReadFileBytes(home / "BBS/PCEDOOR.DA1"), "the BBS's own drop file");
   EXPECT_EQ(testing::ReadFileBytes(home / ("BBS/" + std::string(kUploadLogName))), "the BBS's own log");
-  BuilderRun forced = RunBuilder("--force '" + home.path() + "' 1");
+  testing::BinaryRun forced = RunBuilder("--force '" + home.path() + "' 1");
   EXPECT_EQ(forced.exitCode, 0) << forced.output;
   EXPECT_EQ(testing::ReadFileBytes(home / "BBS/PCEDOOR.DA1").size(), DropFileRecord::kSize);
 }
@@ -118,7 +109,7 @@ TEST(HomeBuilder, SymbolicLinksInTheHomeAreNeverFollowed) {
     } else {
       std::filesystem::create_directory_symlink(elsewhere.path(), link);
     }
-    BuilderRun run = RunBuilder("--force '" + home.path() + "' 1");
+    testing::BinaryRun run = RunBuilder("--force '" + home.path() + "' 1");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find(link.string() + " is a symbolic link"), std::string::npos) << run.output;
     EXPECT_EQ(testing::ReadFileBytes(victim), "not the builder's");

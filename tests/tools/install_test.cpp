@@ -15,27 +15,13 @@
 #include "support/caller_end.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
+#include "support/run_binary.h"
 
 namespace quillbrook {
 namespace {
 
 // Standard output and standard error of a shell command, and its exit code.
-struct CommandRun {
-  std::string output;
-  int exitCode = -1;
-};
-
-CommandRun RunCommand(const std::string& command) {
-  CommandRun run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+testing::BinaryRun RunCommand(const std::string& command) { return testing::RunShell(command + " 2>&1"); }
 
 bool HaveProgram(const std::string& name) { return RunCommand("command -v " + name).exitCode == 0; }
 
@@ -54,11 +40,11 @@ class InstallTest : public ::testing::Test {
   static std::string Installed(const std::string& relative) { return *prefix_ / relative; }
 
   static file_test::ScratchDirectory* prefix_;
-  static CommandRun install_;
+  static testing::BinaryRun install_;
 };
 
 file_test::ScratchDirectory* InstallTest::prefix_ = nullptr;
-CommandRun InstallTest::install_;
+testing::BinaryRun InstallTest::install_;
 
 constexpr const char* kManPages[] = {"quillbrook", "quillbrook-monitor", "quillbrook-check", "make_bbs_home"};
 
@@ -75,7 +61,7 @@ TEST_F(InstallTest, ProgramsSamplesUnitsAndManPagesLandInTheirPlaces) {
 
 TEST_F(InstallTest, InstalledDoorRunsARemoteCallOnAPty) {
   file_test::ScratchDirectory home;
-  CommandRun made = RunCommand("'" + Installed("bin/make_bbs_home") + "' --remote --com-port 2 --name 'ADA BYRON' " +
+  testing::BinaryRun made = RunCommand("'" + Installed("bin/make_bbs_home") + "' --remote --com-port 2 --name 'ADA BYRON' " +
                                "--minutes 30 --no-ansi '" + home.path() + "' 3");
   ASSERT_EQ(made.exitCode, 0) << made.output;
   testing::PtyPair pty = testing::OpenPtyPair();
@@ -103,14 +89,14 @@ TEST_F(InstallTest, ManPagesRenderWithoutWarningsAndCarryTheVersion) {
   for (const std::string name : kManPages) {
     SCOPED_TRACE(name);
     const std::string page = Installed("share/man/man1/" + name + ".1");
-    CommandRun lint = RunCommand("groff -ww -z -man -Tutf8 '" + page + "'");
+    testing::BinaryRun lint = RunCommand("groff -ww -z -man -Tutf8 '" + page + "'");
     EXPECT_EQ(lint.exitCode, 0);
     EXPECT_EQ(lint.output, "");
     // man's warnings alone: standard error into the pipe, the page away.
-    CommandRun warned = RunCommand("{ MANWIDTH=80 man --warnings -l '" + page + "' 2>&1 >/dev/null; }");
+    testing::BinaryRun warned = RunCommand("{ MANWIDTH=80 man --warnings -l '" + page + "' 2>&1 >/dev/null; }");
     EXPECT_EQ(warned.exitCode, 0);
     EXPECT_EQ(warned.output, "");
-    CommandRun shown = RunCommand("MANWIDTH=80 man -l '" + page + "'");
+    testing::BinaryRun shown = RunCommand("MANWIDTH=80 man -l '" + page + "'");
     EXPECT_EQ(shown.exitCode, 0) << shown.output;
     const std::string footer = shown.output.substr(shown.output.find_last_of('\n', shown.output.size() - 2) + 1);
     EXPECT_EQ(footer.rfind(std::string("Quillbrook ") + kQuillbrookVersion + " ", 0), 0u) << footer;
@@ -128,7 +114,7 @@ TEST_F(InstallTest, ManPagesRenderWithoutWarningsAndCarryTheVersion) {
 
 TEST_F(InstallTest, DoorPageHasItsSectionsAndTheSysopKeys) {
   if (!HaveProgram("man")) GTEST_SKIP() << "man-db is not installed";
-  CommandRun shown = RunCommand("MANWIDTH=80 man -l '" + Installed("share/man/man1/quillbrook.1") + "'");
+  testing::BinaryRun shown = RunCommand("MANWIDTH=80 man -l '" + Installed("share/man/man1/quillbrook.1") + "'");
   ASSERT_EQ(shown.exitCode, 0) << shown.output;
   for (const char* section :
        {"SYNOPSIS", "OPTIONS", "SYSOP KEYS", "ENVIRONMENT", "FILES", "EXIT STATUS", "SIGNALS", "EXAMPLES"}) {

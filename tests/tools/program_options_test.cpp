@@ -9,29 +9,17 @@
 #include <string>
 
 #include "quillbrook_version.h"
+#include "support/run_binary.h"
 
 namespace quillbrook {
 namespace {
 
-struct Answer {
-  std::string output;
-  int exitCode = -1;
-};
-
 // Standard output alone; standard error goes to a marker so that any of it
 // shows in the output.
-Answer RunProgram(const std::string& program, const std::string& option) {
-  Answer answer;
+testing::BinaryRun RunProgram(const std::string& program, const std::string& option) {
   const std::string command = "cd / && env -i '" + std::string(QUILLBROOK_BUILD_DIR) + "/" + program + "' " +
                               option + " </dev/null 2>&1 >&3 3>&- | sed 's/^/STDERR: /' >&3 3>&-";
-  FILE* pipe = popen(("{ " + command + "; } 3>&1").c_str(), "r");
-  if (!pipe) return answer;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) answer.output.append(buffer, got);
-  int status = pclose(pipe);
-  answer.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return answer;
+  return testing::RunShell("{ " + command + "; } 3>&1");
 }
 
 constexpr const char* kPrograms[] = {"quillbrook", "quillbrook-monitor", "quillbrook-check", "make_bbs_home"};
@@ -39,10 +27,10 @@ constexpr const char* kPrograms[] = {"quillbrook", "quillbrook-monitor", "quillb
 TEST(ProgramOptions, HelpAndVersionOnStandardOutputWithExitCodeZero) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
-    Answer version = RunProgram(program, "--version");
+    testing::BinaryRun version = RunProgram(program, "--version");
     EXPECT_EQ(version.output, program + " " + kQuillbrookVersion + "\n");
     EXPECT_EQ(version.exitCode, 0);
-    Answer help = RunProgram(program, "--help");
+    testing::BinaryRun help = RunProgram(program, "--help");
     EXPECT_EQ(help.output.rfind("usage: " + program, 0), 0u) << help.output;
     EXPECT_NE(help.output.find("--version"), std::string::npos) << help.output;
     EXPECT_EQ(help.output.find("STDERR"), std::string::npos) << help.output;
@@ -54,9 +42,9 @@ TEST(ProgramOptions, HelpAndVersionOnStandardOutputWithExitCodeZero) {
 // it would take; a one-letter switch it does not know is still passed over,
 // so -h runs the door (here without a home: the missing drop file).
 TEST(ProgramOptions, DoorAnswersTheLongOptionsAndPassesOverMinusH) {
-  Answer late = RunProgram("quillbrook", "-N1 --version");
+  testing::BinaryRun late = RunProgram("quillbrook", "-N1 --version");
   EXPECT_EQ(late.output, std::string("quillbrook ") + kQuillbrookVersion + "\n");
-  Answer minusH = RunProgram("quillbrook", "-h -L");
+  testing::BinaryRun minusH = RunProgram("quillbrook", "-h -L");
   EXPECT_NE(minusH.output.find("STDERR: quillbrook: "), std::string::npos) << minusH.output;
   EXPECT_EQ(minusH.output.find("usage:"), std::string::npos) << minusH.output;
 }
