@@ -406,6 +406,9 @@ void LinuxNodeMonitor::Ring() {
 }
 
 void LinuxNodeMonitor::End(int exitCode) {
+  // A monitor that has just connected and greeted is told of the end too,
+  // rather than finding the socket closed under its greeting.
+  Serve();
   const std::string code(1, static_cast<char>(exitCode & 0xFF));
   for (auto peer = peers_.begin(); peer != peers_.end();) {
     auto next = std::next(peer);

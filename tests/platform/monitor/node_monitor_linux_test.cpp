@@ -133,6 +133,19 @@ TEST_F(NodeMonitorTest, AttachedMonitorWatchesTypesAndHearsTheEnd) {
   EXPECT_TRUE(peer.closedByDoor);
 }
 
+// A monitor that connects and greets just before the door ends, with no
+// wait of the door's between, still hears the end.
+TEST_F(NodeMonitorTest, AMonitorThatGreetsAsTheDoorEndsHearsTheEnd) {
+  ASSERT_EQ(monitor.Listen(1), "");
+  MonitorPeer peer(SocketPath());
+  peer.Greet(wire::kPurposeAttach);
+  monitor.End(0);
+  ASSERT_TRUE(peer.WaitFor(wire::kEnded, [] {}));
+  EXPECT_EQ(peer.Last(wire::kEnded)->payload, std::string(1, '\0'));
+  EXPECT_FALSE(peer.WaitFor(wire::kBell, [] {}, 20));  // nothing more: the door has closed
+  EXPECT_TRUE(peer.closedByDoor);
+}
+
 // Two monitors on one node: each follows the screen, each one's keys reach
 // the door whole, and the end reaches both.
 TEST_F(NodeMonitorTest, TwoMonitorsWatchAndTypeAtOnce) {
