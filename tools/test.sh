@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks that no folder includes one above it (tools/check_layers.sh), builds
 # everything and runs the whole test suite, then the same suite built with
-# the sanitizers (tools/test-sanitized.sh), then builds every fuzz target
-# with clang++ and runs each for a few seconds (fuzz/run.sh), so that none
-# of them stops building unseen. A machine without GoogleTest fails at the
-# configure step, and a suite with no test in it fails too.
+# the sanitizers (tools/test-sanitized.sh, clang++), then runs every fuzz
+# target of that same build for a few seconds (fuzz/run.sh), so that none
+# of them stops building or working unseen. A machine without GoogleTest
+# fails at the configure step, and a suite with no test in it fails too.
 # QUILLBROOK_WERROR=ON (set by .ci/run) turns compiler warnings into errors.
 # The last line sums up both suites and the fuzz runs; the exit code is 0
 # only when every step passed.
@@ -39,8 +39,10 @@ suite_counts() {
 }
 
 (cd "$top/build" && ctest --output-on-failure --no-tests=error -j"$(nproc)") 2>&1 | tee "$logs/suite" || failed=1
-"$top/tools/test-sanitized.sh" 2>&1 | tee "$logs/sanitized" || failed=1
-"$top/fuzz/run.sh" 3 2>&1 | tee "$logs/fuzz" || failed=1
+# The fuzz targets come from the sanitized build.
+sanitized=${SANITIZED_BUILD_DIR:-$top/build-sanitized}
+SANITIZED_BUILD_DIR=$sanitized "$top/tools/test-sanitized.sh" 2>&1 | tee "$logs/sanitized" || failed=1
+FUZZ_BUILD_DIR=$sanitized "$top/fuzz/run.sh" 3 2>&1 | tee "$logs/fuzz" || failed=1
 
 fuzz_ok=$(grep -c ' ok$' "$logs/fuzz" || true)
 fuzz_failed=$(grep -c ' FAILED (see ' "$logs/fuzz" || true)
