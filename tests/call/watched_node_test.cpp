@@ -25,17 +25,18 @@
 #include "support/tcp_connection.h"
 #include "support/tmux_pane.h"
 #include "support/run_binary.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
 
 using tmux_test::TmuxPane;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 bool Within(int ms, const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  const auto deadline = Steady::now() + std::chrono::milliseconds(ms);
   while (!done()) {
-    if (Clock::now() > deadline) return false;
+    if (Steady::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
@@ -229,13 +230,17 @@ TEST_F(WatchedNode, SignalEndsTellTheMonitorAndTakeTheSocket) {
     auto door = StartDoor(false);
     ASSERT_TRUE(caller->ReadUntil("Press a key..."));
     ASSERT_TRUE(SocketThere());
-    std::string told;
-    std::thread watcher([&] { told = Monitor("1"); });
-    // Attached: the door holds a connection beside its listener.
-    ASSERT_TRUE(Within(5000, [&] { return SocketLines() >= 2; }));
+    // The monitor's output goes to a file, so that the door is signalled
+    // only once the monitor has said that it is attached.
+    const std::string shown = home / ("monitor-" + std::to_string(signal) + ".txt");
+    std::string rc;
+    std::thread watcher([&] { rc = Monitor("1 >'" + shown + "'"); });
+    ASSERT_TRUE(Within(5000, [&] { return testing::ReadFileBytes(shown).find("node 1 of ") != std::string::npos; }))
+        << testing::ReadFileBytes(shown);
     door->Signal(signal);
     EXPECT_EQ(door->Wait(), exitCode);
     watcher.join();
+    const std::string told = testing::ReadFileBytes(shown) + rc;
     EXPECT_NE(told.find("node 1 ended (exit code " + std::to_string(exitCode) + ")\nrc=0"), std::string::npos)
         << told;
     EXPECT_FALSE(SocketThere());
@@ -355,19 +360,19 @@ TEST_F(WatchedNode, SilentPeersHoldNoPlaceAndGoAfterTwoSeconds) {
   ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
   std::vector<int> silent;
   for (int i = 0; i < 17; ++i) silent.push_back(ConnectToSocketPath(watch + "/node1", false));
-  const auto connected = Clock::now();
+  const auto connected = Steady::now();
   for (int fd : silent) ASSERT_GE(fd, 0);
   EXPECT_NE(Monitor("").find("   1  SAMPLE CALLER"), std::string::npos);
 
   // Each ends: the oldest made room for the newer ones, the rest ran out of time.
   std::vector<bool> ended(silent.size(), false);
-  auto lastEnded = Clock::now();
+  auto lastEnded = Steady::now();
   EXPECT_TRUE(Within(10000, [&] {
     for (size_t i = 0; i < silent.size(); ++i) {
       char byte;
       if (!ended[i] && recv(silent[i], &byte, 1, MSG_DONTWAIT) == 0) {
         ended[i] = true;
-        lastEnded = Clock::now();
+        lastEnded = Steady::now();
       }
     }
     return std::find(ended.begin(), ended.end(), false) == ended.end();

@@ -16,7 +16,7 @@
 namespace quillbrook {
 namespace {
 
-class TranscriptConsoleTest : public testing::Test {
+class TranscriptConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(pipe(fds_), 0);

@@ -20,7 +20,7 @@
 namespace quillbrook {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 constexpr size_t kHeaderSize = 100 * 1024;  // more than the pipe and the hold together
 
@@ -31,9 +31,9 @@ class TranscriptReader {
   ~TranscriptReader() { close(fd_); }
   // Reads until the text holds `part`, the pipe ends or the time is up.
   bool ReadUntil(const std::string& part, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
     while (text.find(part) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
       if (left.count() <= 0) return false;
       pollfd ready{fd_, POLLIN, 0};
       if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;

@@ -97,7 +97,7 @@ int PlayOnTerminal(const std::string& terminalPath, const std::string& directory
 
 // The pane runs a program that holds its terminal and reads nothing; the
 // sysop's side plays on that terminal from a child of the test.
-class TerminalPresenterPaneTest : public testing::Test {
+class TerminalPresenterPaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";

@@ -17,17 +17,17 @@ namespace quillbrook::testing {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
-int MillisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+int MillisecondsLeft(Steady::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 // Reaps the child once it has ended, by the deadline. A pidfd wakes the wait
 // at the exit itself, so that a benchmark can time it; without one the child
 // is asked every millisecond.
-bool Reaped(pid_t pid, Clock::time_point deadline, int& status) {
+bool Reaped(pid_t pid, Steady::time_point deadline, int& status) {
   const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   bool reaped = false;
   for (;;) {
@@ -129,7 +129,7 @@ void DoorProcess::Signal(int signal) {
 
 int DoorProcess::Wait(int timeoutMs) {
   if (exited_ || pid_ <= 0) return exitCode_;
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
   while (outputFd_ >= 0 && MillisecondsLeft(deadline) > 0) ReadSome(MillisecondsLeft(deadline));
   int status = 0;
   if (!Reaped(pid_, deadline, status)) {

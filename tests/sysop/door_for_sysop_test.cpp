@@ -27,11 +27,15 @@
 #include "support/test_text.h"
 #include "sysop/screen_sysop_console.h"
 #include "sysop/status_bar.h"
+#include "sysop/sysop_key_codes.h"
 
 namespace quillbrook {
 namespace {
 
-constexpr uint8_t kAltS = 159, kAltT = 148, kAltC = 174, kAltD = 160;
+using sysop_test::kAltC;
+using sysop_test::kAltD;
+using sysop_test::kAltS;
+using sysop_test::kAltT;
 
 struct SendRig {
   explicit SendRig(FileTransfer& transfer) : sysopDoor(door, transfer), screen(speaker), console(screen) {

@@ -4,6 +4,7 @@
 
 #include "platform/screen/speaker.h"
 #include "sysop/fake_sysop_door.h"
+#include "sysop/sysop_key_codes.h"
 
 namespace quillbrook {
 namespace {
@@ -13,11 +14,7 @@ using testing::Local;
 using testing::LocalExtended;
 using testing::Remote;
 
-constexpr uint8_t kF1 = 187, kF2 = 188, kF3 = 189, kF9 = 195, kF10 = 196;
-constexpr uint8_t kUp = 200, kDown = 208, kPgUp = 201, kPgDn = 209;
-constexpr uint8_t kAltEquals = 137, kAltMinus = 136;
-constexpr uint8_t kAltC = 174, kAltH = 163, kAltD = 160, kAltL = 166, kAltK = 165, kAltV = 175;
-constexpr uint8_t kAltJ = 164, kAltT = 148, kAltS = 159;
+using namespace sysop_test;
 
 struct ConsoleRig {
   ConsoleRig() : screen(speaker), door(screen), console(screen) {

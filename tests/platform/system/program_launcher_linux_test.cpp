@@ -50,8 +50,13 @@ void ExpectGroupGone(const std::string& leader) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string stat;
+    try {
+      std::ifstream file(entry.path() / "stat");
+      stat.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+      continue;  // a process of the machine that ended while it was read
+    }
     size_t nameEnd = stat.rfind(')');
     if (nameEnd == std::string::npos) continue;
     std::istringstream fields(stat.substr(nameEnd + 1));
