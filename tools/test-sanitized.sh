@@ -13,7 +13,7 @@ build=${SANITIZED_BUILD_DIR:-$top/build-sanitized}
 # instrumented code several times faster than GCC. Warnings stay warnings
 # here: the plain build is the one that CI holds free of them.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUILLBROOK_TESTS=ON -DQUILLBROOK_SANITIZE=ON \
-  -DQUILLBROOK_FUZZ=ON -DQUILLBROOK_WERROR=OFF >/dev/null
+  -DQUILLBROOK_FUZZ=ON -DQUILLBROOK_WERROR=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null
 # The suite and the programs it runs, and the fuzz targets; the benchmarks
 # are left to the plain build.
 cmake --build "$build" --target quillbrook_tests fuzz_targets

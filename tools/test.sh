@@ -12,7 +12,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/check_layers.sh"
 werror=${QUILLBROOK_WERROR:-OFF}
-cmake -S "$top" -B "$top/build" -G Ninja -DQUILLBROOK_TESTS=ON -DQUILLBROOK_WERROR="$werror" >/dev/null
+# Both builds compile their files eight to a unit (CMAKE_UNITY_BUILD), which
+# keeps the whole run short on a machine of two cores; so two files of one
+# folder must not give their unnamed helpers the same name.
+cmake -S "$top" -B "$top/build" -G Ninja -DQUILLBROOK_TESTS=ON -DQUILLBROOK_WERROR="$werror" \
+  -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build "$top/build"
 
 logs=$(mktemp -d)
