@@ -17,52 +17,9 @@
 
 namespace quillbrook {
 
-namespace {
-
-void CallerPageFacts(const Caller& caller, CallerFacts& f) {
-  f.userName = caller.name;
-  f.userLocation = caller.location;
-  f.baudRate = caller.line.baudRate;
-  f.securityLevel = caller.securityLevel;
-  f.chat = caller.chat;
-  f.vip = caller.vip != 0;
-  f.killUser = caller.killUser != 0;
-}
-
-void HistoryFacts(const Caller& caller, CallerFacts& f) {
-  f.calls = caller.timesCalled;
-  f.posted = caller.messagesPosted;
-  f.received = caller.messagesReceived;
-  f.lastTime = caller.lastTimeOn;
-  f.lastDate = caller.lastDateOn;
-  f.firstDate = caller.firstDateOn;
-  f.birthDate = caller.birthDate;
-  f.comment = caller.comment;
-}
-
-void TransferFacts(const Caller& caller, CallerFacts& f) {
-  f.uploadCount = caller.uploadCount;
-  f.downloadCount = caller.downloadCount;
-  f.uploadBytes = caller.uploadBytes;
-  f.downloadBytes = caller.downloadBytes;
-  f.uploadWeek = caller.uploadWeek;
-  f.downloadWeek = caller.downloadWeek;
-  f.uploadMonth = caller.uploadMonth;
-  f.downloadMonth = caller.downloadMonth;
-  f.topUploadCps = caller.topUploadCps;
-  f.topDownloadCps = caller.topDownloadCps;
-  f.byteCredit = caller.byteCredit;
-  f.fileCredit = caller.fileCredit;
-  f.lockRate = caller.line.lockRate;
-}
-
-}  // namespace
-
 CallerFacts DoorForSysop::Facts() {
   CallerFacts facts;
-  CallerPageFacts(door_.caller, facts);
-  HistoryFacts(door_.caller, facts);
-  TransferFacts(door_.caller, facts);
+  facts.caller = door_.caller;
   facts.node = door_.flags.nodeNumber;
   facts.timeAllowed = door_.callTime.timeAllowed;
   facts.minutesLeft = TimeRemaining(door_);

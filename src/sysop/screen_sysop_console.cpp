@@ -103,8 +103,8 @@ void ScreenSysopConsole::Act(const SysopKey& key, const LocalKey& pressed) {
   switch (key.action) {
     case SysopAction::kChangeTime: ChangeTime(key.step); break;
     case SysopAction::kChangeLevel: ChangeLevel(key.step); break;
-    case SysopAction::kKillUser: door_->SetKillUser(!facts.killUser); break;
-    case SysopAction::kVip: door_->SetVipFlag(!facts.vip); break;
+    case SysopAction::kKillUser: door_->SetKillUser(facts.caller.killUser == 0); break;
+    case SysopAction::kVip: door_->SetVipFlag(facts.caller.vip == 0); break;
     case SysopAction::kChat: Chat(); break;
     case SysopAction::kShell: Shell(pressed.source); break;
     case SysopAction::kTypeFile: TypeFile(); break;
@@ -136,7 +136,7 @@ void ScreenSysopConsole::ChangeTime(int step) {
 }
 
 void ScreenSysopConsole::ChangeLevel(int step) {
-  int level = door_->Facts().securityLevel;
+  int level = door_->Facts().caller.securityLevel;
   door_->SetSecurityLevel(static_cast<uint16_t>(Stepped(level, step, kMostLevel)));
 }
 

@@ -72,31 +72,31 @@ void CallerPage(BarRows& rows, const CallerFacts& f, const StatusBarColours& c) 
   if (!f.watchedAs.empty()) {
     first.Put(f.watchedAs, true);
   } else {
-    first.Put(Fit(f.userName, kNameColumns), true);
+    first.Put(Fit(f.caller.name, kNameColumns), true);
     first.Put("  ", false);
-    first.Put(Fit(f.userLocation, kNameColumns), true);
+    first.Put(Fit(f.caller.location, kNameColumns), true);
     first.Item("Node", to_string(f.node));
   }
   RowWriter second(rows[1], c, "  ");
-  second.Item("Baud rate", to_string(f.baudRate));
-  second.Item("LvL", to_string(f.securityLevel));
+  second.Item("Baud rate", to_string(f.caller.line.baudRate));
+  second.Item("LvL", to_string(f.caller.securityLevel));
   second.Item("Time left", to_string(f.minutesLeft));
-  second.Item("Chat", Mark(f.chat));
-  second.Item("Vip", Mark(f.vip));
-  second.Item("Kill User", Mark(f.killUser));
+  second.Item("Chat", Mark(f.caller.chat));
+  second.Item("Vip", Mark(f.caller.vip != 0));
+  second.Item("Kill User", Mark(f.caller.killUser != 0));
 }
 
 void HistoryPage(BarRows& rows, const CallerFacts& f, const StatusBarColours& c) {
   RowWriter first(rows[0], c, "  ");
-  first.Item("Calls", to_string(f.calls));
-  first.Item("Posted", to_string(f.posted));
-  first.Item("Recived", to_string(f.received));
-  first.Item("Lasttime", f.lastTime);
-  first.Item("Lastdate", f.lastDate);
+  first.Item("Calls", to_string(f.caller.timesCalled));
+  first.Item("Posted", to_string(f.caller.messagesPosted));
+  first.Item("Recived", to_string(f.caller.messagesReceived));
+  first.Item("Lasttime", f.caller.lastTimeOn);
+  first.Item("Lastdate", f.caller.lastDateOn);
   RowWriter second(rows[1], c, "  ");
-  second.Item("First date", f.firstDate);
-  second.Item("Birthdate", f.birthDate);
-  second.Item("Comment", f.comment);
+  second.Item("First date", f.caller.firstDateOn);
+  second.Item("Birthdate", f.caller.birthDate);
+  second.Item("Comment", f.caller.comment);
 }
 
 struct TransferFigures {
@@ -116,13 +116,13 @@ void TransferItems(RowWriter& row, const TransferFigures& t) {
 // Eleven figures share two rows here, so the items stand one space apart.
 void TransfersPage(BarRows& rows, const CallerFacts& f, const StatusBarColours& c) {
   RowWriter up(rows[0], c, " ");
-  TransferItems(up, {"UL", f.uploadCount, f.uploadBytes, f.uploadWeek, f.uploadMonth, f.topUploadCps});
-  up.Item("Byte Cred", to_string(f.byteCredit));
+  TransferItems(up, {"UL", f.caller.uploadCount, f.caller.uploadBytes, f.caller.uploadWeek, f.caller.uploadMonth, f.caller.topUploadCps});
+  up.Item("Byte Cred", to_string(f.caller.byteCredit));
   RowWriter down(rows[1], c, " ");
-  TransferItems(down, {"DL", f.downloadCount, f.downloadBytes, f.downloadWeek, f.downloadMonth,
-                       f.topDownloadCps});
-  down.Item("File Cred", to_string(f.fileCredit));
-  down.Item("Lock rate", to_string(f.lockRate));
+  TransferItems(down, {"DL", f.caller.downloadCount, f.caller.downloadBytes, f.caller.downloadWeek, f.caller.downloadMonth,
+                       f.caller.topDownloadCps});
+  down.Item("File Cred", to_string(f.caller.fileCredit));
+  down.Item("Lock rate", to_string(f.caller.line.lockRate));
 }
 
 void KeysPage(BarRows& rows, const StatusBarColours& c) {

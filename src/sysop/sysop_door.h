@@ -7,34 +7,21 @@
 #include <string_view>
 
 #include "call/typed_file.h"
+#include "door/caller.h"
 #include "door/sysop_console.h"
 #include "platform/transfer/file_transfer.h"
 
 namespace quillbrook {
 
-// The caller as the status bar shows it, read fresh from the door's records.
+// The caller as the status bar shows them, taken fresh from the door.
 struct CallerFacts {
-  std::string userName, userLocation;
+  Caller caller;  // as the door holds them: the level, Kill User and Vip as the sysop left them
   int node = 0;
-  int32_t baudRate = 0;
-  uint16_t securityLevel = 0;
   int16_t timeAllowed = 0;  // the minutes the call was given; Up and Down change it
-  int16_t minutesLeft = 0;
-  bool chat = false, vip = false, killUser = false;
+  int16_t minutesLeft = 0;  // now, as the time limit counts them
   // While a node monitor watches: the node as the monitor names it, which
   // the first page shows in place of the name and location.
   std::string watchedAs;
-
-  uint16_t calls = 0, posted = 0, received = 0;
-  std::string lastTime, lastDate, firstDate, birthDate, comment;
-
-  uint16_t uploadCount = 0, downloadCount = 0;
-  int32_t uploadBytes = 0, downloadBytes = 0;
-  int32_t uploadWeek = 0, downloadWeek = 0, uploadMonth = 0, downloadMonth = 0;
-  uint16_t topUploadCps = 0, topDownloadCps = 0;
-  int32_t byteCredit = 0;
-  uint16_t fileCredit = 0;
-  int32_t lockRate = 0;
 };
 
 // The board's texts the console's screens use. The chat colours are colour

@@ -33,9 +33,9 @@ class FakeSysopDoor : public SysopDoor {
   StatusBarColours Colours() override { return colours; }
   BoardTexts Board() override { return board; }
   void SetTimeAllowed(int16_t minutes) override { facts.timeAllowed = minutes; }
-  void SetSecurityLevel(uint16_t level) override { facts.securityLevel = level; }
-  void SetKillUser(bool on) override { facts.killUser = on; }
-  void SetVipFlag(bool on) override { facts.vip = on; }
+  void SetSecurityLevel(uint16_t level) override { facts.caller.securityLevel = level; }
+  void SetKillUser(bool on) override { facts.caller.killUser = on ? 1 : 0; }
+  void SetVipFlag(bool on) override { facts.caller.vip = on ? 1 : 0; }
 
   void Print(std::string_view text) override {
     printed += text;

@@ -18,10 +18,10 @@ using namespace sysop_test;
 
 struct ConsoleRig {
   ConsoleRig() : screen(speaker), door(screen), console(screen) {
-    door.facts.userName = "ANNA APPLEWOOD";
+    door.facts.caller.name = "ANNA APPLEWOOD";
     door.facts.timeAllowed = 30;
     door.facts.minutesLeft = 30;
-    door.facts.securityLevel = 20;
+    door.facts.caller.securityLevel = 20;
     console.Attach(door);
     console.Refresh();
   }
@@ -72,10 +72,10 @@ TEST(SysopConsole, TimeAndLevelKeysStepWithinTheirRanges) {
   for (const Case& c : cases) {
     ConsoleRig rig;
     rig.door.facts.timeAllowed = c.minutes;
-    rig.door.facts.securityLevel = c.level;
+    rig.door.facts.caller.securityLevel = c.level;
     EXPECT_TRUE(rig.Press(c.key));
     EXPECT_EQ(rig.door.facts.timeAllowed, c.minutesAfter) << int(c.key) << " from " << c.minutes;
-    EXPECT_EQ(rig.door.facts.securityLevel, c.levelAfter) << int(c.key) << " from " << c.level;
+    EXPECT_EQ(rig.door.facts.caller.securityLevel, c.levelAfter) << int(c.key) << " from " << c.level;
   }
 }
 
@@ -84,11 +84,11 @@ TEST(SysopConsole, FlagKeysToggleAndTheBarShowsTheChangeAtOnce) {
   EXPECT_NE(rig.BarRow(2).find("Vip No  Kill User No"), std::string::npos);
   rig.Press(kAltK);
   rig.Press(kAltV);
-  EXPECT_TRUE(rig.door.facts.killUser);
-  EXPECT_TRUE(rig.door.facts.vip);
+  EXPECT_TRUE(rig.door.facts.caller.killUser);
+  EXPECT_TRUE(rig.door.facts.caller.vip);
   EXPECT_NE(rig.BarRow(2).find("Vip Yes  Kill User Yes"), std::string::npos);
   rig.Press(kAltK);
-  EXPECT_FALSE(rig.door.facts.killUser);
+  EXPECT_FALSE(rig.door.facts.caller.killUser);
   rig.Press(kAltEquals);
   EXPECT_NE(rig.BarRow(2).find("LvL 25"), std::string::npos);
 }
@@ -135,8 +135,8 @@ TEST(SysopConsole, TypedCharactersAreNoHotKeysWhateverTheirCode) {
       EXPECT_FALSE(rig.Press(static_cast<uint8_t>(code), false, source)) << code;
       EXPECT_TRUE(rig.door.events.empty()) << code;
       EXPECT_EQ(rig.door.facts.timeAllowed, 30) << code;
-      EXPECT_EQ(rig.door.facts.securityLevel, 20) << code;
-      EXPECT_FALSE(rig.door.facts.killUser || rig.door.facts.vip) << code;
+      EXPECT_EQ(rig.door.facts.caller.securityLevel, 20) << code;
+      EXPECT_FALSE(rig.door.facts.caller.killUser || rig.door.facts.caller.vip) << code;
       EXPECT_EQ(rig.console.Page(), BarPage::kCaller) << code;
       EXPECT_TRUE(rig.console.BarOn()) << code;
     }
@@ -167,7 +167,7 @@ TEST(SysopConsole, HangUpThrowOutAndLockoutEndTheDoor) {
   {
     ConsoleRig rig;
     EXPECT_EQ(rig.PressToEnd(kAltL), 0);
-    EXPECT_EQ(rig.door.facts.securityLevel, 0);
+    EXPECT_EQ(rig.door.facts.caller.securityLevel, 0);
     EXPECT_EQ(rig.door.events, (std::vector<std::string>{"show C:\\PCB\\GEN\\LOCKOUT", "hang up"}));
   }
 }

@@ -10,34 +10,34 @@ namespace {
 
 CallerFacts SampleCaller() {
   CallerFacts f;
-  f.userName = "ANNA APPLEWOOD";
-  f.userLocation = "OLD OAK STUMP, BRAMBLY HEDGE AND THE FAR FIELDS";
+  f.caller.name = "ANNA APPLEWOOD";
+  f.caller.location = "OLD OAK STUMP, BRAMBLY HEDGE AND THE FAR FIELDS";
   f.node = 3;
-  f.baudRate = 28800;
-  f.securityLevel = 20;
+  f.caller.line.baudRate = 28800;
+  f.caller.securityLevel = 20;
   f.minutesLeft = 42;
-  f.vip = true;
-  f.calls = 117;
-  f.posted = 9;
-  f.received = 14;
-  f.lastTime = "21:15";
-  f.lastDate = "11-30-93";
-  f.firstDate = "01-02-92";
-  f.birthDate = "05-06-70";
-  f.comment = "Brings cake";
-  f.uploadCount = 12;
-  f.uploadBytes = 3500000;
-  f.downloadCount = 40;
-  f.downloadBytes = 12999999;
-  f.uploadWeek = 2;
-  f.uploadMonth = 5;
-  f.downloadWeek = 7;
-  f.downloadMonth = 19;
-  f.topUploadCps = 2900;
-  f.topDownloadCps = 3100;
-  f.byteCredit = 800;
-  f.fileCredit = 6;
-  f.lockRate = 9600;
+  f.caller.vip = 1;
+  f.caller.timesCalled = 117;
+  f.caller.messagesPosted = 9;
+  f.caller.messagesReceived = 14;
+  f.caller.lastTimeOn = "21:15";
+  f.caller.lastDateOn = "11-30-93";
+  f.caller.firstDateOn = "01-02-92";
+  f.caller.birthDate = "05-06-70";
+  f.caller.comment = "Brings cake";
+  f.caller.uploadCount = 12;
+  f.caller.uploadBytes = 3500000;
+  f.caller.downloadCount = 40;
+  f.caller.downloadBytes = 12999999;
+  f.caller.uploadWeek = 2;
+  f.caller.uploadMonth = 5;
+  f.caller.downloadWeek = 7;
+  f.caller.downloadMonth = 19;
+  f.caller.topUploadCps = 2900;
+  f.caller.topDownloadCps = 3100;
+  f.caller.byteCredit = 800;
+  f.caller.fileCredit = 6;
+  f.caller.line.lockRate = 9600;
   return f;
 }
 
@@ -48,7 +48,7 @@ std::string Trimmed(const BarRow& row) {
 
 TEST(StatusBar, EachPageShowsItsLabelsAndValues) {
   StatusBarColours colours;
-  CallerFacts caller = SampleCaller();
+  CallerFacts facts = SampleCaller();
   struct Case {
     BarPage page;
     const char* first;
@@ -68,7 +68,7 @@ TEST(StatusBar, EachPageShowsItsLabelsAndValues) {
        " Alt-C Chat Alt-H Hangup Alt-D Drop Alt-L Lock Alt-J Shell Alt-T Type Alt-S Send"},
   };
   for (const Case& c : cases) {
-    BarRows rows = RenderStatusPage(c.page, caller, colours);
+    BarRows rows = RenderStatusPage(c.page, facts, colours);
     EXPECT_EQ(Trimmed(rows[0]), c.first);
     EXPECT_EQ(Trimmed(rows[1]), c.second);
   }
@@ -89,12 +89,12 @@ TEST(StatusBar, LabelsInTheTextColourValuesInTheHighlightOnTheBackground) {
 }
 
 TEST(StatusBar, LongTextsAreCutAndControlBytesShowAsSpaces) {
-  CallerFacts caller = SampleCaller();
-  caller.userName = "BELL\aBACK\bSPACE\rRETURN";
-  caller.comment = std::string(100, 'c');
-  BarRows history = RenderStatusPage(BarPage::kHistory, caller, StatusBarColours{});
+  CallerFacts facts = SampleCaller();
+  facts.caller.name = "BELL\aBACK\bSPACE\rRETURN";
+  facts.caller.comment = std::string(100, 'c');
+  BarRows history = RenderStatusPage(BarPage::kHistory, facts, StatusBarColours{});
   EXPECT_EQ(RowText(history[1]).back(), 'c');  // cut at column 80
-  BarRows page = RenderStatusPage(BarPage::kCaller, caller, StatusBarColours{});
+  BarRows page = RenderStatusPage(BarPage::kCaller, facts, StatusBarColours{});
   EXPECT_EQ(RowText(page[0]).substr(0, 23), " BELL BACK SPACE RETURN");
 }
 
