@@ -17,13 +17,6 @@ namespace wire = monitor_wire;
 
 namespace {
 
-bool DoorUserAllowed(int fd) {
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
-  return credentials.uid == geteuid() || credentials.uid == 0;
-}
-
 // One byte at a time, so that nothing after the awaited result is taken
 // from the socket before its reader wants it.
 wire::MessageParser::Result ReceiveUntil(MonitorConnection& connection, int timeoutMs,
@@ -54,6 +47,13 @@ wire::MessageParser::Result ReceiveUntil(MonitorConnection& connection, int time
 }
 
 }  // namespace
+
+bool DoorUserAllowed(int fd) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return credentials.uid == geteuid() || credentials.uid == 0;
+}
 
 MonitorConnection::~MonitorConnection() {
   if (fd >= 0) close(fd);

@@ -23,6 +23,10 @@ struct MonitorConnection {
   ~MonitorConnection();
 };
 
+// Whether the peer of a connected node socket is a door this monitor may
+// watch: one of its own user's, or root's.
+bool DoorUserAllowed(int fd);
+
 // Connects for the purpose and waits up to timeoutMs for the door's greeting.
 void ConnectToNode(MonitorConnection& connection, const std::string& directory, int node,
                    uint8_t purpose, int timeoutMs);

@@ -1,0 +1,52 @@
+#include "web/node_json.h"
+
+#include "web/page_text.h"
+
+namespace quillbrook {
+
+namespace {
+
+std::string UtcText(time_t when) {
+  tm parts{};
+  gmtime_r(&when, &parts);
+  char text[32];
+  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+void AppendField(std::string& out, const char* name, const std::string& utf8) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  AppendJsonString(out, utf8);
+}
+
+}  // namespace
+
+NodeEntry EntryOf(const monitor_wire::NodeStatus& status, time_t now) {
+  return {status, now - static_cast<time_t>(status.secondsInActivity)};
+}
+
+std::string NodesJson(const std::vector<NodeEntry>& nodes) {
+  std::string out = "[";
+  for (const NodeEntry& entry : nodes) {
+    const monitor_wire::NodeStatus& status = entry.status;
+    if (out.size() > 1) out += ',';
+    out += "{\"node\":" + std::to_string(status.node);
+    if (!status.answered) {
+      out += ",\"answering\":false";
+      AppendField(out, "why", status.refusal.empty() ? "busy, not answering" : PageTextFromCp437(status.refusal));
+      out += '}';
+      continue;
+    }
+    AppendField(out, "board", PageTextFromCp437(status.board));
+    AppendField(out, "home", PageTextFromHost(status.home));
+    AppendField(out, "caller", PageTextFromCp437(status.caller));
+    AppendField(out, "activity", std::string(monitor_wire::ActivityText(status.activity)));
+    AppendField(out, "since", UtcText(entry.since));
+    out += ",\"minutes_left\":" + std::to_string(status.minutesLeft) + "}";
+  }
+  return out + "]";
+}
+
+}  // namespace quillbrook

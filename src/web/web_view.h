@@ -1,0 +1,17 @@
+#pragma once
+// quillbrook-monitor --web: the nodes of the monitor directory served to a
+// browser over HTTP and WebSocket, until an end signal. It is one more
+// monitor of each door (attached while a page watches the node, listing
+// otherwise), so a page can do what the terminal monitor can and no more.
+#include <string>
+
+#include "web/web_address.h"
+
+namespace quillbrook {
+
+// Listens, prints the address with the token on standard output (and a
+// warning on standard error when the address is not loopback), serves until
+// SIGTERM, SIGINT or SIGHUP. Gives the program's exit code.
+int RunWebView(const std::string& directory, const WebAddress& address);
+
+}  // namespace quillbrook
