@@ -425,11 +425,10 @@ void WebView::UpdateLinks() {
 
 void WebView::OpenLink(int node) {
   Node& state = nodes_[node];
-  state.tried = true;
   auto link = std::make_unique<DoorLink>(node, wire::kPurposeAttach);
   std::string why;
-  if (!link->Open(directory_, why)) return;
-  if (!Adopt(link->fd(), state.linkOwner, &state.linkWsi)) return;
+  state.tried = !link->Open(directory_, why) || !Adopt(link->fd(), state.linkOwner, &state.linkWsi);
+  if (state.tried) return;
   link->Disown();
   state.link = std::move(link);
   lws_callback_on_writable(state.linkWsi);
@@ -464,6 +463,7 @@ void WebView::LinkRead(int node) {
     OweEvent(node, EventJson("ended", node, "code", std::to_string(link.exitCode())));
     SetEntry(node, std::nullopt);
   } else if (events & DoorLink::kRefused) {
+    state.tried = true;
     state.refusal = link.refusal();
     OweEvent(node, EventJson("refused", node, "why", JsonString(PageTextFromCp437(link.refusal()))));
   } else if (events & DoorLink::kClosed) {
