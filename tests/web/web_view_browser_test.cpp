@@ -299,13 +299,18 @@ TEST_F(WebViewInBrowser, ThePageKeepsUpWithALongDisplayFile) {
 
 // The screenshot shows a door's screen: many cells lit, in the colours of
 // the report. A page that draws no screen fails here however its text reads.
+// The picture is left in the build directory (the README's is made so).
 TEST_F(WebViewInBrowser, AScreenshotOfTheNodePageShowsTheDoorsScreen) {
-  RunningDoor door(watch, 1, "ADA BYRON");
-  ASSERT_TRUE(door.AtPause()) << door.line->received;
+  if (!tmux_test::TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  DoorAtTerminal door(watch, "ADA BYRON");  // with the status bar, as the README's picture has it
+  ASSERT_TRUE(door.started);
+  ASSERT_TRUE(door.line->ReadUntil(kPrompt, 20000)) << door.line->received;
   ASSERT_TRUE(browser.Navigate(web->origin + "/node/1?token=" + web->token)) << browser.error();
   ASSERT_TRUE(browser.WaitUntil("document.querySelector('#screen').textContent.includes('Press any key')"));
+  // The picture holds the page and no more of the window.
+  browser.Evaluate("document.documentElement.style.width = 'max-content'");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last frame painted
-  const std::string png = browser.Screenshot();
+  const std::string png = browser.Screenshot("html");
   ASSERT_GT(png.size(), 1000u) << browser.error();
   const std::string file = std::string(QUILLBROOK_BUILD_DIR) + "/web-view-node.png";
   std::ofstream(file, std::ios::binary) << png;
