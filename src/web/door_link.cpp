@@ -90,6 +90,9 @@ unsigned DoorLink::Take(const wire::Message& message) {
       return purpose_ == wire::kPurposeList ? kIntroduced | Close("listed") : kIntroduced;
     case wire::kScreen:
       if (!wire::DecodeScreen(message.payload)) return Close(name + " sent a screen this monitor does not understand");
+      // A door may send its screen again unchanged (when a listing asks
+      // it who it is): that is no news for the pages.
+      if (message.payload == screen_) return 0;
       screen_ = message.payload;
       return kScreen;
     case wire::kBell: return kBell;

@@ -140,6 +140,7 @@ class View {
     this.tiles = new Map();
     this.ended = null;
     this.drawing = false;
+    this.drawnAt = 0;
     if (pageNode >= 0) {
       document.getElementById("back").hidden = false;
       this.title.textContent = "node " + pageNode;
@@ -188,7 +189,12 @@ class View {
       const shown = this.screens.get(node);
       if (!shown) return;
       shown.pending = bytes.subarray(2);
-      if (!this.drawing) {
+      // A screen after a quiet while is drawn at once; while screens come
+      // fast they are drawn once a frame, each time the latest.
+      if (this.drawing) return;
+      if (performance.now() - this.drawnAt > 16) {
+        this.draw();
+      } else {
         this.drawing = true;
         requestAnimationFrame(() => this.draw());
       }
@@ -221,6 +227,7 @@ class View {
 
   draw() {
     this.drawing = false;
+    this.drawnAt = performance.now();
     for (const shown of this.screens.values()) {
       if (shown.pending === null) continue;
       shown.screen.draw(shown.pending);
