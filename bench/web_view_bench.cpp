@@ -29,12 +29,11 @@
 #include "platform/screen/speaker.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment_linux.h"
-#include "support/door_home.h"
+#include "support/door_on_socket.h"
 #include "support/headless_browser.h"
 #include "support/line_end.h"
 #include "support/median.h"
 #include "support/process_usage.h"
-#include "support/report_home.h"
 #include "support/web_monitor.h"
 
 namespace {
@@ -258,28 +257,7 @@ Figures MeasureFloor() {
   return figures;
 }
 
-// A real door at its closing pause, its caller on descriptor 5.
-struct Door {
-  Door(const std::string& watch, int node, const std::string& header = "", bool pause = true)
-      : home(bbs_home::SampleCall{.node = node, .remote = true, .userName = "CALLER " + std::to_string(node)}) {
-    if (!header.empty()) home.home.Write("DOOR/quillby.ans", header);
-    if (!pause) home.home.Write("DOOR/QUILLBY.INI", testing::kReportSettings);
-    int sockets[2];
-    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets);
-    home.environment["QUILLBROOK_COM1"] = "fd:5";
-    home.environment["QUILLBROOK_MONITOR_DIR"] = watch;
-    testing::DoorStart start = home.Start();
-    start.inherited = {{5, sockets[1]}};
-    started = Steady::now();
-    process = std::make_unique<testing::DoorProcess>(start);
-    close(sockets[1]);
-    line = std::make_unique<testing::LineEnd>(sockets[0]);
-  }
-  testing::SampleHome home;
-  Steady::time_point started;
-  std::unique_ptr<testing::DoorProcess> process;
-  std::unique_ptr<testing::LineEnd> line;
-};
+using Door = testing::DoorOnSocket;
 
 // Twenty tabs on node 1 and one on the wall.
 void OpenPages(HeadlessBrowser& browser, const testing::WebMonitor& web) {
@@ -299,8 +277,8 @@ Idle MeasureIdle() {
   testing::ScratchDirectory scratch("quillbrook-bench");
   const std::string watch = scratch / "watch";
   std::vector<std::unique_ptr<Door>> doors;
-  for (int node = 0; node <= 9; ++node) doors.push_back(std::make_unique<Door>(watch, node));
-  for (auto& door : doors) door->line->ReadUntil("Press any key", 20000);
+  for (int node = 0; node <= 9; ++node) doors.push_back(std::make_unique<Door>(watch, node, "CALLER " + std::to_string(node)));
+  for (auto& door : doors) door->AtPause();
   testing::WebMonitor web(watch);
   HeadlessBrowser browser;
   OpenPages(browser, web);
@@ -347,7 +325,7 @@ struct Drawing {
 
 // A door drawing a long display file and ending, timed from its start.
 Drawing Draw(const std::string& watch, const std::string& header) {
-  Door door(watch, 1, header, false);
+  Door door(watch, 1, "ADA BYRON", header, false);
   Drawing drawing;
   std::string received;
   char bytes[65536];

@@ -341,32 +341,23 @@ int WebView::Raw(lws* wsi, lws_callback_reasons reason) {
       if (reason == LWS_CALLBACK_RAW_RX_FILE) DirectoryChanged();
       return 0;
     case Role::kLink:
+    case Role::kQuery: {
+      const bool attached = owner->role == Role::kLink;
+      std::unique_ptr<DoorLink>& link = attached ? nodes_[node].link : nodes_[node].query;
       if (reason == LWS_CALLBACK_RAW_CLOSE_FILE) {
-        LinkClosed(node);
+        attached ? LinkClosed(node) : QueryClosed(node);
         return 0;
       }
-      if (!nodes_[node].link) return -1;
+      if (!link) return -1;
       if (reason == LWS_CALLBACK_RAW_WRITEABLE_FILE) {
-        if (!nodes_[node].link->Write()) return -1;
-        if (nodes_[node].link->WantsWrite()) lws_callback_on_writable(wsi);
-        KeyFlow(node);
+        if (!link->Write()) return -1;
+        if (link->WantsWrite()) lws_callback_on_writable(wsi);
+        if (attached) KeyFlow(node);
         return 0;
       }
-      LinkRead(node);
-      return nodes_[node].link ? 0 : -1;
-    case Role::kQuery:
-      if (reason == LWS_CALLBACK_RAW_CLOSE_FILE) {
-        QueryClosed(node);
-        return 0;
-      }
-      if (!nodes_[node].query) return -1;
-      if (reason == LWS_CALLBACK_RAW_WRITEABLE_FILE) {
-        if (!nodes_[node].query->Write()) return -1;
-        if (nodes_[node].query->WantsWrite()) lws_callback_on_writable(wsi);
-        return 0;
-      }
-      QueryRead(node);
-      return nodes_[node].query ? 0 : -1;
+      attached ? LinkRead(node) : QueryRead(node);
+      return link ? 0 : -1;
+    }
   }
   return 0;
 }

@@ -1,7 +1,6 @@
 // quillbrook-monitor --web in headless Chromium, watching real doors: each
 // door on a node of its own with its caller on a socket (descriptor 5),
 // held at its closing pause, all in one monitor directory.
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "platform/screen/cp437.h"
 #include "support/caller_end.h"
 #include "support/door_home.h"
+#include "support/door_on_socket.h"
 #include "support/headless_browser.h"
 #include "support/pty_pair.h"
 #include "support/tmux_pane.h"
@@ -31,27 +31,7 @@ using testing::HttpStatus;
 
 constexpr const char* kPrompt = "Press any key to return to the board...";
 
-// A door held at its closing pause, its caller at the other end of a socketpair.
-struct RunningDoor {
-  RunningDoor(const std::string& watch, int node, const std::string& caller, const std::string& header = "")
-      : home(bbs_home::SampleCall{.node = node, .remote = true, .userName = caller}) {
-    if (!header.empty()) home.home.Write("DOOR/quillby.ans", header);
-    int sockets[2];
-    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets);
-    home.environment["QUILLBROOK_COM1"] = "fd:5";
-    home.environment["QUILLBROOK_MONITOR_DIR"] = watch;
-    testing::DoorStart start = home.Start();
-    start.inherited = {{5, sockets[1]}};
-    process = std::make_unique<testing::DoorProcess>(start);
-    close(sockets[1]);
-    line = std::make_unique<testing::CallerEnd>(sockets[0]);
-  }
-  bool AtPause() { return line->ReadUntil(kPrompt, 20000); }
-
-  testing::SampleHome home;
-  std::unique_ptr<testing::DoorProcess> process;
-  std::unique_ptr<testing::CallerEnd> line;
-};
+using RunningDoor = testing::DoorOnSocket;
 
 // A door at the sysop's own terminal (a tmux pane), its caller on a pty,
 // held at its closing pause: its screen has the status bar.

@@ -18,6 +18,7 @@
 #include "platform/monitor/served_node.h"
 #include "support/headless_browser.h"
 #include "support/web_monitor.h"
+#include "support/within.h"
 
 namespace quillbrook {
 namespace {
@@ -52,14 +53,7 @@ int LocalPort(int fd) {
   return ntohs(address.sin_port);
 }
 
-bool Within(int ms, const std::function<bool()>& done) {
-  const auto deadline = Steady::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (Steady::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using testing::Within;
 
 class SlowViewer : public ::testing::Test, public monitor_test::ServedNode {
  protected:
