@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package (cpack) in build-package, installs it with
 # dpkg -i, runs the installed door in local mode on a home made by the
-# installed make_bbs_home, has systemd-analyze verify the installed units,
+# installed make_bbs_home, has the installed monitor serve its web view's
+# page, has systemd-analyze verify the installed units,
 # removes the package with dpkg -r and checks that no file it installed is
 # left. It installs into the system: root only, on a machine without a
 # quillbrook package (CI runs it after tools/test.sh).
@@ -54,6 +55,29 @@ for text in "Welcome back, SAMPLE CALLER" "| 001 | Main Board " "| 002 | Program
 done
 say "the installed door ran a local call on a home made by the installed make_bbs_home"
 MANWIDTH=80 man -l /usr/share/man/man1/quillbrook.1 | grep -q "SYSOP KEYS" || fail "man quillbrook is not there"
+
+# The installed monitor's web view serves its page from the installed
+# program alone: the address it prints, its cookie, the page's script.
+QUILLBROOK_MONITOR_DIR="$work/monitor" /usr/bin/quillbrook-monitor --web 0 </dev/null >"$work/web.txt" 2>&1 &
+web=$!
+for _ in $(seq 100); do grep -q token= "$work/web.txt" && break; sleep 0.1; done
+url=$(grep -o 'http://[^ ]*' "$work/web.txt" || true)
+[ -n "$url" ] || fail "the installed quillbrook-monitor --web printed no address: $(cat "$work/web.txt")"
+hostport=${url#http://}
+hostport=${hostport%%/*}
+port=${hostport##*:}
+get() {
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'GET %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n%s\r\n' "$1" "$hostport" "$2" >&3
+  timeout 5 cat <&3 || true
+  exec 3<&-
+}
+get "/?token=${url##*token=}" "" | grep -qi "^set-cookie: quillbrook_$port=" || fail "the installed web view set no cookie"
+get /quillbrook.js "Cookie: quillbrook_$port=${url##*token=}"$'\r\n' | grep -q "const CP437 = " ||
+  fail "the installed web view does not serve its page's script"
+kill "$web"
+wait "$web" || fail "the installed web view did not end with exit code 0 on SIGTERM"
+say "the installed monitor serves the web view's page"
 
 # The installed units as systemd reads them, the service's ExecStart found
 # among the installed programs; an instance stands for the template.
