@@ -47,8 +47,8 @@ constexpr const char* kUsage =
     "  --help  this text           --version  the version\n"
     "Switches may start with / too; other letters are passed over.\n"
     "Environment: PCEXPRESS, QUILLBROOK_DRIVE_<X>, QUILLBROOK_COM<n> (a device,\n"
-    "stdio, fd:N or telnet:N, optionally ,utf8), QUILLBROOK_LOG (a file, or\n"
-    "syslog), QUILLBROOK_MONITOR_DIR, QUILLBROOK_SZ.\n"
+    "stdio, fd:N, telnet:N or telnet:N,negotiated, optionally ,utf8),\n"
+    "QUILLBROOK_LOG (a file, or syslog), QUILLBROOK_MONITOR_DIR, QUILLBROOK_SZ.\n"
     "Exit codes: 0 normal end, 1 bad argument, 2 bad -N, 99 carrier lost,\n"
     "202 or 134 the line cannot be opened. A fault's cause goes to standard\n"
     "error. See quillbrook(1).\n";

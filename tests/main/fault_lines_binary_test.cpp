@@ -68,7 +68,7 @@ const FaultCase kCases[] = {
      {"cannot open the caller's line, ComPort 1", "QUILLBROOK_COM1 is set but empty", "exit code 202"}, 202,
      "Failed to open port...", "exit code 202, the caller's line cannot be opened"},
     {"NotALineName", [](auto& h, auto&) { RemoteOn(h, "fd:x"); },
-     {"QUILLBROOK_COM1=fd:x: not a line name: expected a device path, stdio, fd:N or telnet:N, optionally ,utf8"},
+     {"QUILLBROOK_COM1=fd:x: not a line name: expected a device path, stdio, fd:N, telnet:N or telnet:N,negotiated, optionally ,utf8"},
      202, "Failed to open port...", "exit code 202, the caller's line cannot be opened"},
     {"NoSuchDevice", [](auto& h, auto&) { RemoteOn(h, "/dev/quillbrook-none"); },
      {"QUILLBROOK_COM1=/dev/quillbrook-none: No such file or directory", "exit code 202"}, 202,

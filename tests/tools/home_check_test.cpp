@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "line: ComPort 1, QUILLBROOK_COM1=", "(No such file or directory); the door would end with exit code 202"},
         BrokenHome{"NotALineName", [](HomeCheckTest& t) { t.environment["QUILLBROOK_COM1"] = "fd:x"; },
                    "line: ComPort 1, QUILLBROOK_COM1=fd:x",
-                   "(not a line name: expected a device path, stdio, fd:N or telnet:N, optionally ,utf8)"},
+                   "(not a line name: expected a device path, stdio, fd:N, telnet:N or telnet:N,negotiated, optionally ,utf8)"},
         BrokenHome{"WrongNode",
                    [](HomeCheckTest& t) {
                      std::filesystem::rename(t.home / "BBS/PCEDOOR.DA1", t.home / "BBS/PCEDOOR.DA3");

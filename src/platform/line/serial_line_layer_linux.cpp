@@ -11,7 +11,7 @@ namespace quillbrook {
 namespace {
 
 constexpr const char* kNotALineName =
-    "not a line name: expected a device path, stdio, fd:N or telnet:N, optionally ,utf8";
+    "not a line name: expected a device path, stdio, fd:N, telnet:N or telnet:N,negotiated, optionally ,utf8";
 
 }  // namespace
 
