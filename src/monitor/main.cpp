@@ -4,10 +4,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "monitor/attach.h"
+#include "monitor/node_directories.h"
 #include "monitor/node_list.h"
-#include "platform/monitor/monitor_directory.h"
 #include "platform/system/environment_linux.h"
 #include "platform/system/program_options.h"
 
@@ -36,20 +37,25 @@ int main(int argc, char** argv) {
   if (argc > 2) return Usage(false);
   if (argc == 2 && (node.size() != 1 || node[0] < '0' || node[0] > '9')) return Usage(false);
   ProcessEnvironment environment;
-  const std::string directory = MonitorDirectoryPath(environment, geteuid());
-  if (std::string why = CheckMonitorDirectory(directory, true); !why.empty()) {
-    if (argc == 1 && access(directory.c_str(), F_OK) != 0) {
+  const NodeDirectories directories = FindNodeDirectories(environment, geteuid());
+  if (directories.usable.empty()) {
+    if (argc == 1 && !directories.anyThere) {
       std::fputs("No node is running.\n", stdout);
       return 0;
     }
-    std::fprintf(stderr, "quillbrook-monitor: %s\n", why.c_str());
+    std::fprintf(stderr, "quillbrook-monitor: %s\n", directories.refusal.c_str());
     return 1;
   }
   if (argc == 1) {
-    std::fputs(FormatNodeList(ListNodes(directory)).c_str(), stdout);
+    std::vector<monitor_wire::NodeStatus> nodes;
+    for (const std::string& directory : directories.usable) {
+      for (const monitor_wire::NodeStatus& status : ListNodes(directory)) nodes.push_back(status);
+    }
+    std::fputs(FormatNodeList(nodes).c_str(), stdout);
     return 0;
   }
-  const AttachResult result = AttachToNode(directory, node[0] - '0', STDIN_FILENO, STDOUT_FILENO);
+  const AttachResult result =
+      AttachToNode(DirectoryOfNode(directories, node[0] - '0'), node[0] - '0', STDIN_FILENO, STDOUT_FILENO);
   std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s\n", result.message.c_str());
   return result.exitCode;
 }

@@ -5,6 +5,7 @@
 #include "platform/line/line_name.h"
 #include "platform/line/line_open.h"
 #include "platform/line/null_serial_line.h"
+#include "platform/line/standard_io.h"
 
 namespace quillbrook {
 
@@ -76,6 +77,16 @@ std::unique_ptr<SerialLine> LinuxSerialLineLayer::OpenNamedLine(int portIndex,
     failure_ = named + ": " + why;
   }
   return line;
+}
+
+void LinuxSerialLineLayer::TellCallerOnStandardIo(std::string_view line) {
+  for (int port = 0; port < kPortCount; ++port) {
+    std::optional<LineName> name = ParseLineName(environment_.Get(LineVariable(port)));
+    const int fd = name ? CallerDescriptorOnStandardIo(*name) : -1;
+    if (fd < 0) continue;
+    WriteWithoutWaiting(fd, std::string(line) + "\r\n");
+    return;
+  }
 }
 
 void LinuxSerialLineLayer::ClosePort(std::unique_ptr<SerialLine>& port) {

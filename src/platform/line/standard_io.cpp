@@ -1,5 +1,7 @@
 #include "platform/line/standard_io.h"
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +48,24 @@ bool LineReaches(const LineName& line, int fd) {
     case LineKind::kDevice: return PathReaches(line.path, fd);
   }
   return false;
+}
+
+int CallerDescriptorOnStandardIo(const LineName& line) {
+  if (!NamesStandardIo(line)) return -1;
+  if (LineReaches(line, STDOUT_FILENO)) return STDOUT_FILENO;
+  if (line.kind == LineKind::kDescriptor || line.kind == LineKind::kTelnet) return line.fd;
+  return -1;
+}
+
+void WriteWithoutWaiting(int fd, const std::string& text) {
+  pollfd ready{fd, POLLOUT, 0};
+  if (poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) return;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) {
+    (void)!send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  } else {
+    (void)!write(fd, text.data(), text.size());
+  }
 }
 
 }  // namespace quillbrook

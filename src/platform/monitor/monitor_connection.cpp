@@ -17,11 +17,11 @@ namespace wire = monitor_wire;
 
 namespace {
 
-bool DoorUserAllowed(int fd) {
+bool DoorAllowed(int fd, const std::string& directory) {
   ucred credentials{};
   socklen_t size = sizeof credentials;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
-  return credentials.uid == geteuid() || credentials.uid == 0;
+  return DoorUserAllowed(credentials.uid, directory);
 }
 
 // One byte at a time, so that nothing after the awaited result is taken
@@ -74,7 +74,7 @@ void ConnectToNode(MonitorConnection& connection, const std::string& directory, 
     connection.fd = -1;
     connection.error = why;
   };
-  if (!DoorUserAllowed(connection.fd)) return fail(name + " is served by another user");
+  if (!DoorAllowed(connection.fd, directory)) return fail(name + " is served by another user");
   // A door that refuses says why and closes at once, maybe before our
   // greeting is out: what it said is still there to read.
   const bool greeted = WriteAllToFd(connection.fd, wire::EncodeGreeting(purpose));
