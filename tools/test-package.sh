@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package (cpack) in build-package, installs it with
 # dpkg -i, runs the installed door in local mode on a home made by the
-# installed make_bbs_home, has systemd-analyze verify the installed units,
-# removes the package with dpkg -r and checks that no file it installed is
-# left. It installs into the system: root only, on a machine without a
-# quillbrook package (CI runs it after tools/test.sh).
+# installed make_bbs_home, has systemd-analyze verify the installed units
+# and rate the service's sandbox, removes the package with dpkg -r and
+# checks that no file it installed is left. It installs into the system:
+# root only, on a machine without a quillbrook package (CI runs it after
+# tools/test.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${PACKAGE_BUILD_DIR:-$top/build-package}
@@ -64,6 +65,10 @@ if command -v systemd-analyze >/dev/null; then
   (cd "$work/units" && SYSTEMD_UNIT_PATH="$work/units:" systemd-analyze verify ./quillbrook.socket ./quillbrook@1.service) ||
     fail "systemd-analyze verify finds fault with the installed units"
   say "systemd accepts the installed units"
+  # The sandbox as systemd rates it: 2.0 or less (systemd's figure times ten).
+  exposure=$(cd "$work/units" && systemd-analyze security --offline=yes --threshold=20 ./quillbrook@1.service 2>&1) ||
+    fail "the installed service is exposed above 2.0: $exposure"
+  say "$(grep -o 'Overall exposure level.*' <<<"$exposure")"
 fi
 
 dpkg -r quillbrook >/dev/null

@@ -1,7 +1,8 @@
 #include "monitor/node_directories.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/monitor/monitor_directory.h"
 
@@ -12,7 +13,9 @@ NodeDirectories FindNodeDirectories(const Environment& environment, unsigned uid
   std::string missing;
   for (const std::string& directory : MonitorDirectoriesToWatch(environment, uid)) {
     const std::string why = CheckMonitorDirectory(directory, true);
-    const bool there = access(directory.c_str(), F_OK) == 0;
+    struct stat status {};
+    // One that cannot be looked at (a parent closed to this user) may be there.
+    const bool there = lstat(directory.c_str(), &status) == 0 || errno != ENOENT;
     if (why.empty()) {
       found.usable.push_back(directory);
     } else if (there && found.refusal.empty()) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -52,11 +53,18 @@ class WatchedNode : public testing::RemoteCallHome {
   WatchedNode() { environment["QUILLBROOK_MONITOR_DIR"] = watch; }
   // The door with its caller on standard I/O, or on descriptor 5 so that its
   // local screen is a transcript the test reads.
-  std::unique_ptr<testing::DoorProcess> StartDoor(bool callerOnStandardIo) {
+  // asUser: setpriv's options that run the door as another user.
+  std::unique_ptr<testing::DoorProcess> StartDoor(bool callerOnStandardIo,
+                                                  const std::vector<std::string>& asUser = {}) {
     int sockets[2];
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
     environment["QUILLBROOK_COM1"] = callerOnStandardIo ? "stdio" : "fd:5";
     testing::DoorStart start = Start();
+    if (!asUser.empty()) {
+      start.arguments.insert(start.arguments.begin(), start.program);
+      start.arguments.insert(start.arguments.begin(), asUser.begin(), asUser.end());
+      start.program = "/usr/bin/setpriv";
+    }
     if (callerOnStandardIo) {
       start.standardInput = sockets[1];
       start.standardOutput = sockets[1];
@@ -297,6 +305,52 @@ TEST_F(WatchedNode, MonitorOfAnotherUserIsRefused) {
   EXPECT_NE(Monitor("").find("   1  SAMPLE CALLER"), std::string::npos);  // root's own monitor is served
   caller->Send("\r");
   EXPECT_EQ(door->Wait(), 0);
+}
+
+// A door run as the BBS's own user, as the socket-activated units run it:
+// root's monitor lists and attaches its node in that user's monitor
+// directory; a third user's monitor refuses the directory, and the door
+// refuses the third user even where the directory lets it through.
+TEST_F(WatchedNode, RootWatchesTheNodeOfADoorOfAnotherUserAndAThirdUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the door and a monitor as other users";
+  const std::string bbsUser = "54321", thirdUser = "54322";
+  std::filesystem::path top = home.path();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+    ASSERT_EQ(lchown(entry.path().c_str(), 54321, 54321), 0) << entry.path();
+  }
+  ASSERT_EQ(chown(top.c_str(), 54321, 54321), 0);
+  auto door = StartDoor(false, {"--reuid=" + bbsUser, "--regid=" + bbsUser, "--clear-groups"});
+  ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received << door->output;
+  struct stat made {};
+  ASSERT_EQ(stat(watch.c_str(), &made), 0);
+  ASSERT_EQ(made.st_uid, 54321u);  // the door's own directory, not root's
+
+  const std::string listed = Monitor("");
+  EXPECT_NE(listed.find("   1  SAMPLE CALLER"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("rc=0"), std::string::npos) << listed;
+  testing::DoorStart attach;
+  attach.program = QUILLBROOK_MONITOR_BINARY;
+  attach.arguments = {"1"};
+  attach.environment = {{"QUILLBROOK_MONITOR_DIR", watch}};
+  attach.currentDirectory = "/";
+  testing::DoorProcess monitor(attach);
+  ASSERT_TRUE(monitor.WaitForOutput("node 1 of ")) << monitor.output;
+
+  const std::string passAnyFile = " --inh-caps=+dac_override --ambient-caps=+dac_override";
+  const std::string third = "setpriv --reuid=" + thirdUser + " --regid=" + thirdUser + " --clear-groups";
+  EXPECT_EQ(Monitor("", third + passAnyFile), "quillbrook-monitor: monitor directory " + watch +
+                                                  " belongs to another user\nrc=1");
+  // Straight to the socket, past any monitor's own rules: the door says no.
+  const std::string straight =
+      RunCommand(third + passAnyFile + " socat -t 2 - UNIX-CONNECT:" + watch + "/node1 </dev/null");
+  EXPECT_NE(straight.find("serves its own user only"), std::string::npos) << straight;
+  EXPECT_TRUE(door->WaitForOutput("Node monitor refused: a monitor of uid " + thirdUser + " is not this door's user"))
+      << door->output;
+
+  caller->Send("\r");
+  EXPECT_EQ(door->Wait(), 0);
+  EXPECT_EQ(monitor.Wait(), 0) << monitor.output;
+  EXPECT_NE(monitor.output.find("node 1 ended (exit code 0)"), std::string::npos) << monitor.output;
 }
 
 // Two BBS homes of one user share a monitor directory: the door that comes
