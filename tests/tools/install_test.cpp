@@ -129,5 +129,23 @@ TEST_F(InstallTest, DoorPageHasItsSectionsAndTheSysopKeys) {
   }
 }
 
+// Every tool's page says what it reads and writes and which options it
+// shares: -h, --help and --version, and exit status 2 for a wrong argument.
+TEST_F(InstallTest, ToolPagesHaveTheirSectionsAndTheSharedOptions) {
+  if (!HaveProgram("man")) GTEST_SKIP() << "man-db is not installed";
+  for (const std::string name : {"quillbrook-monitor", "quillbrook-check", "make_bbs_home"}) {
+    SCOPED_TRACE(name);
+    testing::BinaryRun shown = RunCommand("MANWIDTH=80 man -l '" + Installed("share/man/man1/" + name + ".1.gz") + "'");
+    ASSERT_EQ(shown.exitCode, 0) << shown.output;
+    for (const char* section : {"SYNOPSIS", "OPTIONS", "ENVIRONMENT", "FILES", "EXIT STATUS", "EXAMPLES"}) {
+      EXPECT_NE(shown.output.find("\n" + std::string(section) + "\n"), std::string::npos) << section;
+    }
+    EXPECT_NE(shown.output.find(" -h | --help | --version\n"), std::string::npos);
+    const std::string status = shown.output.substr(shown.output.find("EXIT STATUS"));
+    EXPECT_NE(status.find("       2      A wrong "), std::string::npos) << status;
+    EXPECT_EQ(shown.output.find("C::"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace quillbrook
