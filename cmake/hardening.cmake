@@ -1,20 +1,16 @@
 # The hardening a Debian package's programs get (dpkg-buildflags with
 # hardening=+all): position-independent executables, the stack protector,
-# glibc's fortified functions, read-only relocations bound at start-up, and
-# on x86 the control-flow protection and the stack clash probes. Every build
-# has them unless QUILLBROOK_HARDENING is turned off; the sanitizer and fuzz
-# builds leave them out, since AddressSanitizer brings its own checks of the
-# same calls and the fortified ones would hide them.
+# glibc's fortified functions, read-only relocations bound at start-up; and,
+# where the compiler has them, the stack clash probes and the control-flow
+# protection that newer Debian releases add. Every build has them unless
+# QUILLBROOK_HARDENING is turned off; the sanitizer and fuzz builds leave
+# them out, since AddressSanitizer brings its own checks of the same calls
+# and the fortified ones would hide them.
 include(CheckCXXCompilerFlag)
 include(CheckPIESupported)
 
-if(QUILLBROOK_SANITIZE OR QUILLBROOK_FUZZ)
-  set(QUILLBROOK_HARDENING_DEFAULT OFF)
-else()
-  set(QUILLBROOK_HARDENING_DEFAULT ON)
-endif()
 option(QUILLBROOK_HARDENING "Build with Debian's hardening flags (PIE, stack protector, fortify, relro, bind-now)"
-       ${QUILLBROOK_HARDENING_DEFAULT})
+       ${QUILLBROOK_PLAIN_BUILD})
 
 if(QUILLBROOK_HARDENING)
   check_pie_supported()
@@ -29,8 +25,8 @@ if(QUILLBROOK_HARDENING)
   endforeach()
   # The fortified functions need the optimiser: without it glibc warns and
   # leaves them out. Debug builds are unoptimised; every other build type,
-  # and the suite's own -Og, optimise.
-  # A compiler that fortifies on its own, at another level, is overruled.
+  # and the suite's own -Og, optimise. A compiler that fortifies on its own,
+  # at another level, is overruled.
   set(optimised "$<NOT:$<CONFIG:Debug>>")
   add_compile_options("$<${optimised}:-U_FORTIFY_SOURCE>" "$<${optimised}:-D_FORTIFY_SOURCE=2>")
   add_link_options(-Wl,-z,relro -Wl,-z,now)
