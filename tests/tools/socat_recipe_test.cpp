@@ -19,13 +19,16 @@ namespace quillbrook {
 namespace {
 
 // The recipe's command: the line that starts socat and the line of
-// variables before it, which ends in a backslash.
+// variables before it, which names a telnet line and ends in a backslash.
 std::string SocatRecipe() {
   std::ifstream readme(std::string(QUILLBROOK_SOURCE_DIR) + "/README.md");
   std::string before;
   for (std::string line; std::getline(readme, line); before = line) {
     const size_t socat = line.find("socat TCP-LISTEN:2323");
-    if (socat == std::string::npos || before.empty() || before.back() != '\\') continue;
+    if (socat == std::string::npos || before.find("QUILLBROOK_COM1=telnet:") == std::string::npos ||
+        before.back() != '\\') {
+      continue;
+    }
     before.pop_back();
     return before.substr(before.find_first_not_of(' ')) + line.substr(socat);
   }
@@ -45,8 +48,7 @@ TEST_F(SocatRecipeTest, ATelnetCallerGetsCharacterMode) {
   if (!testing::TelnetCallerAvailable()) GTEST_SKIP() << "tmux or telnet is not installed";
   if (testing::ProgramPath("socat").empty()) GTEST_SKIP() << "socat is not installed";
   const std::string recipe = SocatRecipe();
-  ASSERT_FALSE(recipe.empty()) << "no socat recipe in the README";
-  ASSERT_NE(recipe.find("QUILLBROOK_COM1=telnet:"), std::string::npos) << recipe;
+  ASSERT_FALSE(recipe.empty()) << "no socat recipe for telnet callers in the README";
   std::unique_ptr<testing::DoorProcess> server;
   int port = 0;
   // The port may be taken between the probe and socat's bind; socat's -d -d
