@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "line_test_support.h"
 #include "platform/line/line_open.h"
@@ -16,6 +17,7 @@
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/line/serial_line_linux.h"
 #include "platform/line/telnet_line_framing.h"
+#include "support/end_signals_installed.h"
 #include "support/fake_clock.h"
 #include "support/tcp_connection.h"
 
@@ -96,16 +98,23 @@ TEST_F(SocketLine, TelnetLineOpensWithTheOffersAndWaitsOnlyForTheirAnswers) {
     uint64_t waitedMs;
     std::string onWire;
     std::string keys;
+    bool endSignal = false;  // the BBS's SIGTERM came first
   } cases[] = {
       {"answers at once", "", answers + "x", false, 0, offers, "x"},
       {"answers and offers terminal type", "", "\xFF\xFB\x18" + answers, false, 0, offers + "\xFF\xFE\x18", ""},
       {"never answers", "", "", false, 500, offers, ""},
       {"answers half", "", "\xFF\xFD\x01\xFF\xFD\x03k", false, 500, offers, "k"},
       {"hangs up", "", "", true, 0, "", ""},
+      {"an end signal came", "", "", false, 0, offers, "", true},
       {"BBS negotiated", ",negotiated", "k", false, 0, "", "k"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::optional<testing::EndSignalsInstalled> handlers;
+    if (c.endSignal) {
+      handlers.emplace();
+      raise(SIGTERM);
+    }
     SocketPair pair;
     WriteAll(pair.caller, c.fromCaller);
     if (c.hangsUp) pair.CloseCaller();
