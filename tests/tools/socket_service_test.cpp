@@ -106,12 +106,13 @@ class SocketServiceTest : public testing::RemoteCallHome {
   // which the sandbox lets the door write and the sysop's monitor reach.
   std::string MonitorDirectoryOfTheUnit() const { return "/run/" + Only(service_, "RuntimeDirectory"); }
 
-  std::map<std::string, std::string> DoorEnvironment() const {
+  // The service's Environment=, its places put where the test has them.
+  std::map<std::string, std::string> DoorEnvironment(const std::map<std::string, std::string>& places) const {
     std::map<std::string, std::string> variables;
     for (auto [setting, end] = service_.equal_range("Environment"); setting != end; ++setting) {
       for (const std::string& assignment : Words(setting->second)) {
         const size_t equals = assignment.find('=');
-        variables[assignment.substr(0, equals)] = InPlace(assignment.substr(equals + 1), places_);
+        variables[assignment.substr(0, equals)] = InPlace(assignment.substr(equals + 1), places);
       }
     }
     return variables;
@@ -134,7 +135,7 @@ class SocketServiceTest : public testing::RemoteCallHome {
       testing::DoorStart start;
       start.program = launcher_;
       start.arguments = {"--listen=127.0.0.1:" + std::to_string(port), "--accept", "--inetd"};
-      for (const auto& [name, value] : DoorEnvironment()) start.arguments.push_back("--setenv=" + name + "=" + value);
+      for (const auto& [name, value] : DoorEnvironment(places_)) start.arguments.push_back("--setenv=" + name + "=" + value);
       start.arguments.push_back(QUILLBROOK_BINARY);
       start.arguments.insert(start.arguments.end(), command.begin() + 1, command.end());
       start.environment = {{"PATH", "/usr/bin:/bin"}, {"QUILLBROOK_MONITOR_DIR", monitorDirectory.path()}};
@@ -165,15 +166,7 @@ TEST_F(SocketServiceTest, UnitsServeThreeCallersAtOnceAndEveryEndOfACallIsASucce
   const std::vector<std::string> command = Words(Only(service_, "ExecStart"));
   ASSERT_FALSE(command.empty());
   ASSERT_EQ(command[0], "quillbrook");
-  const std::map<std::string, std::string> unitEnvironment = [&] {
-    std::map<std::string, std::string> variables;
-    for (auto [setting, end] = service_.equal_range("Environment"); setting != end; ++setting) {
-      for (const std::string& assignment : Words(setting->second)) {
-        variables[assignment.substr(0, assignment.find('='))] = assignment.substr(assignment.find('=') + 1);
-      }
-    }
-    return variables;
-  }();
+  const std::map<std::string, std::string> unitEnvironment = DoorEnvironment({});
   EXPECT_EQ(unitEnvironment.at("QUILLBROOK_MONITOR_DIR"), MonitorDirectoryOfTheUnit());
   EXPECT_EQ(MonitorDirectoryOfTheUnit(), kSharedMonitorDirectory);
   EXPECT_EQ(Only(service_, "RuntimeDirectoryMode"), "0700");
