@@ -172,14 +172,17 @@ TEST_F(CallLogBinaryTest, SystemLogGetsTheLinesAsUserInfoFromQuillbrook) {
   }
   testing::DoorProcess door(start);
   EXPECT_EQ(door.Wait(), 0) << door.output;
-  std::vector<std::string> messages = listener.Receive(2);
-  // Another program's message may come between; the door's are the ones
-  // with its ident and its process.
-  std::vector<std::string> ours;
+  // Another program's message may come between (where the test holds the
+  // machine's /dev/log, any program's: tmux's utempter of a test running
+  // beside it); the door's are the ones with its ident and its process.
+  std::vector<std::string> messages, ours;
   const std::regex fromDoor(R"(<14>.*quillbrook\[(\d+)\]: (node 1 .*))");
-  for (const std::string& message : messages) {
+  while (ours.size() < 2) {
+    const std::vector<std::string> next = listener.Receive(1);
+    if (next.empty()) break;
+    messages.push_back(next[0]);
     std::smatch match;
-    if (std::regex_match(message, match, fromDoor)) ours.push_back(match[2]);
+    if (std::regex_match(next[0], match, fromDoor)) ours.push_back(match[2]);
   }
   ASSERT_EQ(ours.size(), 2u) << ::testing::PrintToString(messages);
   EXPECT_EQ(ours[0], "node 1 start: caller SAMPLE CALLER, line local");
