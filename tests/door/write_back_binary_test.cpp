@@ -249,7 +249,7 @@ TEST_F(WriteBackBinaryTest, UnderAFileSizeLimitOnlyAWritePastItFails) {
     const std::string error = testing::ReadFileBytes(errorPath);
     DropFileRecord onDisk = DropFileOnDisk();
     EXPECT_EQ(std::filesystem::file_size(DropPath()), DropFileRecord::kSize);
-    if (limit < drop_field::kMinutesLeft) {
+    if (limit < static_cast<long long>(drop_field::kMinutesLeft)) {
       EXPECT_EQ(error.find("quillbrook: The drop file C:\\BBS\\PCEDOOR.DA1 (" + DropPath() +
                            ") was not written back: DOS error 101 (Disk write error). Not saved: minutes left 4"),
                 0u)
