@@ -12,8 +12,6 @@ namespace quillbrook {
 
 namespace {
 
-constexpr std::string_view kSystemLogSetting = "syslog";
-
 // The time that starts a line of the file, "2026-12-25 23:39:54 ", left off
 // for the system log.
 std::string_view WithoutTime(std::string_view line) {
@@ -50,16 +48,16 @@ SystemCallLog::~SystemCallLog() {
 
 // syslog(3) tells nobody of a message it could not deliver; a system log
 // that is not there at all is found before.
-bool SystemCallLog::Append(std::string_view line, std::string& why) {
+std::string SystemLogProblem(const std::string& socketPath) {
   struct stat socket {};
-  if (stat(socketPath_.c_str(), &socket) != 0) {
-    why = "the system log " + socketPath_ + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISSOCK(socket.st_mode)) {
-    why = "the system log " + socketPath_ + ": not a socket";
-    return false;
-  }
+  if (stat(socketPath.c_str(), &socket) != 0) return "the system log " + socketPath + ": " + std::strerror(errno);
+  if (!S_ISSOCK(socket.st_mode)) return "the system log " + socketPath + ": not a socket";
+  return "";
+}
+
+bool SystemCallLog::Append(std::string_view line, std::string& why) {
+  why = SystemLogProblem(socketPath_);
+  if (!why.empty()) return false;
   if (!opened_) {
     openlog("quillbrook", LOG_PID | LOG_NDELAY, LOG_USER);
     opened_ = true;

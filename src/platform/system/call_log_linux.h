@@ -4,6 +4,7 @@
 // system log through syslog(3), facility user, ident "quillbrook".
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/system/call_log.h"
 
@@ -31,8 +32,13 @@ class SystemCallLog : public CallLog {
   bool opened_ = false;
 };
 
+// Why the system log would not take a line: its socket is missing or is no
+// socket. Empty when it would.
+std::string SystemLogProblem(const std::string& socketPath = "/dev/log");
+
 // QUILLBROOK_LOG's value: empty for no log, "syslog" for the system log,
 // anything else a file.
+constexpr std::string_view kSystemLogSetting = "syslog";
 std::unique_ptr<CallLog> MakeCallLog(const std::string& setting);
 
 }  // namespace quillbrook

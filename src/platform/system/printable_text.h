@@ -1,0 +1,12 @@
+#pragma once
+// Text from outside (an argument, a file, the environment) as a tool may
+// print it on a terminal: every control character (C0 and DEL) becomes "?",
+// so that none of it can move the cursor or start an escape sequence.
+#include <string>
+#include <string_view>
+
+namespace quillbrook {
+
+std::string PrintableText(std::string_view text);
+
+}  // namespace quillbrook
