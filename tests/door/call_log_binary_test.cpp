@@ -124,9 +124,7 @@ TEST_F(CallLogBinaryTest, SystemLogGetsTheLinesAsUserInfoFromQuillbrook) {
   listener.Route(start);
   testing::DoorProcess door(start);
   EXPECT_EQ(door.Wait(), 0) << door.output;
-  std::vector<std::string> messages = listener.Receive(2);
-  // Another program's message may come between; the door's are the ones
-  // with its ident and its process.
+  std::vector<std::string> messages = listener.ReceiveFrom(door.Pid(), 2);
   std::vector<std::string> ours;
   const std::regex fromDoor(R"(<14>.*quillbrook\[(\d+)\]: (node 1 .*))");
   for (const std::string& message : messages) {

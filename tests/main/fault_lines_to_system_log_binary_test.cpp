@@ -89,7 +89,7 @@ TEST_F(FaultLinesToSystemLogTest, WhereStandardErrorIsTheCallersLineTheSystemLog
     const std::regex fromDoor("<12>[A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} quillbrook\\[" + std::to_string(process.Pid()) +
                               "\\]: (No node monitor: .*)");
     std::vector<std::string> said;
-    for (const std::string& message : systemLog.Receive(1)) {
+    for (const std::string& message : systemLog.ReceiveFrom(process.Pid(), 1)) {
       std::smatch match;
       if (std::regex_match(message, match, fromDoor)) said.push_back(match[1]);
     }

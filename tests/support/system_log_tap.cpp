@@ -65,14 +65,19 @@ void SystemLogTap::Route(DoorStart& start) const {
   start.program = kUnshare;
 }
 
-std::vector<std::string> SystemLogTap::Receive(size_t count, int timeoutMs) {
+std::vector<std::string> SystemLogTap::ReceiveFrom(pid_t pid, size_t count, int timeoutMs) {
+  const std::string from = "[" + std::to_string(pid) + "]: ";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   std::vector<std::string> messages;
   while (fd_ >= 0 && messages.size() < count) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd ready{fd_, POLLIN, 0};
-    if (poll(&ready, 1, timeoutMs) <= 0) break;
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
     char buffer[2048];
-    ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-    if (got > 0) messages.emplace_back(buffer, static_cast<size_t>(got));
+    const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+    if (got <= 0) continue;
+    std::string message(buffer, static_cast<size_t>(got));
+    if (message.find(from) != std::string::npos) messages.push_back(std::move(message));
   }
   return messages;
 }

@@ -4,6 +4,8 @@
 // has no /dev/log the tap makes it there; where a system log has it, the
 // door runs in a mount namespace of its own with the tap's socket bound over
 // it, so that the machine's log hears nothing of the test. Both need root.
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -23,8 +25,10 @@ class SystemLogTap {
   std::string Unavailable() const { return unavailable_; }
   // Makes the door's /dev/log the tap.
   void Route(DoorStart& start) const;
-  // The messages that came within the time, each whole.
-  std::vector<std::string> Receive(size_t count, int timeoutMs = 10000);
+  // The messages of one process (syslog's "name[pid]: "), each whole, until
+  // `count` came or the time is up. Where the tap is the machine's only
+  // /dev/log, other programs' messages come too; they are passed over.
+  std::vector<std::string> ReceiveFrom(pid_t pid, size_t count, int timeoutMs = 10000);
 
  private:
   std::string path_;
