@@ -51,8 +51,8 @@ class CallerOnStandardIoTest : public ::testing::Test, public testing::ReportHom
 
   // The door on `standardIo` (its standard input, output and error, with a
   // copy as descriptor 5) and the line named `line`. During the header the
-  // caller presses Alt-J (the shell) and Up (a minute more) as a terminal
-  // sends them, then a key at the pause.
+  // caller presses Alt-J (the shell), Up (a minute more) and Alt-D as a
+  // terminal sends them, then a key at the pause.
   void CallAndPressSysopKeys(int standardIo, int callerEnd, const std::string& line, bool controllingTerminal) {
     SCOPED_TRACE("QUILLBROOK_COM1=" + line);
     std::filesystem::remove(ShellMark());
@@ -68,6 +68,7 @@ class CallerOnStandardIoTest : public ::testing::Test, public testing::ReportHom
     ASSERT_TRUE(caller.ReadUntil("The header begins")) << caller.received;
     caller.Send("\x1bj");
     caller.Send("\x1b[A");
+    caller.Send("\x1b" "d");  // Alt-D would throw the caller out, exit code 1
     ASSERT_TRUE(caller.ReadUntil("Press a key...")) << caller.received.substr(caller.received.size() - 200);
     caller.SendAll("\r");  // the caller's own keys may have ended the pause already
     EXPECT_EQ(door.Wait(), 0);
