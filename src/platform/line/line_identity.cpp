@@ -46,9 +46,10 @@ std::optional<LineIdentity> IdentifyDescriptor(int fd) {
 PathIdentity IdentifyPath(const std::string& path) {
   using Kind = PathIdentity::Kind;
   struct stat info {};
-  // A line opened by path must be a terminal: a socket or a FIFO there is
-  // no line at all.
-  if (stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return {Kind::kNothing, {}};
+  if (stat(path.c_str(), &info) != 0) return {Kind::kNothing, {}};
+  // No line opens on a socket or a pipe by its path, but a name of the
+  // door's own (/dev/fd/0 of a socket) still names the caller's line.
+  if (!S_ISCHR(info.st_mode)) return {Kind::kKnown, {false, info.st_dev, info.st_ino}};
   if (!StandsForAnother(info.st_rdev)) return {Kind::kKnown, {true, info.st_rdev, 0}};
   int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

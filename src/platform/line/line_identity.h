@@ -30,7 +30,7 @@ std::optional<LineIdentity> IdentifyDescriptor(int fd);
 // is opened to ask which one it is.
 struct PathIdentity {
   enum class Kind {
-    kNothing,  // nothing there that a line could be opened on
+    kNothing,  // nothing there
     kKnown,
     kUnknown,  // a terminal is there, but not which one (/dev/tty without a
                // controlling terminal, a /dev/console the door may not open)

@@ -114,6 +114,8 @@ TEST(CallersLine, ANameIsResolvedAndWhatCannotBeToldIsTheCallers) {
       {"nor a socket", false, [&] { return reaches("/dev/tty", connection.door); }, false},
       {"a link to the terminal is the terminal", false,
        [&] { return reaches("/proc/self/fd/" + std::to_string(terminal.observer), terminal.observer); }, true},
+      {"a path of the socket itself is the socket", false,
+       [&] { return reaches("/proc/self/fd/" + std::to_string(connection.door), connection.door); }, true},
       {"both ends of a pipe are one line", false,
        [&] { return reaches("fd:" + std::to_string(pipeEnds[0]), pipeEnds[1]); }, true},
       {"a descriptor that is not open names nothing", false,
