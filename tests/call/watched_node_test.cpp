@@ -437,29 +437,31 @@ TEST_F(WatchedNode, SilentPeersHoldNoPlaceAndGoAfterTwoSeconds) {
   EXPECT_EQ(door->Wait(), 0);
 }
 
-// The line that says why the node runs unwatched reaches the sysop's
-// terminal even when what follows clears the screen before the first wait.
-TEST_F(WatchedNode, ANodeWithoutMonitorSaysSoOnTheSysopsTerminal) {
+// The line that says why the node runs unwatched stays where the sysop can
+// read it, whole, although the header clears the screen at once: on the
+// status bar of the sysop's terminal, until a hot key.
+TEST_F(WatchedNode, ANodeWithoutMonitorSaysSoOnTheStatusBar) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
   ASSERT_EQ(mkdir(watch.c_str(), 0700), 0);
   ASSERT_EQ(chmod(watch.c_str(), 0777), 0);
-  home.Write("DOOR/QUILLBY.INI", testing::kReportSettings);
   for (const char* header : {"DOOR/quillby.ans", "DOOR/quillby.asc"}) home.Write(header, "\x1b[2JThe header\r\n");
-  testing::PtyPair terminal = testing::OpenPtyPair();
-  const int screen = open(terminal.slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(screen, 0);
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ioctl(screen, TIOCSWINSZ, &size);
-  testing::DoorStart start = Start({"-N1", "-L"});
-  start.standardOutput = screen;
-  testing::DoorProcess door(start);
-  close(screen);
-  const std::string drawn = ReadToEnd(terminal.master);
-  close(terminal.master);
-  EXPECT_EQ(door.Wait(), 0);
-  EXPECT_NE(drawn.find("The header"), std::string::npos);  // the door drew its screen
-  EXPECT_NE(drawn.find("No node monitor: monitor directory"), std::string::npos) << drawn;
+  TmuxPane terminal;
+  std::string command = "cd '" + home / "DOOR" + "' && env";
+  for (const auto& [name, value] : environment) command += " " + name + "='" + value + "'";
+  command += " '" QUILLBROOK_BINARY "' -N1 -L; echo $? >'" + terminal.Directory() + "/rc'; exec sleep 60";
+  ASSERT_TRUE(terminal.Start(command));
+  ASSERT_TRUE(terminal.WaitForText("Press a key...")) << terminal.Capture();
+  ASSERT_TRUE(terminal.WaitForText("The header")) << terminal.Capture();
+  const std::string said = "No node monitor: monitor directory " + watch + " is open to group or others";
+  const std::vector<tmux_test::PaneRow> rows = terminal.Cells();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(TmuxPane::RowText(rows[0]).substr(1) + " " + TmuxPane::RowText(rows[1]).substr(1), said)
+      << terminal.Capture();
+  terminal.SendKeys({"F1"});  // a hot key puts the page back
+  EXPECT_TRUE(terminal.WaitForRowWith(0, "SAMPLE CALLER")) << terminal.Capture();
+  terminal.SendKeys({"Enter"});
+  ASSERT_TRUE(terminal.WaitForFile("rc"));
+  EXPECT_EQ(terminal.ReadFile("rc"), "0\n");
 }
 
 }  // namespace

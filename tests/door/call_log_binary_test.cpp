@@ -3,10 +3,7 @@
 // gets the same lines, facility user, ident quillbrook; a log that cannot
 // be written costs one line on standard error and nothing of the call.
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +20,7 @@
 #include "support/pty_pair.h"
 #include "support/report_home.h"
 #include "support/std_regex.h"
+#include "support/system_log_tap.h"
 #include "support/test_text.h"
 
 namespace quillbrook {
@@ -118,71 +116,20 @@ TEST_F(CallLogBinaryTest, ALogThatCannotBeWrittenCostsOneLineOnStandardError) {
                                     (home / "gone/calls.log") + ": No such file or directory\n");
 }
 
-// A datagram socket where syslog(3) sends. Where /dev/log is missing the
-// test makes it there; where a system log has it, the door runs in a mount
-// namespace of its own with the test's socket bound over it.
-class SystemLogListener {
- public:
-  explicit SystemLogListener(const std::string& path) : path_(path) {
-    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    unlink(path.c_str());
-    bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~SystemLogListener() {
-    if (fd_ >= 0) close(fd_);
-    if (bound_) unlink(path_.c_str());
-  }
-  bool Bound() const { return bound_; }
-  // The messages that came within the time, each whole.
-  std::vector<std::string> Receive(size_t count, int timeoutMs = 10000) {
-    std::vector<std::string> messages;
-    while (messages.size() < count) {
-      pollfd ready{fd_, POLLIN, 0};
-      if (poll(&ready, 1, timeoutMs) <= 0) break;
-      char buffer[2048];
-      ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-      if (got > 0) messages.emplace_back(buffer, static_cast<size_t>(got));
-    }
-    return messages;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool bound_ = false;
-};
-
 TEST_F(CallLogBinaryTest, SystemLogGetsTheLinesAsUserInfoFromQuillbrook) {
-  if (geteuid() != 0) GTEST_SKIP() << "the system log's socket can be taken over by root alone";
-  const bool systemLogThere = access("/dev/log", F_OK) == 0;
-  if (systemLogThere && access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare for a mount namespace";
-  const std::string socketPath = systemLogThere ? home / "log.socket" : "/dev/log";
-  SystemLogListener listener(socketPath);
-  ASSERT_TRUE(listener.Bound());
+  testing::SystemLogTap listener(home / "log.socket");
+  if (!listener.Unavailable().empty()) GTEST_SKIP() << listener.Unavailable();
   environment["QUILLBROOK_LOG"] = "syslog";
   testing::DoorStart start = Start();
-  if (systemLogThere) {
-    start.arguments.insert(start.arguments.begin(),
-                           {"-m", "--propagation", "private", "sh", "-c",
-                            "mount --bind \"$0\" /dev/log && exec \"$@\"", socketPath, start.program});
-    start.program = "/usr/bin/unshare";
-  }
+  listener.Route(start);
   testing::DoorProcess door(start);
   EXPECT_EQ(door.Wait(), 0) << door.output;
-  // Another program's message may come between (where the test holds the
-  // machine's /dev/log, any program's: tmux's utempter of a test running
-  // beside it); the door's are the ones with its ident and its process.
-  std::vector<std::string> messages, ours;
+  std::vector<std::string> messages = listener.ReceiveFrom(door.Pid(), 2);
+  std::vector<std::string> ours;
   const std::regex fromDoor(R"(<14>.*quillbrook\[(\d+)\]: (node 1 .*))");
-  while (ours.size() < 2) {
-    const std::vector<std::string> next = listener.Receive(1);
-    if (next.empty()) break;
-    messages.push_back(next[0]);
+  for (const std::string& message : messages) {
     std::smatch match;
-    if (std::regex_match(next[0], match, fromDoor)) ours.push_back(match[2]);
+    if (std::regex_match(message, match, fromDoor)) ours.push_back(match[2]);
   }
   ASSERT_EQ(ours.size(), 2u) << ::testing::PrintToString(messages);
   EXPECT_EQ(ours[0], "node 1 start: caller SAMPLE CALLER, line local");

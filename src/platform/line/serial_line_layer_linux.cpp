@@ -1,11 +1,17 @@
 #include "platform/line/serial_line_layer_linux.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <new>
+#include <string>
 
 #include "platform/line/line_name.h"
 #include "platform/line/line_open.h"
 #include "platform/line/null_serial_line.h"
-#include "platform/line/standard_io.h"
+#include "platform/line/callers_line.h"
 
 namespace quillbrook {
 
@@ -13,6 +19,31 @@ namespace {
 
 constexpr const char* kNotALineName =
     "not a line name: expected a device path, stdio, fd:N, telnet:N or telnet:N,negotiated, optionally ,utf8";
+
+// Where to write to a caller whose line is standard I/O, before the line is
+// opened: standard output where it is the line, else the line's own
+// descriptor (a socket on standard input); -1 for a line that is not
+// standard I/O, or a tty that only standard input is.
+int CallerDescriptorOnStandardIo(const LineName& name) {
+  CallersLine line;
+  line.AddName(name);
+  if (line.Reaches(STDOUT_FILENO)) return STDOUT_FILENO;
+  const bool descriptor = name.kind == LineKind::kDescriptor || name.kind == LineKind::kTelnet;
+  return descriptor && line.Reaches(STDIN_FILENO) ? name.fd : -1;
+}
+
+// One write of the text, only if the descriptor takes it now; a socket is
+// written without SIGPIPE. The door never waits for such a word.
+void WriteWithoutWaiting(int fd, const std::string& text) {
+  pollfd ready{fd, POLLOUT, 0};
+  if (poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) return;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) {
+    (void)!send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  } else {
+    (void)!write(fd, text.data(), text.size());
+  }
+}
 
 }  // namespace
 

@@ -12,7 +12,6 @@
 #include "platform/monitor/monitor_connection.h"
 #include "platform/monitor/monitor_directory.h"
 #include "platform/screen/speaker.h"
-#include "platform/screen/terminal_presenter.h"
 #include "platform/system/signals.h"
 
 namespace quillbrook {
@@ -45,8 +44,8 @@ std::string RefusalMessage(const std::string& why) {
 
 }  // namespace
 
-LinuxNodeMonitor::LinuxNodeMonitor(const Environment& environment, Clock& clock, int errorFd)
-    : environment_(environment), clock_(clock), errorFd_(errorFd), blank_(silence_) {}
+LinuxNodeMonitor::LinuxNodeMonitor(const Environment& environment, Clock& clock)
+    : environment_(environment), clock_(clock), blank_(silence_) {}
 
 LinuxNodeMonitor::~LinuxNodeMonitor() { StopListening(); }
 
@@ -60,11 +59,7 @@ std::string LinuxNodeMonitor::Listen(int node) {
     listener_ = ListenOnSocketPath(path_, node);
     why = listener_.why;
   }
-  if (listener_.heldByLiveDoor) {
-    const std::string line = HeldNodeLine(directory);
-    if (errorFd_ >= 0) WriteAllToFd(errorFd_, "quillbrook: " + line + "\n");
-    return line;
-  }
+  if (listener_.heldByLiveDoor) return HeldNodeLine(directory);
   if (!why.empty()) return "No node monitor: " + why;
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   greetingTimer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
