@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
   LinuxFileSystem files(environment);
   LinuxClock clock;
   LocalScreenTarget target = callerOnStandardIo ? LocalScreenTarget::kNone : PickLocalScreenTarget();
-  const int errorFd = StandardErrorApart(environment);
-  LinuxNodeMonitor monitor(environment, clock, errorFd);
+  StandardErrorOutput errors(StandardErrorApart(environment));
+  LinuxNodeMonitor monitor(environment, clock, errors);
   std::unique_ptr<ScreenConsole> console = MakeLocalConsole(target, 1, &monitor);
   // The sysop's keys and status bar need the sysop's terminal, or a node
   // monitor: with the caller on standard I/O the screen is the monitors' alone.
@@ -109,7 +109,6 @@ int main(int argc, char** argv) {
   std::optional<ScreenSysopConsole> sysopConsole;
   if (sysopAtTerminal || callerOnStandardIo) sysopConsole.emplace(console->Screen());
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
-  StandardErrorOutput errors(errorFd);
   std::unique_ptr<CallLog> callLog = MakeCallLog(environment.Get("QUILLBROOK_LOG"));
   Door door(
       Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor, errors, *callLog});

@@ -9,6 +9,7 @@
 #include "monitor/node_list.h"
 #include "platform/monitor/monitor_directory.h"
 #include "platform/system/environment_linux.h"
+#include "platform/system/outside_text.h"
 #include "platform/system/program_options.h"
 
 namespace {
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
       std::fputs("No node is running.\n", stdout);
       return 0;
     }
-    std::fprintf(stderr, "quillbrook-monitor: %s\n", why.c_str());
+    std::fprintf(stderr, "quillbrook-monitor: %s\n", SafeText(why).c_str());
     return 1;
   }
   if (argc == 1) {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   const AttachResult result = AttachToNode(directory, node[0] - '0', STDIN_FILENO, STDOUT_FILENO);
-  std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s\n", result.message.c_str());
+  // A refusal is a door's own words, which may hold anything.
+  std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s\n", SafeText(result.message).c_str());
   return result.exitCode;
 }

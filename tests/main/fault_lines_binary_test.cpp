@@ -59,6 +59,16 @@ const FaultCase kCases[] = {
     {"NoUploadLog", [](auto& h, auto&) { std::filesystem::remove(h.home / ("BBS/" + std::string(kUploadLogName))); },
      {"quillbrook: no upload log: C:\\BBS\\bramblix.dat (", "/BBS/bramblix.dat): not found"}, 0,
      "BRAMBLIX.DAT not found!", "exit code 0, no upload log"},
+    // Uploads are logged but there is no conference list: the report goes
+    // on as it always did (rows without names, the uploads counted gone).
+    {"NoConferenceList",
+     [](auto& h, auto&) {
+       std::filesystem::remove(h.home / "BBS/CONFER.CFG");
+       h.Log({bbs_home::MakeUpload(bbs_home::DateDaysBack(0), 1, "NEW.ZIP")});
+     },
+     {"quillbrook: no conference list: C:\\BBS\\CONFER.CFG (", "/BBS/CONFER.CFG): not found",
+      "the report's rows have no conference names and every upload counts as gone"},
+     0, "Counting...", "exit code 0, report shown"},
     {"PlainWord", [](auto&, auto& arguments) { arguments = {"node1"}; },
      {"quillbrook: unknown or incorrect argument \"node1\"", "exit code 1"}, 1,
      "Unknown or incorrect argument on command line.", ""},

@@ -13,6 +13,7 @@
 #include "platform/monitor/monitor_directory.h"
 #include "platform/monitor/monitor_peer.h"
 #include "platform/monitor/served_node.h"
+#include "support/fake_error_output.h"
 
 namespace quillbrook {
 namespace {
@@ -314,11 +315,10 @@ TEST_F(NodeMonitorTest, ADoorOnAHeldNodeSaysWhoHoldsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int error[2];
-    ASSERT_EQ(pipe(error), 0);
+    testing::FakeErrorOutput errors;
     std::string line;
     {
-      LinuxNodeMonitor second(environment, clock, error[1]);
+      LinuxNodeMonitor second(environment, clock, errors);
       second.SetStatusSource([&] {
         wire::NodeStatus ours;
         ours.home = c.ourHome;
@@ -327,12 +327,8 @@ TEST_F(NodeMonitorTest, ADoorOnAHeldNodeSaysWhoHoldsIt) {
       line = c.holderServed ? ListenBeside(second, 1) : second.Listen(1);
       EXPECT_EQ(second.PollDescriptor(), -1);
     }
-    close(error[1]);
     EXPECT_EQ(line, "No node monitor: " + c.says);
-    char said[1024];
-    const ssize_t count = read(error[0], said, sizeof said);
-    close(error[0]);
-    EXPECT_EQ(std::string(said, count > 0 ? static_cast<size_t>(count) : 0), "quillbrook: " + line + "\n");
+    EXPECT_EQ(errors.lines, std::vector<std::string>{"quillbrook: " + line});
   }
   // The holder goes on serving its own socket.
   MonitorPeer peer(SocketPath());
