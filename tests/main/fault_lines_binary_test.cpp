@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "bbs_home/bbs_home.h"
+#include "support/control_free.h"
 #include "support/door_process.h"
 #include "report/upload_log.h"
 #include "support/report_home.h"
@@ -83,6 +84,11 @@ const FaultCase kCases[] = {
     {"NoSuchDevice", [](auto& h, auto&) { RemoteOn(h, "/dev/quillbrook-none"); },
      {"QUILLBROOK_COM1=/dev/quillbrook-none: No such file or directory", "exit code 202"}, 202,
      "Failed to open port...", "exit code 202"},
+    // A value that would retitle the terminal that shows standard error,
+    // with a C1 CSI and a byte that is no UTF-8: shown as text.
+    {"HostileLineName", [](auto& h, auto&) { RemoteOn(h, "/dev/x\x1b]2;PWN\x07\xc2\x9b\xff"); },
+     {"QUILLBROOK_COM1=/dev/x\xE2\x90\x9B]2;PWN\xE2\x90\x87\xEF\xBF\xBD\xEF\xBF\xBD: No such file or directory"},
+     202, "Failed to open port...", "exit code 202"},
     // The caller on standard I/O and no system configuration: the call
     // would run local with no keyboard; it ends at once, and the caller's
     // line gets nothing.
@@ -115,6 +121,7 @@ TEST_P(FaultLinesBinaryTest, OneLineOnStandardErrorAndTheRestAsItWas) {
   const std::string errors = testing::ReadFileBytes(errorPath);
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "not one line: " << errors;
+  EXPECT_EQ(testing::ControlsIn(errors, "\n"), "");
   for (const std::string& part : c.errorLine) EXPECT_NE(errors.find(part), std::string::npos) << errors;
   if (*c.output) {
     EXPECT_NE(door.output.find(c.output), std::string::npos) << door.output;
