@@ -50,8 +50,9 @@ constexpr const char* kUsage =
     "stdio, fd:N or telnet:N, optionally ,utf8), QUILLBROOK_LOG (a file, or\n"
     "syslog), QUILLBROOK_MONITOR_DIR, QUILLBROOK_SZ.\n"
     "Exit codes: 0 normal end, 1 bad argument, 2 bad -N, 99 carrier lost,\n"
-    "202 or 134 the line cannot be opened. A fault's cause goes to standard\n"
-    "error. See quillbrook(1).\n";
+    "202 the line cannot be opened (134 a FOSSIL line), 206 a ComPort outside\n"
+    "1 to 8, 207 an IRQ outside 2 to 15 in the system configuration. A fault's\n"
+    "cause goes to standard error. See quillbrook(1).\n";
 
 // A BBS that hands the caller over on standard I/O ("stdio", or a line that
 // names the very descriptor or terminal standard I/O is): standard output is

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "monitor/attach.h"
 #include "monitor/node_list.h"
@@ -14,28 +16,29 @@
 
 namespace {
 
-// Asked for, the usage is the answer (standard output, 0); after a wrong
-// argument it is the complaint (standard error, 1).
-int Usage(bool asked) {
-  std::fputs("usage: quillbrook-monitor [NODE]\n"
-             "  without NODE: list the nodes that run now, each with its board and BBS home\n"
-             "  NODE 0-9: show that node's local screen here and type on its keyboard;\n"
-             "  Ctrl-] detaches and leaves the door running\n"
-             "  --help, -h: this text; --version: the version\n",
-             asked ? stdout : stderr);
-  return asked ? 0 : 1;
-}
+constexpr const char* kUsage =
+    "usage: quillbrook-monitor [NODE]\n"
+    "  without NODE: list the nodes that run now, each with its board and BBS home\n"
+    "  NODE 0-9: show that node's local screen here and type on its keyboard;\n"
+    "  Ctrl-] detaches and leaves the door running\n"
+    "  --help, -h: this text; --version: the version\n"
+    "Exit code: 0 listed, detached or the door ended; 1 no such node, a refused\n"
+    "monitor directory or a lost connection; 2 a wrong argument.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quillbrook;
   signal(SIGPIPE, SIG_IGN);
-  const std::string node = argc == 2 ? argv[1] : "";
-  if (argc == 2 && (node == "--help" || node == "-h")) return Usage(true);
-  if (argc == 2 && node == "--version") return AnswerProgramOption(ProgramOption::kVersion, "quillbrook-monitor", "");
-  if (argc > 2) return Usage(false);
-  if (argc == 2 && (node.size() != 1 || node[0] < '0' || node[0] > '9')) return Usage(false);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::optional<ProgramOption> option = FindProgramOption(arguments, HelpSwitches::kLongAndMinusH)) {
+    return AnswerProgramOption(*option, "quillbrook-monitor", kUsage);
+  }
+  if (arguments.size() > 1) return RefuseArgument("quillbrook-monitor", "one NODE at most");
+  const std::string node = arguments.empty() ? "" : arguments[0];
+  if (!arguments.empty() && (node.size() != 1 || node[0] < '0' || node[0] > '9')) {
+    return RefuseArgument("quillbrook-monitor", "the node is a digit 0 to 9, not \"" + node + "\"");
+  }
   ProcessEnvironment environment;
   const std::string directory = MonitorDirectoryPath(environment, geteuid());
   if (std::string why = CheckMonitorDirectory(directory, true); !why.empty()) {

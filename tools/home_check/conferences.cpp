@@ -7,6 +7,7 @@
 
 #include "door/conference.h"
 #include "door/door.h"
+#include "door/file_problem.h"
 #include "door/share_mode.h"
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
@@ -36,7 +37,7 @@ std::optional<int64_t> ConferenceFileSize(Door& door, const std::string& name, C
   FileSystem& files = door.platform.files;
   const std::string where = "conference list: " + Place(files, name);
   if (!files.FileExists(name)) {
-    const std::string text = where + ": not found" + DriveHint(door.platform.environment, name) +
+    const std::string text = where + ": " + WhyNotFound(files, door.platform.environment, name) +
                              "; conferences have no names and uploads are looked for in the door's directory";
     // With uploads logged, the caller would see nameless rows and every
     // upload counted as gone.
@@ -51,7 +52,9 @@ std::optional<int64_t> ConferenceFileSize(Door& door, const std::string& name, C
   }
   OpenResult opened = files.Open(name, ShareModeByte(true, false));
   if (!opened.file) {
-    report.Fault(where + ": cannot be opened for reading and writing; conferences would have no names");
+    if (ReadOnlyForTheDoor(opened)) report.NotWritable(NameAndHostPath(files, name));
+    report.Fault(where + ": cannot be opened: " + WhyNotOpened(opened) +
+                 "; conferences would have no names and every upload would count as gone");
     return std::nullopt;
   }
   int64_t size = opened.file->Size();
@@ -91,8 +94,9 @@ void CheckUploadDirectory(Door& door, int number, CheckReport& report) {
   std::optional<std::string> host = door.platform.files.HostPath(directory);
   std::error_code error;
   if (!host || !std::filesystem::is_directory(*host, error)) {
+    const std::string drive = UnsetDriveNote(door.platform.environment, directory);
     report.Fault(label + ": upload directory " + directory + " -> " + (host ? *host : "(no such directory)") +
-                 " does not exist" + DriveHint(door.platform.environment, directory) +
+                 " does not exist" + (drive.empty() ? "" : " (" + drive + ")") +
                  "; every upload logged there would count as gone");
     return;
   }

@@ -16,8 +16,6 @@ namespace quillbrook {
 
 namespace {
 
-constexpr std::string_view kSystemLogSetting = "syslog";
-
 std::string TimeStamp(const LocalTime& at) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", at.year, at.month, at.day, at.hour,
@@ -84,6 +82,13 @@ bool FileCallLog::Append(const LocalTime& at, std::string_view message, std::str
   why = path_ + ": " + std::strerror(error != 0 ? error : errno) +
         (takenBack ? " (the part of the line that went in was taken out again)" : "");
   return false;
+}
+
+std::string SystemLogProblem(const std::string& socketPath) {
+  struct stat socket {};
+  if (stat(socketPath.c_str(), &socket) != 0) return "the system log " + socketPath + ": " + std::strerror(errno);
+  if (!S_ISSOCK(socket.st_mode)) return "the system log " + socketPath + ": not a socket";
+  return "";
 }
 
 bool SystemCallLog::Append(const LocalTime&, std::string_view message, std::string& why) {

@@ -8,6 +8,7 @@
 // waiting (system_log_linux.h).
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/system/call_log.h"
 #include "platform/system/system_log_linux.h"
@@ -35,8 +36,13 @@ class SystemCallLog : public CallLog {
   SystemLogSender sender_;
 };
 
+// Why the system log would not take a line: its socket is missing or is no
+// socket. Empty when it would.
+std::string SystemLogProblem(const std::string& socketPath = "/dev/log");
+
 // QUILLBROOK_LOG's value: empty for no log, "syslog" for the system log,
 // anything else a file.
+constexpr std::string_view kSystemLogSetting = "syslog";
 std::unique_ptr<CallLog> MakeCallLog(const std::string& setting);
 
 }  // namespace quillbrook

@@ -29,7 +29,7 @@ std::string Drain(int fd) {
 // blocking as the BBS left it.
 struct FullPipe {
   FullPipe() {
-    pipe2(fds, O_CLOEXEC);
+    if (pipe2(fds, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
     fcntl(fds[1], F_SETPIPE_SZ, 4096);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     fcntl(fds[1], F_SETFL, O_NONBLOCK);
