@@ -11,6 +11,7 @@
 #include "monitor/node_directories.h"
 #include "monitor/node_list.h"
 #include "platform/system/environment_linux.h"
+#include "platform/system/outside_text.h"
 #include "platform/system/program_options.h"
 
 namespace {
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
       std::fputs("No node is running.\n", stdout);
       return 0;
     }
-    std::fprintf(stderr, "quillbrook-monitor: %s\n", directories.refusal.c_str());
+    std::fprintf(stderr, "quillbrook-monitor: %s\n", SafeText(directories.refusal).c_str());
     return 1;
   }
   if (argc == 1) {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   }
   const AttachResult result =
       AttachToNode(DirectoryOfNode(directories, node[0] - '0'), node[0] - '0', STDIN_FILENO, STDOUT_FILENO);
-  std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s\n", result.message.c_str());
+  // A refusal is a door's own words, which may hold anything.
+  std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s\n", SafeText(result.message).c_str());
   return result.exitCode;
 }

@@ -7,14 +7,24 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
 namespace quillbrook::testing {
 
 namespace {
+
 constexpr const char* kSystemLog = "/dev/log";
 constexpr const char* kUnshare = "/usr/bin/unshare";
+
+sockaddr_un AddressOf(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  return address;
+}
+
 }  // namespace
 
 SystemLogTap::SystemLogTap(const std::string& scratchPath) {
@@ -41,17 +51,16 @@ SystemLogTap::SystemLogTap(const std::string& scratchPath) {
   }
   path_ = overMachinesLog_ ? scratchPath : kSystemLog;
   fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path_.copy(address.sun_path, sizeof address.sun_path - 1);
+  const sockaddr_un address = AddressOf(path_);
   unlink(path_.c_str());
-  if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     unavailable_ = "cannot bind " + path_;
     path_.clear();
   }
 }
 
 SystemLogTap::~SystemLogTap() {
+  for (int filler : fillers_) close(filler);
   if (fd_ >= 0) close(fd_);
   if (!path_.empty()) unlink(path_.c_str());
   if (lock_ >= 0) close(lock_);
@@ -80,6 +89,30 @@ std::vector<std::string> SystemLogTap::ReceiveFrom(pid_t pid, size_t count, int 
     if (message.find(from) != std::string::npos) messages.push_back(std::move(message));
   }
   return messages;
+}
+
+}  // namespace quillbrook::testing
+
+namespace quillbrook::testing {
+
+// A sender's own buffer may fill before the queue does: senders are added
+// until a new one finds no room either.
+bool SystemLogTap::Stall() {
+  if (path_.empty()) return false;
+  const sockaddr_un address = AddressOf(path_);
+  for (int senders = 0; senders < 64; ++senders) {
+    const int filler = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (filler < 0 || connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      if (filler >= 0) close(filler);
+      return false;
+    }
+    fillers_.push_back(filler);
+    int sent = 0;
+    while (send(filler, "<14>filler", 10, 0) == 10) ++sent;
+    if (errno != EAGAIN) return false;
+    if (sent == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace quillbrook::testing

@@ -29,6 +29,9 @@ class SystemLogTap {
   // `count` came or the time is up. Where the tap is the machine's only
   // /dev/log, other programs' messages come too; they are passed over.
   std::vector<std::string> ReceiveFrom(pid_t pid, size_t count, int timeoutMs = 10000);
+  // Fills its queue, as a system log whose reader has stalled: a sender
+  // then finds no room, and one that waits for room waits for ever.
+  bool Stall();
 
  private:
   std::string path_;
@@ -36,6 +39,7 @@ class SystemLogTap {
   std::string unavailable_;
   int fd_ = -1;
   int lock_ = -1;  // held while the tap stands
+  std::vector<int> fillers_;
 };
 
 }  // namespace quillbrook::testing

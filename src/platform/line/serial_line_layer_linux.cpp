@@ -1,17 +1,15 @@
 #include "platform/line/serial_line_layer_linux.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <new>
 #include <string>
 
+#include "platform/line/callers_line.h"
 #include "platform/line/line_name.h"
 #include "platform/line/line_open.h"
 #include "platform/line/null_serial_line.h"
-#include "platform/line/callers_line.h"
+#include "platform/system/bounded_write_linux.h"
 
 namespace quillbrook {
 
@@ -30,19 +28,6 @@ int CallerDescriptorOnStandardIo(const LineName& name) {
   if (line.Reaches(STDOUT_FILENO)) return STDOUT_FILENO;
   const bool descriptor = name.kind == LineKind::kDescriptor || name.kind == LineKind::kTelnet;
   return descriptor && line.Reaches(STDIN_FILENO) ? name.fd : -1;
-}
-
-// One write of the text, only if the descriptor takes it now; a socket is
-// written without SIGPIPE. The door never waits for such a word.
-void WriteWithoutWaiting(int fd, const std::string& text) {
-  pollfd ready{fd, POLLOUT, 0};
-  if (poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) return;
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) {
-    (void)!send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-  } else {
-    (void)!write(fd, text.data(), text.size());
-  }
 }
 
 }  // namespace
@@ -115,7 +100,8 @@ void LinuxSerialLineLayer::TellCallerOnStandardIo(std::string_view line) {
     std::optional<LineName> name = ParseLineName(environment_.Get(LineVariable(port)));
     const int fd = name ? CallerDescriptorOnStandardIo(*name) : -1;
     if (fd < 0) continue;
-    WriteWithoutWaiting(fd, std::string(line) + "\r\n");
+    // The caller never holds the door for this word.
+    LineWriter(fd).Write(std::string(line) + "\r\n");
     return;
   }
 }

@@ -14,6 +14,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/system/error_output.h"
 #include "platform/monitor/monitor_socket_linux.h"
 #include "platform/monitor/node_monitor.h"
 #include "platform/screen/speaker.h"

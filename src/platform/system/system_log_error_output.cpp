@@ -2,13 +2,16 @@
 
 #include <syslog.h>
 
+#include <string>
+
 namespace quillbrook {
 
 // The system log names the door on every line already.
 void SystemLogErrorOutput::WriteLine(std::string_view line) {
   constexpr std::string_view kOwnName = "quillbrook: ";
   if (line.starts_with(kOwnName)) line.remove_prefix(kOwnName.size());
-  log_.Send(LOG_USER | LOG_WARNING, line);
+  std::string why;
+  log_.Send(LOG_USER | LOG_WARNING, line, why);
 }
 
 }  // namespace quillbrook

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/system/error_output.h"
-#include "platform/system/system_log_socket.h"
+#include "platform/system/system_log_linux.h"
 
 namespace quillbrook {
 
@@ -19,7 +19,7 @@ class SystemLogErrorOutput : public ErrorOutput {
   void WriteLine(std::string_view line) override;
 
  private:
-  SystemLogSocket log_;
+  SystemLogSender log_;
 };
 
 }  // namespace quillbrook

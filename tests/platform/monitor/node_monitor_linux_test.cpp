@@ -13,6 +13,7 @@
 #include "platform/monitor/monitor_directory.h"
 #include "platform/monitor/monitor_peer.h"
 #include "platform/monitor/served_node.h"
+#include "support/fake_error_output.h"
 
 namespace quillbrook {
 namespace {
