@@ -13,6 +13,7 @@
 #include "platform/files/file_test_support.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
@@ -180,6 +181,20 @@ INSTANTIATE_TEST_SUITE_P(
                    [](HomeCheckTest& t) { t.environment["QUILLBROOK_LOG"] = t.home / "no-such/calls.log"; },
                    "call log: QUILLBROOK_LOG=", "does not exist, and its directory "}),
     [](const auto& info) { return info.param.name; });
+
+// A conference's name is CP437 from the BBS's file: its letters reach the
+// sysop as UTF-8 and its controls as stand-ins.
+TEST_F(HomeCheckTest, ConferenceNamesAreShownAsText) {
+  std::string list = testing::ReadFileBytes(home / "BBS/CONFER.CFG");
+  const size_t games = list.find("Games");
+  ASSERT_NE(games, std::string::npos);
+  list.replace(games, 5, "G\x82m\x1b\x9b");
+  bbs_home::WriteBytes(home / "BBS/CONFER.CFG", list);
+  CheckRun run = Check();
+  EXPECT_NE(run.output.find("conference 3 \"G\u00e9m\u241b\u00a2\": upload directory"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+}
 
 // A log that is not there yet is made by the door at its first call, in a
 // directory the door's user may write; relative, it is the door directory's.

@@ -11,6 +11,7 @@
 #include "door/share_mode.h"
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
+#include "platform/screen/cp437_text.h"
 #include "report/upload_log.h"
 
 namespace quillbrook::home_check {
@@ -80,7 +81,8 @@ int CountFiles(const std::string& directory) {
 
 void CheckUploadDirectory(Door& door, int number, CheckReport& report) {
   const ConferenceEntry& conference = door.conference;
-  const std::string label = "conference " + std::to_string(number) + " \"" + conference.name + "\"";
+  // The conference's name is CP437 from the BBS's file.
+  const std::string label = "conference " + std::to_string(number) + " \"" + SafeCp437Text(conference.name) + "\"";
   if (!conference.uploadDirectory) {
     report.Fault(label + ": upload directory number " + std::to_string(conference.uploadDirectoryNumber) +
                  " is not 0 to 9");
