@@ -27,7 +27,7 @@ bool DoorLink::Open(const std::string& directory, std::string& why) {
                                                   : "cannot reach " + name + ": " + std::strerror(errno);
     return false;
   }
-  if (!DoorUserAllowed(fd_)) {
+  if (!DoorAllowed(fd_, directory)) {
     why = name + " is served by another user";
     close(fd_);
     fd_ = -1;

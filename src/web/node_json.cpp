@@ -1,6 +1,8 @@
 #include "web/node_json.h"
 
-#include "web/page_text.h"
+#include "platform/screen/cp437.h"
+#include "platform/system/outside_text.h"
+#include "web/json_string.h"
 
 namespace quillbrook {
 
@@ -13,6 +15,9 @@ std::string UtcText(time_t when) {
   strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
   return text;
 }
+
+// The BBS's records and a door's words are CP437.
+std::string FromCp437(std::string_view text) { return SafeTextFrom8Bit(text, Cp437ToUtf8); }
 
 void AppendField(std::string& out, const char* name, const std::string& utf8) {
   out += ",\"";
@@ -35,13 +40,13 @@ std::string NodesJson(const std::vector<NodeEntry>& nodes) {
     out += "{\"node\":" + std::to_string(status.node);
     if (!status.answered) {
       out += ",\"answering\":false";
-      AppendField(out, "why", status.refusal.empty() ? "busy, not answering" : PageTextFromCp437(status.refusal));
+      AppendField(out, "why", status.refusal.empty() ? "busy, not answering" : FromCp437(status.refusal));
       out += '}';
       continue;
     }
-    AppendField(out, "board", PageTextFromCp437(status.board));
-    AppendField(out, "home", PageTextFromHost(status.home));
-    AppendField(out, "caller", PageTextFromCp437(status.caller));
+    AppendField(out, "board", FromCp437(status.board));
+    AppendField(out, "home", SafeText(status.home));
+    AppendField(out, "caller", FromCp437(status.caller));
     AppendField(out, "activity", std::string(monitor_wire::ActivityText(status.activity)));
     AppendField(out, "since", UtcText(entry.since));
     out += ",\"minutes_left\":" + std::to_string(status.minutesLeft) + "}";

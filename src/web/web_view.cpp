@@ -22,13 +22,14 @@
 
 #include "platform/monitor/monitor_directory.h"
 #include "platform/screen/cp437.h"
+#include "platform/system/outside_text.h"
 #include "platform/system/signals.h"
 #include "web/access_token.h"
 #include "web/door_link.h"
 #include "web/node_json.h"
 #include "web/page_assets.h"
 #include "web/page_keys.h"
-#include "web/page_text.h"
+#include "web/json_string.h"
 #include "web/web_route.h"
 
 namespace quillbrook {
@@ -133,8 +134,10 @@ std::optional<std::string> TokenArgument(lws* wsi) {
 
 class WebView {
  public:
-  WebView(std::string directory, std::string token, uint16_t port)
-      : directory_(std::move(directory)), token_(std::move(token)), cookieName_(TokenCookieName(port)),
+  WebView(std::vector<std::string> directories, std::function<std::string(int)> directoryOf, std::string token,
+          uint16_t port)
+      : directories_(std::move(directories)), directoryOf_(std::move(directoryOf)), token_(std::move(token)),
+        cookieName_(TokenCookieName(port)),
         script_(GlyphTable() + std::string(kPageScript)) {
     for (int node = 0; node < kNodes; ++node) {
       nodes_[node].linkOwner = {this, Role::kLink, node};
@@ -188,7 +191,8 @@ class WebView {
   void OweEvent(int node, std::string json, bool bell = false);
   void KeyFlow(int node);
 
-  std::string directory_;
+  std::vector<std::string> directories_;
+  std::function<std::string(int)> directoryOf_;
   std::string token_;
   std::string cookieName_;
   std::string script_;
@@ -268,11 +272,15 @@ bool WebView::Start(int listenFd, std::string& why) {
   // Nodes that start or end show as the directory changes, without asking
   // it over and over.
   inotifyFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotifyFd_ < 0 ||
-      inotify_add_watch(inotifyFd_, directory_.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM) < 0 ||
-      !Adopt(inotifyFd_, directoryOwner_, &wsi)) {
-    why = "cannot watch the monitor directory " + directory_ + ": " + std::strerror(errno);
+  if (inotifyFd_ < 0 || !Adopt(inotifyFd_, directoryOwner_, &wsi)) {
+    why = std::string("cannot watch the monitor directories: ") + std::strerror(errno);
     return false;
+  }
+  for (const std::string& directory : directories_) {
+    if (inotify_add_watch(inotifyFd_, directory.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
+      why = "cannot watch the monitor directory " + directory + ": " + std::strerror(errno);
+      return false;
+    }
   }
   return true;
 }
@@ -395,7 +403,7 @@ void WebView::DirectoryChanged() {
 
 bool WebView::SocketThere(int node) const {
   struct stat status {};
-  return lstat(NodeSocketPath(directory_, node).c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+  return lstat(NodeSocketPath(directoryOf_(node), node).c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
 bool WebView::Wanted(int node) const {
@@ -418,7 +426,7 @@ void WebView::OpenLink(int node) {
   Node& state = nodes_[node];
   auto link = std::make_unique<DoorLink>(node, wire::kPurposeAttach);
   std::string why;
-  state.tried = !link->Open(directory_, why) || !Adopt(link->fd(), state.linkOwner, &state.linkWsi);
+  state.tried = !link->Open(directoryOf_(node), why) || !Adopt(link->fd(), state.linkOwner, &state.linkWsi);
   if (state.tried) return;
   link->Disown();
   state.link = std::move(link);
@@ -456,9 +464,9 @@ void WebView::LinkRead(int node) {
   } else if (events & DoorLink::kRefused) {
     state.tried = true;
     state.refusal = link.refusal();
-    OweEvent(node, EventJson("refused", node, "why", JsonString(PageTextFromCp437(link.refusal()))));
+    OweEvent(node, EventJson("refused", node, "why", JsonString(SafeTextFrom8Bit(link.refusal(), Cp437ToUtf8))));
   } else if (events & DoorLink::kClosed) {
-    OweEvent(node, EventJson("lost", node, "why", JsonString(PageTextFromCp437(link.closedWhy()))));
+    OweEvent(node, EventJson("lost", node, "why", JsonString(SafeTextFrom8Bit(link.closedWhy(), Cp437ToUtf8))));
     SetEntry(node, std::nullopt);
   }
   if (events & DoorLink::kClosed) {
@@ -484,7 +492,7 @@ void WebView::StartQuery(int node) {
   if (state.query) return;
   auto query = std::make_unique<DoorLink>(node, wire::kPurposeList);
   std::string why;
-  if (!query->Open(directory_, why)) {
+  if (!query->Open(directoryOf_(node), why)) {
     // A socket nobody accepts on is a door that died: no node.
     if (!state.link && state.entry) SetEntry(node, std::nullopt);
     return;
@@ -818,7 +826,8 @@ int WebView::Writeable(lws* wsi) {
 
 }  // namespace
 
-int RunWebView(const std::string& directory, const WebAddress& address) {
+int RunWebView(const std::vector<std::string>& directories, std::function<std::string(int node)> directoryOf,
+               const WebAddress& address) {
   const std::string token = NewAccessToken();
   if (token.empty()) {
     std::fprintf(stderr, "quillbrook-monitor: the system gives no random bytes for the access token\n");
@@ -831,7 +840,7 @@ int RunWebView(const std::string& directory, const WebAddress& address) {
   }
   WebAddress bound = address;
   bound.port = listener.port;
-  WebView view(directory, token, listener.port);
+  WebView view(directories, std::move(directoryOf), token, listener.port);
   std::string why;
   if (!view.Start(listener.fd, why)) {
     std::fprintf(stderr, "quillbrook-monitor: %s\n", why.c_str());

@@ -42,23 +42,25 @@ TEST(WebViewCommand, WarnsThatAnAddressOfTheNetworkIsReachableFromIt) {
 TEST(WebViewCommand, RefusesAnAddressItCannotServe) {
   testing::ScratchDirectory scratch("quillbrook-web");
   struct Case {
-    const char* where;
-    const char* line;
+    const char* arguments;
+    const char* why;
   } cases[] = {
-      {"'bbs.example.org:80'",
-       "quillbrook-monitor: --web bbs.example.org:80: \"bbs.example.org\" is no IP address (a name other than "
-       "localhost is not looked up)\n"},
-      {"70000", "quillbrook-monitor: --web 70000: the port is a number from 0 to 65535, not \"70000\"\n"},
-      {"''", "quillbrook-monitor: --web : the port is a number from 0 to 65535, not \"\"\n"},
+      {"--web 'bbs.example.org:80'",
+       "--web bbs.example.org:80: \"bbs.example.org\" is no IP address (a name other than localhost is not looked "
+       "up)"},
+      {"--web 70000", "--web 70000: the port is a number from 0 to 65535, not \"70000\""},
+      {"--web ''", "--web : the port is a number from 0 to 65535, not \"\""},
+      {"--web", "--web wants one [ADDRESS:]PORT"},
+      {"--web 80 81", "--web wants one [ADDRESS:]PORT"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
+    SCOPED_TRACE(c.arguments);
     const testing::BinaryRun run = testing::RunShell("QUILLBROOK_MONITOR_DIR='" + scratch / "watch" + "' '" +
-                                                     QUILLBROOK_MONITOR_BINARY "' --web " + c.where +
+                                                     QUILLBROOK_MONITOR_BINARY "' " + c.arguments +
                                                      " 2>&1 >/dev/null");
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1), c.line);
-    EXPECT_NE(run.output.find("usage: quillbrook-monitor"), std::string::npos);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.output, "quillbrook-monitor: " + std::string(c.why) +
+                              " (quillbrook-monitor --help lists the options)\n");
   }
   // A port that another program holds.
   testing::WebMonitor holder(scratch / "watch");

@@ -1,15 +1,17 @@
-// Text from a door made fit for the page and for JSON, and the listing as
-// JSON.
-#include "web/page_text.h"
+// Text from a door as JSON for the page and the sysop's scripts: made safe,
+// then quoted; and the listing as JSON.
+#include "web/json_string.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/screen/cp437.h"
+#include "platform/system/outside_text.h"
 #include "web/node_json.h"
 
 namespace quillbrook {
 namespace {
 
-TEST(PageText, IsUtf8WithoutControlsAndQuotedAsData) {
+TEST(JsonString, IsUtf8WithoutControlsAndQuotedAsData) {
   struct Case {
     const char* what;
     std::string text;
@@ -19,21 +21,17 @@ TEST(PageText, IsUtf8WithoutControlsAndQuotedAsData) {
       {"plain", "ADA BYRON", true, "\"ADA BYRON\""},
       {"CP437 letters", "Jos\x82 \x9A", true, "\"José Ü\""},
       {"CP437 box", "\xC9\xCD\xBB", true, "\"╔═╗\""},
-      {"controls", "a\x1b[2Jb\r\nc\x07\x7F", true, "\"a?[2Jb??c??\""},
+      {"controls", "a\x1b[2Jb\r\n", true, "\"a␛[2Jb␍␊\""},
       {"markup", "<script>x()</script>&", true, "\"\\u003cscript\\u003ex()\\u003c/script\\u003e\\u0026\""},
       {"quotes", "say \"hi\" \\o/", true, "\"say \\\"hi\\\" \\\\o/\""},
       {"a host path in UTF-8", "/srv/bbs-\xC3\xA9t\xC3\xA9", false, "\"/srv/bbs-été\""},
-      {"a byte that is no UTF-8", "/srv/\xE9t\xE9", false, "\"/srv/?t?\""},
-      {"a cut-off character", "/srv/\xE2\x94", false, "\"/srv/??\""},
-      {"an overlong slash", "/srv/\xC0\xAF", false, "\"/srv/??\""},
-      {"a C1 control in UTF-8", "/srv/\xC2\x9B" "2J", false, "\"/srv/??2J\""},
-      {"a line separator", "a\xE2\x80\xA8" "b", false, "\"a\\u2028b\""},
-      {"controls in a path", "/srv/a\nb", false, "\"/srv/a?b\""},
+      {"a byte that is no UTF-8", "/srv/\xE9t", false, "\"/srv/\xEF\xBF\xBDt\""},
+      {"a line separator", "a\xE2\x80\xA8" "b\xE2\x80\xA9", false, "\"a\\u2028b\\u2029\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string json;
-    AppendJsonString(json, c.cp437 ? PageTextFromCp437(c.text) : PageTextFromHost(c.text));
+    AppendJsonString(json, c.cp437 ? SafeTextFrom8Bit(c.text, Cp437ToUtf8) : SafeText(c.text));
     EXPECT_EQ(json, c.json);
   }
 }
