@@ -44,6 +44,42 @@ ListeningSocket Refuse(int fd, std::string why) {
   return refused;
 }
 
+// Links the listening socket at staging to path; a socket left at path by
+// a door that died is replaced, one a live door serves and anything that is
+// not a socket are kept.
+ListeningSocket TakeTheNodesName(int fd, const std::string& staging, const std::string& path, int node) {
+  if (link(staging.c_str(), path.c_str()) != 0) {
+    if (errno != EEXIST) return Refuse(fd, "monitor socket " + path + ": " + std::strerror(errno));
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) != 0 || !S_ISSOCK(existing.st_mode)) {
+      return Refuse(fd, path + " is in the way and is not a socket");
+    }
+    const int probe = ConnectToSocketPath(path, true);
+    const int probeError = errno;
+    if (probe >= 0 || probeError == EAGAIN) {
+      if (probe >= 0) close(probe);
+      ListeningSocket held = Refuse(fd, "another door is running on node " + std::to_string(node));
+      held.heldByLiveDoor = true;
+      return held;
+    }
+    if (probeError != ECONNREFUSED) {
+      return Refuse(fd, "monitor socket " + path + ": " + std::strerror(probeError));
+    }
+    // Nobody accepts there any more: the door that made it died.
+    if (unlink(path.c_str()) != 0 || link(staging.c_str(), path.c_str()) != 0) {
+      return Refuse(fd, "monitor socket " + path + ": " + std::strerror(errno));
+    }
+  }
+  ListeningSocket listening;
+  listening.fd = fd;
+  struct stat made {};
+  if (lstat(path.c_str(), &made) == 0) {
+    listening.device = made.st_dev;
+    listening.inode = made.st_ino;
+  }
+  return listening;
+}
+
 }  // namespace
 
 // A door that never accepts (stopped, or stuck) fills its queue, and a
@@ -95,46 +131,29 @@ int ConnectToSocketPath(const std::string& path, bool nonBlocking) {
   return fd;
 }
 
+// The socket listens under a name of its own first and only then takes the
+// node's name (a link, which never replaces a name that is there): a
+// monitor that sees node<N> appear may connect at once, and a socket there
+// that nobody accepts on is surely one a door left when it died, never one
+// about to listen.
 ListeningSocket ListenOnSocketPath(const std::string& path, int node) {
-  sockaddr_un address;
-  if (!FillAddress(path, address)) return Refuse(-1, "monitor socket path " + path + " is too long");
+  sockaddr_un address, staged;
+  const size_t slash = path.rfind('/') + 1;  // 0 when the path names no directory
+  const std::string staging = path.substr(0, slash) + "." + path.substr(slash) + "." + std::to_string(getpid());
+  if (!FillAddress(path, address) || !FillAddress(staging, staged)) {
+    return Refuse(-1, "monitor socket path " + path + " is too long");
+  }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return Refuse(-1, std::string("monitor socket: ") + std::strerror(errno));
-  if (!BindPrivate(fd, address)) {
-    if (errno != EADDRINUSE) return Refuse(fd, "monitor socket " + path + ": " + std::strerror(errno));
-    struct stat existing {};
-    if (lstat(path.c_str(), &existing) != 0 || !S_ISSOCK(existing.st_mode)) {
-      return Refuse(fd, path + " is in the way and is not a socket");
-    }
-    const int probe = ConnectToSocketPath(path, true);
-    const int probeError = errno;
-    if (probe >= 0 || probeError == EAGAIN) {
-      if (probe >= 0) close(probe);
-      ListeningSocket held = Refuse(fd, "another door is running on node " + std::to_string(node));
-      held.heldByLiveDoor = true;
-      return held;
-    }
-    if (probeError != ECONNREFUSED) {
-      return Refuse(fd, "monitor socket " + path + ": " + std::strerror(probeError));
-    }
-    // Nobody accepts there any more: the door that made it died.
-    if (unlink(path.c_str()) != 0 || !BindPrivate(fd, address)) {
-      return Refuse(fd, "monitor socket " + path + ": " + std::strerror(errno));
-    }
-  }
-  if (listen(fd, kBacklog) != 0) {
-    const std::string why = std::string("monitor socket: ") + std::strerror(errno);
-    unlink(path.c_str());
+  unlink(staging.c_str());  // left by an earlier process of this number that died right here
+  if (!BindPrivate(fd, staged) || listen(fd, kBacklog) != 0) {
+    const std::string why = "monitor socket " + path + ": " + std::strerror(errno);
+    unlink(staging.c_str());
     return Refuse(fd, why);
   }
-  ListeningSocket listening;
-  listening.fd = fd;
-  struct stat made {};
-  if (lstat(path.c_str(), &made) == 0) {
-    listening.device = made.st_dev;
-    listening.inode = made.st_ino;
-  }
-  return listening;
+  ListeningSocket outcome = TakeTheNodesName(fd, staging, path, node);
+  unlink(staging.c_str());
+  return outcome;
 }
 
 void RemoveOwnSocket(const std::string& path, const ListeningSocket& socket) {

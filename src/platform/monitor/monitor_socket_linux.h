@@ -14,9 +14,10 @@ struct ListeningSocket {
   bool heldByLiveDoor = false;  // when fd is -1: a door accepts on the path
 };
 
-// Binds path with mode 0600. A socket file left by a door that died
-// (nobody accepts on it) is replaced; one that a live door serves is kept,
-// and so is anything that is not a socket.
+// Listens on path with mode 0600; the name is there only once the socket
+// accepts. A socket file left by a door that died (nobody accepts on it) is
+// replaced; one that a live door serves is kept, and so is anything that is
+// not a socket.
 ListeningSocket ListenOnSocketPath(const std::string& path, int node);
 // Removes the socket file if it is still the one made by ListenOnSocketPath.
 void RemoveOwnSocket(const std::string& path, const ListeningSocket& socket);

@@ -1,6 +1,11 @@
 #include "platform/monitor/node_monitor_linux.h"
 
 #include <dirent.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "platform/monitor/monitor_directory.h"
@@ -99,6 +105,67 @@ TEST_F(NodeMonitorTest, StaleSocketReplacedLiveOneKept) {
   ASSERT_TRUE(peer.Connected());
   peer.Greet(wire::kPurposeList);
   EXPECT_TRUE(peer.WaitFor(wire::kStatus, Serve()));
+}
+
+// A monitor that sees the node's socket appear (the web view watches the
+// directory) connects at once: the socket must accept from the moment it is
+// there, or the starting door is taken for one that died. The watcher
+// shares the door's processor at a real-time priority, so that the name's
+// creation hands it the processor before the door's next step.
+TEST_F(NodeMonitorTest, TheSocketAcceptsFromTheMomentItIsThere) {
+  ASSERT_EQ(PrepareMonitorDirectory(directory), "");
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(inotify_add_watch(watch, directory.c_str(), IN_CREATE), 0);
+  const int stop = eventfd(0, EFD_CLOEXEC);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  constexpr int kRounds = 20;
+  std::atomic<int> tried = 0, refused = 0;
+  std::atomic<bool> ahead = false;  // the watcher runs before the door where it is let
+  std::thread watcher([&] {
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    const sched_param first{.sched_priority = 1};
+    ahead = pthread_setschedparam(pthread_self(), SCHED_FIFO, &first) == 0;
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+      pollfd ready[2] = {{watch, POLLIN, 0}, {stop, POLLIN, 0}};
+      if (poll(ready, 2, -1) <= 0 || ready[1].revents != 0) return;
+      const ssize_t count = read(watch, events, sizeof events);
+      for (ssize_t at = 0; at < count;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->len == 0 || std::string(event->name) != "node1") continue;
+        const int fd = ConnectToSocketPath(SocketPath(), true);
+        if (fd >= 0) close(fd);
+        if (fd < 0) ++refused;
+        ++tried;
+      }
+    }
+  });
+  std::thread doors([&] {
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    for (int round = 0; round < kRounds; ++round) {
+      LinuxNodeMonitor door(environment, clock);
+      EXPECT_EQ(door.Listen(1), "");
+      for (int wait = 0; wait < 5000 && tried <= round; ++wait) usleep(1000);
+      if (round > 0) continue;
+      // Nothing else is left in the directory.
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename());
+      }
+      EXPECT_EQ(names, std::vector<std::string>{"node1"});
+    }
+  });
+  doors.join();
+  const uint64_t wake = 1;
+  (void)!write(stop, &wake, sizeof wake);
+  watcher.join();
+  close(watch);
+  close(stop);
+  EXPECT_EQ(tried, kRounds);
+  EXPECT_EQ(refused, 0) << (ahead ? "" : "(without a real-time watcher)");
 }
 
 TEST_F(NodeMonitorTest, AttachedMonitorWatchesTypesAndHearsTheEnd) {
