@@ -273,7 +273,7 @@ TEST_F(WebViewInBrowser, ThePageKeepsUpWithALongDisplayFile) {
   ASSERT_TRUE(door.AtPause()) << door.line->received.substr(0, 200);
   EXPECT_TRUE(browser.WaitUntil("document.querySelector('#screen').textContent.includes('line 20000 of the long') && "
                                 "document.querySelector('#screen').textContent.includes('Press any key')"))
-      << browser.Text(kPageRows);
+      << browser.Text("document.querySelector('#state').textContent") << "\n" << browser.Text(kPageRows);
   ExpectPageShowsTheDoorsScreen(1);
 }
 

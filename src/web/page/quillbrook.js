@@ -137,6 +137,7 @@ class View {
     this.title = document.getElementById("title");
     this.nodes = [];
     this.screens = new Map();  // node -> {screen, element, pending}
+    this.early = new Map();    // node -> a screen that came before its tile
     this.tiles = new Map();
     this.ended = null;
     this.drawing = false;
@@ -187,7 +188,12 @@ class View {
       const node = bytes[1];
       if (pageNode >= 0 && this.ended !== null) this.restart();
       const shown = this.screens.get(node);
-      if (!shown) return;
+      if (!shown) {
+        // A node's first screen may come just before the listing that
+        // puts the node on the wall: it waits for its tile.
+        if (pageNode < 0) this.early.set(node, bytes.subarray(2));
+        return;
+      }
       shown.pending = bytes.subarray(2);
       // A screen after a quiet while is drawn at once; while screens come
       // fast they are drawn once a frame, each time the latest.
@@ -237,12 +243,16 @@ class View {
 
   layWall() {
     const running = new Set(this.nodes.map((node) => node.node));
+    for (const number of this.early.keys()) {
+      if (!running.has(number)) this.early.delete(number);
+    }
     for (const [number, tile] of this.tiles) {
       if (running.has(number)) continue;
       tile.remove();
       this.tiles.delete(number);
       this.screens.delete(number);
     }
+    let owed = false;
     for (const node of this.nodes) {
       if (this.tiles.has(node.node)) continue;
       const tile = make("a", "tile");
@@ -255,8 +265,12 @@ class View {
       const before = [...this.tiles.keys()].filter((n) => n > node.node).sort()[0];
       this.wall.insertBefore(tile, before === undefined ? null : this.tiles.get(before));
       this.tiles.set(node.node, tile);
-      this.screens.set(node.node, { screen: new Screen(element), element, pending: null });
+      const early = this.early.get(node.node) || null;
+      this.early.delete(node.node);
+      this.screens.set(node.node, { screen: new Screen(element), element, pending: early });
+      if (early !== null) owed = true;
     }
+    if (owed) this.draw();
   }
 
   caption() {
