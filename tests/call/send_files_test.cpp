@@ -3,9 +3,12 @@
 #include "call/send_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -95,19 +98,35 @@ TEST_F(SendFilesTest, ACallerWhoHangsUpMidTransferEndsTheDoorWith99) {
 // Esc part way, and again and again until the transfer has ended: the
 // receiver answers the cancel with its own, and that answer, like all the
 // caller sent for the transfer, is no key: the next key the door reads is
-// the one the caller types afterwards.
+// the one the caller types afterwards. So also when the answer comes late,
+// as from a caller whose line still held much of the file when the cancel
+// went: the receiver stops for two seconds at the first Esc.
 TEST_F(SendFilesTest, TheReceiversAnswerToTheCancelIsNoKey) {
   file = fixture.home.Write("outbox/big.bin", std::string(4 << 20, 'y'));
-  testing::ZmodemCaller& caller = ReceiverOnAPty();
-  TransferResult result;
-  int code = EndCode({file}, result, [&](const TransferProgress& progress) {
-    if (fixture.keyboard.keys.empty() && progress.bytesSent > 100000) fixture.keyboard.keys = {kEscape};
-  });
-  EXPECT_EQ(code, -1);
-  EXPECT_EQ(TransferResultText(result), "aborted");
-  EXPECT_NE(caller.Finish(), 0);  // rz has given up, and all it said is on the line
-  ASSERT_EQ(write(master, "k", 1), 1);
-  EXPECT_EQ(WaitKey(door), 'k');
+  for (int lateMs : {0, 2000}) {
+    SCOPED_TRACE(lateMs);
+    fixture.keyboard.keys.clear();
+    testing::ZmodemCaller& caller = ReceiverOnAPty();
+    std::thread resume;
+    TransferResult result;
+    int code = EndCode({file}, result, [&](const TransferProgress& progress) {
+      if (!fixture.keyboard.keys.empty() || progress.bytesSent <= 100000) return;
+      fixture.keyboard.keys = {kEscape};
+      if (lateMs == 0 || resume.joinable()) return;
+      const pid_t receiver = caller.ReceiverPid();
+      kill(receiver, SIGSTOP);
+      resume = std::thread([receiver, lateMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(lateMs));
+        kill(receiver, SIGCONT);
+      });
+    });
+    if (resume.joinable()) resume.join();
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(TransferResultText(result), "aborted");
+    EXPECT_NE(caller.Finish(), 0);  // rz has given up, and all it said is on the line
+    ASSERT_EQ(write(master, "k", 1), 1);
+    EXPECT_EQ(WaitKey(door), 'k');
+  }
 }
 
 // The time limit running out aborts the transfer with the Z-Modem cancel,

@@ -112,7 +112,7 @@ TransferResult LinuxFileTransfer::Send(SerialLine& line, const std::vector<std::
   if (stop == TransferStop::kQuit) {
     line.FlushInput();
   } else {
-    DiscardInputUntilQuiet(line, watch, clock_, relay.Progress());
+    DiscardInputUntilQuiet(line, watch, clock_, relay.Progress(), stop == TransferStop::kCancel);
   }
   return result;
 }

@@ -16,10 +16,14 @@ constexpr uint32_t kCallerQuietTicks = 9;  // half a second
 constexpr uint32_t kMostDiscardTicks = 91;  // 5 seconds
 
 // Throws away what the caller sends until nothing has come for kCallerQuietTicks,
-// for at most kMostDiscardTicks. The watch is asked on every pass, shown
-// the transfer's last progress marked over, and ends the wait early when it
-// stops it (the caller gone, the door ending).
+// for at most kMostDiscardTicks. After the door's cancel (answerOwed) the
+// quiet counts only once the receiver's own cancel (five CAN in a row) has
+// come: the line may still carry much of what went before the cancel, so
+// the answer can come long after it, and a quiet line meanwhile is no sign
+// of the end. The watch is asked on every pass, shown the transfer's last
+// progress marked over, and ends the wait early when it stops it (the
+// caller gone, the door ending).
 void DiscardInputUntilQuiet(SerialLine& line, TransferWatch& watch, Clock& clock,
-                            TransferProgress last);
+                            TransferProgress last, bool answerOwed = false);
 
 }  // namespace quillbrook

@@ -59,12 +59,13 @@ struct Discarded {
   std::string left;
 };
 
-Discarded Discard(const std::string& held, std::multimap<uint64_t, std::string> arrivals, CountingWatch& watch) {
+Discarded Discard(const std::string& held, std::multimap<uint64_t, std::string> arrivals, CountingWatch& watch,
+                  bool answerOwed = false) {
   testing::FakeClock clock;
   testing::FakeSerialLine line;
   line.QueueIncoming(held);
   Arrivals timed(clock, line, std::move(arrivals));
-  DiscardInputUntilQuiet(line, watch, clock, TransferProgress{});
+  DiscardInputUntilQuiet(line, watch, clock, TransferProgress{}, answerOwed);
   double ms = clock.ticks * 1000 / kTicksPerSecond;
   while (!timed.at.empty()) {
     WaitSet set;
@@ -93,6 +94,35 @@ TEST(DiscardInputUntilQuietTest, WhatComesUntilTheLineIsQuietIsThrownAway) {
     EXPECT_EQ(discarded.left, c.left) << c.what;
     EXPECT_GT(watch.checks, 0) << c.what;
     EXPECT_TRUE(watch.over) << c.what;
+  }
+}
+
+// After the door's cancel, the receiver's answer (its own cancel, five CAN
+// in a row) may come late: the line still held much of the file when the
+// cancel went. Until it has come a quiet line is no end; the CAN of a
+// receiver's headers (each starts "**", CAN, "B") is no answer.
+TEST(DiscardInputUntilQuietTest, AfterTheCancelTheReceiversAnswerIsAwaited) {
+  const std::string answer = "\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x08\x08\x08\x08\x08";
+  const std::string header = "**\x18" "B0900000000a87c\r\x8a";
+  struct Case {
+    const char* what;
+    std::string held;
+    std::multimap<uint64_t, std::string> arrivals;
+    double endsAtMs;
+    std::string left;
+  } cases[] = {
+      {"the answer already there", answer, {{2000, "k"}}, 495, "k"},
+      {"the answer at once", "", {{100, answer}, {2000, "k"}}, 595, "k"},
+      {"the answer in pieces", "", {{100, "\x18\x18\x18"}, {200, "\x18\x18\x08"}, {2000, "k"}}, 695, "k"},
+      {"the answer late", "", {{2500, answer}, {4000, "k"}}, 2995, "k"},
+      {"headers, then the answer", header, {{300, header}, {1500, answer}, {4000, "k"}}, 1995, "k"},
+      {"no answer", "", {{300, header}, {6000, "k"}}, 5000, "k"},
+  };
+  for (const Case& c : cases) {
+    CountingWatch watch;
+    Discarded discarded = Discard(c.held, c.arrivals, watch, true);
+    EXPECT_NEAR(discarded.ms, c.endsAtMs, 60) << c.what;
+    EXPECT_EQ(discarded.left, c.left) << c.what;
   }
 }
 

@@ -28,6 +28,8 @@ class ZmodemCaller {
   void HangUp();
   // rz's exit status (128 + signal when killed), after at most a few seconds.
   int Finish();
+  // rz's process, for a test to stop and go on as a slow caller's would.
+  int ReceiverPid() const { return rz_; }
   // When the relay saw rz end (its socket closed), after Finish.
   std::chrono::steady_clock::time_point EndedAt() const { return endedAt_; }
 
