@@ -142,7 +142,10 @@ TEST_F(WebViewInBrowser, TheWallListsEveryNodeWithItsCallerAsTextAndDropsANodeTh
   ASSERT_TRUE(script.AtPause()) << script.line->received;
 
   ASSERT_TRUE(browser.Navigate(web->url)) << browser.error();
+  // Each node's caption says what its door does now, once the web view has
+  // asked it; until then it may say what the door did when it started.
   ASSERT_TRUE(browser.WaitUntil("document.querySelectorAll('#wall .tile').length === 2 && "
+                                "document.querySelector('#node1 .caption').textContent.includes('waiting') && "
                                 "document.querySelector('#node2 .caption').textContent.includes('waiting')"))
       << browser.Text("document.body.innerText");
   EXPECT_EQ(browser.Text("location.pathname + location.search"), "/");  // the token has left the address
