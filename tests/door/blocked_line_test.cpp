@@ -3,6 +3,7 @@
 // once with the caller's minutes written back exactly once.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,8 +11,10 @@
 
 #include <chrono>
 
+#include "support/process_usage.h"
 #include "support/pty_pair.h"
 #include "support/report_home.h"
+#include "support/within.h"
 #include "support/write_counter.h"
 
 namespace quillbrook {
@@ -26,19 +29,27 @@ class BlockedLineTest : public ::testing::Test, public testing::ReportHome {
     drop.SetByte(drop_field::kComPort, 1);
     drop.SetInteger(drop_field::kMinutesLeft, kMinutes);
     WriteDropFile();
-    // A 60 KB header: far more than a pty or a small socket buffer holds.
+    // A 256 KB header: far more than a pty (some 70 KB), a small socket
+    // buffer or a pipe holds.
     std::string header;
-    while (header.size() < 60 * 1024) header += std::string(77, 'h') + "\r\n";
+    while (header.size() < 256 * 1024) header += std::string(77, 'h') + "\r\n";
     home.Write("DOOR/quillby.asc", header);
     home.Write("DOOR/quillby.ans", header);
   }
   std::string DropPath() const { return home / "BBS/PCEDOOR.DA1"; }
 
-  // Starts the door, lets its output block, zeroes the minutes on disk (so
-  // that only the door's write-back can put them back), sends the signal.
-  void ExpectSignalEndsBlockedDoor(const testing::DoorStart& start, int signal, int exitCode) {
+  // Starts the door, waits until its output blocks, zeroes the minutes on
+  // disk (so that only the door's write-back can put them back), sends the
+  // signal. The header does not fit in the line: once the caller's end
+  // (callersEnd, which nobody reads) holds some of it, a door asleep is one
+  // that waits for room. (A pty's writer may not be woken when room comes
+  // while nobody reads, so its own end is no sure sign.)
+  void ExpectSignalEndsBlockedDoor(const testing::DoorStart& start, int callersEnd, int signal, int exitCode) {
     testing::DoorProcess door(start);
-    usleep(400 * 1000);
+    EXPECT_TRUE(testing::Within(10000, [&] {
+      int held = 0;
+      return ioctl(callersEnd, FIONREAD, &held) == 0 && held > 0 && testing::ProcessState(door.Pid()) == 'S';
+    })) << "the door's output never blocked";
     ASSERT_EQ(kill(door.Pid(), 0), 0) << "the door ended before its output blocked";
     DropFileRecord zeroed = drop;
     zeroed.SetInteger(drop_field::kMinutesLeft, 0);
@@ -63,7 +74,7 @@ TEST_F(BlockedLineTest, SignalsEndADoorBlockedOnAPtyNobodyReads) {
   for (auto [signal, exitCode] : kSignals) {
     testing::PtyPair pty = testing::OpenPtyPair();
     environment["QUILLBROOK_COM1"] = pty.slaveName;
-    ExpectSignalEndsBlockedDoor(Start(), signal, exitCode);
+    ExpectSignalEndsBlockedDoor(Start(), pty.master, signal, exitCode);
     close(pty.master);
   }
 }
@@ -78,7 +89,7 @@ TEST_F(BlockedLineTest, SignalsEndADoorBlockedOnATelnetSocketNobodyReads) {
     environment["QUILLBROOK_COM1"] = "telnet:5";
     testing::DoorStart start = Start();
     start.inherited = {{5, sockets[1]}};
-    ExpectSignalEndsBlockedDoor(start, signal, exitCode);
+    ExpectSignalEndsBlockedDoor(start, sockets[0], signal, exitCode);
     close(sockets[0]);
     close(sockets[1]);
   }
@@ -108,7 +119,7 @@ TEST_F(BlockedLineTest, ATranscriptPipeNobodyReadsNeverHoldsTheDoor) {
     testing::DoorStart start = Start();
     start.standardOutput = transcript[1];
     if (c.signal != 0) {
-      ExpectSignalEndsBlockedDoor(start, c.signal, c.exitCode);
+      ExpectSignalEndsBlockedDoor(start, transcript[0], c.signal, c.exitCode);
     } else {
       testing::WriteCounter writes(DropPath());
       testing::DoorProcess door(start);

@@ -24,6 +24,13 @@ long ProcessField(pid_t pid, const std::string& file, const std::string& field) 
   return -1;
 }
 
+char ProcessState(pid_t pid) {
+  std::ifstream in(ProcPath(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? 0 : stat[end + 2];
+}
+
 // Fields 14 and 15 of /proc/<pid>/stat, after the command's closing
 // parenthesis: user and system time in clock ticks.
 double ProcessorSeconds(pid_t pid) {

@@ -19,6 +19,11 @@ double ProcessorSeconds(pid_t pid);
 // millisecond of work to nothing or to ten).
 double RunSeconds(pid_t pid);
 
+// The state letter of /proc/<pid>/stat: 'R' running or runnable, 'S'
+// asleep in a wait, 'Z' ended and not reaped...; 0 when there is no such
+// process.
+char ProcessState(pid_t pid);
+
 // Times the process went to sleep or was put off the processor: its
 // wake-ups, for a process that waits.
 long ContextSwitches(pid_t pid);
