@@ -4,6 +4,7 @@
 
 #include "door/carrier_watch.h"
 #include "door/door.h"
+#include "door/local_keys.h"
 
 namespace quillbrook {
 
@@ -29,6 +30,7 @@ std::function<void()> LongPhaseCheck(Door& door) {
     }
     askedAt = now;
     CarrierWatchStep(door);
+    TakeKeysOutsideAWait(door);
     ShowWhatWasPrinted(door);
   };
 }

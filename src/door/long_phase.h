@@ -14,10 +14,13 @@ struct Door;
 // (about 55 ms), at the first step and then at the first step of every new
 // tick, so that a step of a few microseconds pays only for a clock reading.
 // A lost carrier ends the door with 99, as at a print. At the same steps
-// what was printed goes out: to the caller (nothing waits in the line for
-// the phase's end), to the local screen's presenters, and to the node's
-// monitors, whose socket is served there, so that a listing is answered
-// and an attach gets the screen however long the phase runs.
+// the sysop's keys are taken: a hot key that ends the call (hang-up,
+// throw-out, lockout) ends it there, the others are kept for the next wait
+// (door/local_keys.h). And what was printed goes out: to the caller
+// (nothing waits in the line for the phase's end), to the local screen's
+// presenters, and to the node's monitors, whose socket is served there, so
+// that a listing is answered and an attach gets the screen however long
+// the phase runs.
 std::function<void()> LongPhaseCheck(Door& door);
 
 }  // namespace quillbrook
