@@ -178,18 +178,21 @@ TEST_F(ProgramLauncherTest, TheLineClosedStopsTheProgramAsALostCarrier) {
   std::string program = Script("hungup",
                                "trap 'echo HUP >> \"$OUT\"; exit 0' HUP\n"
                                "while :; do sleep 0.05; done\n");
+  // The caller hangs up a moment after the program has started; the
+  // program ends after that, not before (the data waiting woke nothing).
+  std::chrono::steady_clock::time_point closedAt;
   std::thread caller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    closedAt = std::chrono::steady_clock::now();
     close(sockets[1]);
   });
-  auto start = std::chrono::steady_clock::now();
   ProgramOutcome outcome = launcher.Run(program, {}, ProgramWatch{sockets[0]});
-  auto took = std::chrono::steady_clock::now() - start;
+  const auto endedAt = std::chrono::steady_clock::now();
   caller.join();
   EXPECT_EQ(outcome.doorEnding, SignalEnd::kLostCarrier);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(Out(), "HUP\n");
-  EXPECT_GE(took, std::chrono::milliseconds(200));
+  EXPECT_GE(endedAt, closedAt);
   close(sockets[0]);
 }
 
