@@ -24,6 +24,7 @@
 #include "platform/monitor/monitor_socket_linux.h"
 #include "support/caller_end.h"
 #include "support/control_free.h"
+#include "support/fresh_minute.h"
 #include "support/pty_pair.h"
 #include "support/remote_call_home.h"
 #include "support/tcp_connection.h"
@@ -138,6 +139,7 @@ TEST_F(WatchedNode, MonitorInATerminalSeesTheReportAndTheBarAndItsHotKeysWork) {
     ASSERT_EQ(bind(dead, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     close(dead);
   }
+  testing::WaitForAFreshMinute();  // the minute given below is seen on the bar as it is
   auto door = StartDoor(true);
   ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
   const std::string report = caller->received;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +19,7 @@
 
 #include "platform/files/file_test_support.h"
 #include "platform/transfer/zmodem_caller.h"
+#include "support/fresh_minute.h"
 #include "support/pty_pair.h"
 #include "support/read_until.h"
 #include "support/report_home.h"
@@ -62,18 +62,10 @@ class SysopKeysBinaryTest : public ::testing::Test, public testing::ReportHome {
     if (line_.master >= 0) close(line_.master);
   }
 
-  // The door in the pane, up to its closing pause.
-  // The door counts the caller's minutes by the clock's minutes: a test
-  // that checks a minute given starts early in a minute, so that none is
-  // used while it runs.
-  static void WaitForAFreshMinute() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    if (local.tm_sec >= 40) sleep(static_cast<unsigned>(61 - local.tm_sec));
-  }
+  // The door in the pane, started early in a minute: the tests check a
+  // minute given on the bar.
   void StartDoor() {
-    WaitForAFreshMinute();
+    testing::WaitForAFreshMinute();
     std::string command = "cd '" + home / "DOOR" + "' && env";
     for (const auto& [name, value] : environment) command += " " + name + "='" + value + "'";
     command += " '" QUILLBROOK_BINARY "' -N1; echo $? >'" + pane_.Directory() + "/rc'; exec sleep 60";
