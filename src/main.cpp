@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,5 +124,9 @@ int main(int argc, char** argv) {
   // phase, but only while the call runs: once it is over, the exit's own
   // look-ups (the drop file found by a scan) must not end it a second time.
   files.SetScanCheck(LongPhaseCheck(door));
-  return RunDoor(door, [&] { RunReport(door, arguments); }, [&] { files.SetScanCheck({}); });
+  const int exitCode = RunDoor(door, [&] { RunReport(door, arguments); }, [&] { files.SetScanCheck({}); });
+  // The exit handling has run: what is left to take down (the memory, the
+  // descriptors, the directory indexes) the kernel takes down with the
+  // process, so the objects above are not taken apart one by one first.
+  std::exit(exitCode);
 }

@@ -162,11 +162,18 @@ Board BoardFromRecord(const SystemConfigRecord& config) {
 
 void ReadConferenceEntry(const ConferenceRecord& record, ConferenceEntry& entry) {
   namespace field = conference_field;
-  entry.name = record.Text(field::kConfName);
+  // Assigned in place: an entry loaded for every record of the log reuses
+  // the room of the last one.
+  entry.name.assign(record.TextView(field::kConfName));
   const uint16_t index = record.Word(field::kUploadDirIndex);
   entry.uploadDirectoryNumber = index;
   if (index < field::kDirectoryCount) {
-    entry.uploadDirectory = record.Text(field::Directory(index));
+    const std::string_view directory = record.TextView(field::Directory(index));
+    if (entry.uploadDirectory) {
+      entry.uploadDirectory->assign(directory);
+    } else {
+      entry.uploadDirectory.emplace(directory);
+    }
   } else {
     entry.uploadDirectory.reset();
   }

@@ -1,5 +1,7 @@
 #include "door/conference.h"
 
+#include <string>
+
 #include "door/bbs_records.h"
 #include "door/door.h"
 #include "door/share_mode.h"
@@ -7,20 +9,49 @@
 
 namespace quillbrook {
 
+namespace {
+
+constexpr std::string_view kConferenceFileName = "CONFER.CFG";
+
+// The file's name, built where it costs no allocation for any usual home.
+class ConferenceFileName {
+ public:
+  explicit ConferenceFileName(const std::string& homeDirectory) {
+    if (homeDirectory.size() + kConferenceFileName.size() <= sizeof inPlace_) {
+      homeDirectory.copy(inPlace_, homeDirectory.size());
+      kConferenceFileName.copy(inPlace_ + homeDirectory.size(), kConferenceFileName.size());
+      name_ = std::string_view(inPlace_, homeDirectory.size() + kConferenceFileName.size());
+    } else {
+      long_ = homeDirectory + std::string(kConferenceFileName);
+      name_ = long_;
+    }
+  }
+  std::string_view Name() const { return name_; }
+
+ private:
+  char inPlace_[256];
+  std::string long_;
+  std::string_view name_;
+};
+
+}  // namespace
+
 void ReadConference(Door& door, uint8_t number) {
   if (number > kConferenceCount) return;
   SetShareMode(door, true, false);
-  auto file = OpenWithAttempts(door.platform.files, door.flags.homeDirectory + "CONFER.CFG",
-                               door.recordOpenMode, kRecordFileAttempts);
-  if (!file) return;
-  // Conference 0 reads the entry of conference 1.
-  uint64_t index = number > 1 ? number - 1 : 0;
+  const ConferenceFileName name(door.flags.homeDirectory);
+  // Conference 0 reads the entry of conference 1. Positioning past the end
+  // is no failure; the read that follows is.
+  const uint64_t index = number > 1 ? number - 1 : 0;
   ConferenceRecord entry;
-  // Positioning past the end is no failure; the read that follows is.
-  // An early return by error closes the file through its destructor.
-  if (!file->Seek(index * ConferenceRecord::kSize)) RaiseRunTimeError(file->LastError());
-  ReadExactly(*file, entry.bytes.data(), ConferenceRecord::kSize);
-  file->Close();
+  RecordRead read;
+  for (int attempt = 0; attempt < kRecordFileAttempts && !read.opened; ++attempt) {
+    read = door.platform.files.ReadRecord(name.Name(), door.recordOpenMode, index * ConferenceRecord::kSize,
+                                          entry.bytes.data(), ConferenceRecord::kSize);
+  }
+  if (!read.opened) return;
+  if (read.failed) RaiseRunTimeError(read.dosError);
+  if (read.bytes < ConferenceRecord::kSize) RaiseRunTimeError(dos_error::kReadPastEnd);
   ReadConferenceEntry(entry, door.conference);
 }
 

@@ -40,10 +40,9 @@ std::string_view TextIn(const uint8_t* bytes, TextField field) {
 // The log's names come from uploads: one that reaches outside the upload
 // directory names no file there.
 bool NamesAFileInTheDirectory(std::string_view fileName) {
-  for (char c : fileName) {
-    if (c == '\\' || c == '/' || c == ':') return false;
-  }
-  return true;
+  bool separator = false;
+  for (char c : fileName) separator |= c == '\\' || c == '/' || c == ':';
+  return !separator;
 }
 
 int32_t UploadedFileSize(Door& door, std::string_view fileName) {

@@ -305,6 +305,18 @@ void DirectoryIndexCache::TakeNotices() {
   });
 }
 
+// A kept index holds what its directory held when its stamp was taken
+// (every notice before that stat was taken after it), so with the watch gone
+// its stamp alone says whether it still does, as for an index that never had
+// a watch; a racy one is scanned again at its next use.
+void DirectoryIndexCache::DropWatches() {
+  if (watcher_ == nullptr) return;
+  for (Kept& kept : kept_) kept.watch.reset();
+  byWatch_.clear();
+  watcher_->EndAll();
+  watcher_ = nullptr;
+}
+
 bool DirectoryIndexCache::CaseDiffersIn(const std::string& directory) const {
   auto known = byDirectory_.find(directory);
   return known != byDirectory_.end() && known->second->caseDiffers;

@@ -118,6 +118,13 @@ class DirectoryIndexCache {
   // kept since the same generation still holds.
   uint64_t CaseGeneration() const { return caseGeneration_; }
 
+  // Ends every watch and takes no new ones: the indexes kept are checked
+  // against their directories' times from then on, as those of directories
+  // without a watch are. The watches go while nobody waits, so that the end
+  // of the run has none to take down (inotify makes the last of them wait
+  // for the kernel's grace period when they go all at once).
+  void DropWatches();
+
   // Called at every entry of a scan: it may throw to stop a long scan (the
   // door ends on a pending signal that way). The interrupted scan is kept
   // nowhere.

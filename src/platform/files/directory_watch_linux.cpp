@@ -5,9 +5,14 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace quillbrook {
 
@@ -45,6 +50,11 @@ bool OnALocalFileSystem(int fd) {
   }
 }
 
+void* CloseInotify(void* fd) {
+  close(static_cast<int>(reinterpret_cast<intptr_t>(fd)));
+  return nullptr;
+}
+
 }  // namespace
 
 InotifyDirectoryWatcher::~InotifyDirectoryWatcher() {
@@ -67,6 +77,27 @@ std::optional<int> InotifyDirectoryWatcher::Watch(int directoryFd) {
 
 void InotifyDirectoryWatcher::Unwatch(int watch) {
   if (fd_ >= 0) inotify_rm_watch(fd_, watch);
+}
+
+void InotifyDirectoryWatcher::EndAll() {
+  unavailable_ = true;
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  // A small detached thread that only closes; it takes no signal, so that
+  // the door's handlers stay with the door's own thread, whose waits they
+  // end.
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  pthread_t closer;
+  const bool started = pthread_create(&closer, &attributes, CloseInotify, reinterpret_cast<void*>(intptr_t{fd})) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_attr_destroy(&attributes);
+  if (!started) close(fd);  // no thread to be had: the wait is the caller's after all
 }
 
 void InotifyDirectoryWatcher::TakeNotices(const std::function<void(const DirectoryNotice&)>& take) {
