@@ -31,6 +31,19 @@
 #include "sysop/door_for_sysop.h"
 #include "sysop/screen_sysop_console.h"
 
+// AddressSanitizer checks for leaks at exit() (GCC says so by a macro, clang
+// by a feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLBROOK_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLBROOK_LEAKS_CHECKED 1
+#endif
+#endif
+#ifndef QUILLBROOK_LEAKS_CHECKED
+#define QUILLBROOK_LEAKS_CHECKED 0
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
@@ -127,6 +140,12 @@ int main(int argc, char** argv) {
   const int exitCode = RunDoor(door, [&] { RunReport(door, arguments); }, [&] { files.SetScanCheck({}); });
   // The exit handling has run: what is left to take down (the memory, the
   // descriptors, the directory indexes) the kernel takes down with the
-  // process, so the objects above are not taken apart one by one first.
+  // process, so nothing is taken apart one by one first. The door writes
+  // nothing through the C library's buffered streams. A build with
+  // AddressSanitizer ends through exit(), whose leak check needs it.
+#if QUILLBROOK_LEAKS_CHECKED
   std::exit(exitCode);
+#else
+  _exit(exitCode);
+#endif
 }

@@ -236,5 +236,27 @@ TEST_F(DirectoryIndexTest, LostNoticesMakeAWatchedDirectoryScanAgain) {
   EXPECT_EQ(watcher.unwatched.size(), 1u);
 }
 
+// Once the look-ups are done, the watches end all at once (none of them one
+// by one), no new directory gets one, and the indexes kept follow their
+// directories by their times, as those without a watch do: a change that no
+// notice tells of is still seen.
+TEST_F(DirectoryIndexTest, AfterTheLookUpsTheWatchesEndAndTheIndexesGoByTheTimes) {
+  FakeDirectoryWatcher watcher;
+  LinuxFileSystem watched(environment, watcher);
+  scratch.Write("other/file.zip", "f");
+  LetTheDirectoryAge();
+  ASSERT_EQ(watched.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
+  const size_t watches = watcher.watches.size();
+  ASSERT_GT(watches, 0u);
+  watched.LookUpsDone();
+  EXPECT_TRUE(watcher.ended);
+  EXPECT_TRUE(watcher.unwatched.empty());
+  LetTheDirectoryAge();
+  WriteFile(Up("new.zip"), "nnnn");  // no notice comes for it
+  EXPECT_EQ(watched.FirstMatchSize("C:\\UP\\NEW.ZIP"), 4);
+  EXPECT_EQ(watched.FirstMatchSize("C:\\OTHER\\FILE.ZIP"), 1);
+  EXPECT_EQ(watcher.watches.size(), watches);
+}
+
 }  // namespace
 }  // namespace quillbrook
