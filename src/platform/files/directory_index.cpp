@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "platform/system/ascii.h"
@@ -56,9 +57,18 @@ timespec RealTimeNow() {
 
 const char* ForSystemCalls(const std::string& directory) { return directory.empty() ? "." : directory.c_str(); }
 
-struct CloseDirectory {
-  void operator()(DIR* stream) const { closedir(stream); }
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
 };
+
+uint64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
 
 // FNV-1a over the capitals.
 uint64_t HashOfCapitals(std::string_view name) {
@@ -223,16 +233,29 @@ bool DirectoryIndexCache::StillTrue(Kept& kept, const DirectoryStamp& now, bool 
 }
 
 const DirectoryIndex* DirectoryIndexCache::Lookup(const std::string& directory) {
+  auto known = byDirectory_.find(directory);
+  // A watched directory's notices tell every change of its names; that its
+  // path still names it, a stat tells, at most every kWatchedPathCheck.
+  if (known != byDirectory_.end() && known->second->watch &&
+      MonotonicNs() - known->second->pathCheckedAtNs < kWatchedPathCheckNs) {
+    KeptList::iterator kept = known->second;
+    TakeNotices();
+    if (!kept->watchEnded) {
+      kept_.splice(kept_.begin(), kept_, kept);
+      return &kept->index;
+    }
+  }
   // The clock is read before the stat: any change after the stat is later
   // than this moment.
+  const uint64_t checkedAtNs = MonotonicNs();
   timespec start = RealTimeNow();
   struct stat status;
   bool isDirectory = stat(ForSystemCalls(directory), &status) == 0 && S_ISDIR(status.st_mode);
   bool changed = false;
-  auto known = byDirectory_.find(directory);
   if (known != byDirectory_.end()) {
     KeptList::iterator kept = known->second;
     if (isDirectory && StillTrue(*kept, StampOf(status), Racy(status, start))) {
+      kept->pathCheckedAtNs = checkedAtNs;
       kept_.splice(kept_.begin(), kept_, kept);
       return &kept->index;
     }
@@ -244,18 +267,14 @@ const DirectoryIndex* DirectoryIndexCache::Lookup(const std::string& directory) 
 }
 
 const DirectoryIndex* DirectoryIndexCache::ScanAndKeep(const std::string& directory, bool forAChange) {
-  int fd = open(ForSystemCalls(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  const uint64_t openedAtNs = MonotonicNs();
+  const Descriptor fd{open(ForSystemCalls(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (fd.fd < 0) return nullptr;
   timespec start = RealTimeNow();
   struct stat status;
-  DIR* opened = fstat(fd, &status) == 0 ? fdopendir(fd) : nullptr;
-  if (opened == nullptr) {
-    close(fd);
-    return nullptr;
-  }
-  std::unique_ptr<DIR, CloseDirectory> stream(opened);
+  if (fstat(fd.fd, &status) != 0) return nullptr;
   // Watched before the scan: whatever changes from here on is noticed.
-  std::optional<int> watch = watcher_ ? watcher_->Watch(fd) : std::nullopt;
+  std::optional<int> watch = watcher_ ? watcher_->Watch(fd.fd) : std::nullopt;
   Kept kept;
   kept.directory = directory;
   kept.stamp = StampOf(status);
@@ -263,12 +282,23 @@ const DirectoryIndex* DirectoryIndexCache::ScanAndKeep(const std::string& direct
   kept.scannedAt = std::chrono::steady_clock::now();
   kept.scannedForAChange = forAChange;
   kept.watch = watch;
+  kept.pathCheckedAtNs = openedAtNs;
+  // The directory is read as the kernel gives it, a large buffer at a time:
+  // a directory of ten thousand names takes one call, not a dozen.
+  if (!scanBuffer_) scanBuffer_.reset(new char[kScanBufferBytes]);
   try {
-    while (dirent* entry = readdir(stream.get())) {
-      if (scanCheck_) scanCheck_();
-      std::string_view name(entry->d_name);
-      if (name == "." || name == "..") continue;
-      kept.index.Append(name, entry->d_type);
+    for (;;) {
+      const ssize_t got = getdents64(fd.fd, scanBuffer_.get(), kScanBufferBytes);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;  // the end, or an error: what was read is the scan, as with readdir
+      for (ssize_t at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(scanBuffer_.get() + at);
+        at += entry->d_reclen;
+        if (scanCheck_) scanCheck_();
+        std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        kept.index.Append(name, entry->d_type);
+      }
     }
   } catch (...) {
     if (watch) watcher_->Unwatch(*watch);

@@ -3,12 +3,13 @@
 // look-up instead of a directory scan.
 //
 // A scanned directory is kept as an index from the capitals of each name
-// (a to z only) to its entries. The index never gives an answer a fresh scan
-// would not: every use first stats the directory, and the index is thrown
-// away when the directory is another one (device, inode). A watched
-// directory (see DirectoryWatcher) follows its changes from their notices;
-// one without a watch is scanned again when its change or modification time
-// moved. A directory whose time lies within the timestamp granularity of the
+// (a to z only) to its entries, and thrown away when its path names another
+// directory (device, inode). A watched directory (see DirectoryWatcher)
+// follows the changes of its names from their notices, taken at every use;
+// whether its path still names it (a parent renamed, the directory replaced)
+// a stat tells at most every kWatchedPathCheckNs, so that a run of look-ups
+// does not stat the directory for each. One without a watch is stat'ed at
+// every use and scanned again when its change or modification time moved. A directory whose time lies within the timestamp granularity of the
 // scan's start could still change without its time moving (the
 // racy-timestamp case); such a directory's notices are taken at every use,
 // and one without a watch is scanned again at every use until its time is
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,6 +99,8 @@ class DirectoryIndexCache {
   // used directories go first. Two million names of 12 characters fit.
   static constexpr size_t kKeptBytes = size_t{80} << 20;
   static constexpr std::chrono::milliseconds kBusyRescan{100};
+  static constexpr uint64_t kWatchedPathCheckNs = 1'000'000;  // a millisecond
+  static constexpr size_t kScanBufferBytes = size_t{1} << 20;
 
   // The watcher (none: every directory goes without a watch) must outlive
   // the cache.
@@ -139,6 +143,7 @@ class DirectoryIndexCache {
     bool scannedForAChange = false;  // the scan was made because the directory changed
     std::optional<int> watch;
     bool watchEnded = false;
+    uint64_t pathCheckedAtNs = 0;  // when a stat (or the scan's open) last found the path naming it
     DirectoryIndex index;
     bool caseDiffers = false;
   };
@@ -157,6 +162,7 @@ class DirectoryIndexCache {
   size_t keptBytes_ = 0;
   uint64_t caseGeneration_ = 0;
   std::function<void()> scanCheck_;
+  std::unique_ptr<char[]> scanBuffer_;  // made at the first scan, kept for the next
 };
 
 }  // namespace quillbrook

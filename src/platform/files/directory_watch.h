@@ -12,7 +12,7 @@ struct DirectoryNotice {
   enum class Kind {
     kAdded,        // `name` was made, linked or renamed into the directory
     kRemoved,      // `name` was removed or renamed away
-    kWatchEnded,   // the directory itself is gone, or its watch was taken away
+    kWatchEnded,   // the directory itself is gone or moved, or its watch was taken away
     kNoticesLost,  // the machine dropped notices: no watch can be trusted
   };
   Kind kind;

@@ -20,13 +20,13 @@ namespace {
 
 // What changes the entries of a directory, and the directory's own end.
 constexpr uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                    IN_ONLYDIR | IN_EXCL_UNLINK;
+                                    IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 std::optional<DirectoryNotice::Kind> KindOf(uint32_t mask) {
   if (mask & IN_Q_OVERFLOW) return DirectoryNotice::Kind::kNoticesLost;
   if (mask & (IN_CREATE | IN_MOVED_TO)) return DirectoryNotice::Kind::kAdded;
   if (mask & (IN_DELETE | IN_MOVED_FROM)) return DirectoryNotice::Kind::kRemoved;
-  if (mask & (IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) return DirectoryNotice::Kind::kWatchEnded;
+  if (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) return DirectoryNotice::Kind::kWatchEnded;
   return std::nullopt;
 }
 

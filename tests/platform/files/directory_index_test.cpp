@@ -191,6 +191,36 @@ TEST_F(DirectoryIndexTest, AWatchedDirectoryFollowsItsChangesWithoutScanningAgai
   EXPECT_EQ(scannedEntries, afterFirst);
 }
 
+// A watched directory moved away is another directory at its path at once
+// (its own notice says so); one whose parent was moved, so that the path
+// leads elsewhere with no notice for it, once the path's next check is due.
+TEST_F(DirectoryIndexTest, AWatchedDirectoryReplacedAtItsPathIsSeenAsAnother) {
+  {
+    InotifyDirectoryWatcher probe;
+    int fd = open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool watchable = probe.Watch(fd).has_value();
+    close(fd);
+    if (!watchable) GTEST_SKIP() << "inotify is out of reach here";
+  }
+  const struct {
+    const char* what;
+    std::string moved;  // what is renamed away: "up" itself, or its parent
+    bool waitForTheCheck;
+  } cases[] = {{"the directory moved away", scratch / "up", false}, {"its parent moved away", scratch.path(), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(files.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
+    ASSERT_EQ(rename(c.moved.c_str(), (c.moved + ".old").c_str()), 0);
+    scratch.Write("up/fresh.zip", "fffff");
+    scratch.Write("up/keep.zip", "kk");
+    if (c.waitForTheCheck) {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(2 * DirectoryIndexCache::kWatchedPathCheckNs));
+    }
+    EXPECT_EQ(files.FirstMatchSize("C:\\UP\\FRESH.ZIP"), 5);
+    std::filesystem::remove_all(c.moved + ".old");
+  }
+}
+
 // Without watches (inotify's limits reached), a directory that keeps
 // changing is read again at most every 100 ms after the scan for its first
 // change, and shows the last change once that time is up.
