@@ -43,7 +43,7 @@ void ReadConference(Door& door, uint8_t number) {
   // Conference 0 reads the entry of conference 1. Positioning past the end
   // is no failure; the read that follows is.
   const uint64_t index = number > 1 ? number - 1 : 0;
-  ConferenceRecord entry;
+  ConferenceRecord entry{ConferenceRecord::Unfilled{}};  // used only once read whole
   RecordRead read;
   for (int attempt = 0; attempt < kRecordFileAttempts && !read.opened; ++attempt) {
     read = door.platform.files.ReadRecord(name.Name(), door.recordOpenMode, index * ConferenceRecord::kSize,

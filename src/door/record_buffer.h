@@ -38,7 +38,15 @@ template <size_t N>
 class RecordBuffer {
  public:
   static constexpr size_t kSize = N;
-  std::array<uint8_t, N> bytes{};
+  // For a record about to be read whole from its file (the conference
+  // file's entry for every record of the log): its bytes are left unset
+  // until the read fills them, rather than cleared first.
+  struct Unfilled {};
+
+  RecordBuffer() : bytes{} {}  // every byte 0
+  explicit RecordBuffer(Unfilled) {}
+
+  std::array<uint8_t, N> bytes;
 
   std::string Text(TextField f) const { return ReadCountedString(&bytes[f.offset], f.Capacity()); }
   std::string_view TextView(TextField f) const { return CountedStringView(&bytes[f.offset], f.Capacity()); }

@@ -86,6 +86,9 @@ TallyResult TallyUploadLog(Door& door, Report& report) {
     return TallyResult::CouldNotOpen;
   }
   std::unique_ptr<File> log = std::move(opened.file);
+  // Held in its sharing mode, the log takes no new record until the tally
+  // is over: a look-up may learn of a directory's changes a moment late.
+  door.platform.files.LookUpsBegin();
   // The log is read in blocks of whole records; memory does not grow with it.
   constexpr size_t kRecordsPerBlock = 512;
   std::vector<uint8_t> block(kRecordsPerBlock * UploadLogRecord::kSize);

@@ -114,6 +114,7 @@ void DirectoryIndex::MakeTable(size_t entries) {
   size_t size = 16;
   while (size * 3 < entries * 4) size *= 2;
   table_.assign(size, kEmpty);
+  tags_.assign(size, 0);
   for (uint32_t i = 0; i < entries_.size(); ++i) Insert(i);
 }
 
@@ -122,8 +123,12 @@ void DirectoryIndex::Insert(uint32_t entry) {
   size_t at = HashOfCapitals(NameOf(entries_[entry])) & mask;
   while (table_[at] != kEmpty) at = (at + 1) & mask;
   table_[at] = entry;
+  tags_[at] = entries_[entry].tag;
 }
 
+// A look-up walks the table up to its next empty slot; the tags beside the
+// slots let it pass over the entries of other names without reading them,
+// which in a large directory lie all over memory.
 template <typename Take>
 void DirectoryIndex::ForEachVariant(std::string_view component, Take take) const {
   if (table_.empty()) return;
@@ -131,8 +136,9 @@ void DirectoryIndex::ForEachVariant(std::string_view component, Take take) const
   uint8_t tag = TagOf(hash);
   size_t mask = table_.size() - 1;
   for (size_t at = hash & mask; table_[at] != kEmpty; at = (at + 1) & mask) {
+    if (tags_[at] != tag) continue;
     const Slot& slot = entries_[table_[at]];
-    if (slot.tag == tag && SameCapitals(NameOf(slot), component)) take(table_[at]);
+    if (SameCapitals(NameOf(slot), component)) take(table_[at]);
   }
 }
 
@@ -206,7 +212,8 @@ void DirectoryIndex::ForEach(const std::function<void(const IndexedEntry&)>& vis
 }
 
 size_t DirectoryIndex::Bytes() const {
-  return sizeof(*this) + arena_.capacity() + entries_.capacity() * sizeof(Slot) + table_.capacity() * sizeof(uint32_t);
+  return sizeof(*this) + arena_.capacity() + entries_.capacity() * sizeof(Slot) + table_.capacity() * sizeof(uint32_t) +
+         tags_.capacity();
 }
 
 DirectoryIndexCache::DirectoryIndexCache(DirectoryWatcher* watcher) : watcher_(watcher) {}
@@ -236,10 +243,13 @@ const DirectoryIndex* DirectoryIndexCache::Lookup(const std::string& directory) 
   auto known = byDirectory_.find(directory);
   // A watched directory's notices tell every change of its names; that its
   // path still names it, a stat tells, at most every kWatchedPathCheck.
-  if (known != byDirectory_.end() && known->second->watch &&
-      MonotonicNs() - known->second->pathCheckedAtNs < kWatchedPathCheckNs) {
+  const uint64_t nowNs = known != byDirectory_.end() && known->second->watch ? MonotonicNs() : 0;
+  if (nowNs != 0 && nowNs - known->second->pathCheckedAtNs < kWatchedPathCheckNs) {
     KeptList::iterator kept = known->second;
-    TakeNotices();
+    if (!noticesLag_ || nowNs - noticesTakenAtNs_ >= kNoticeLagNs) {
+      TakeNotices();
+      noticesTakenAtNs_ = nowNs;
+    }
     if (!kept->watchEnded) {
       kept_.splice(kept_.begin(), kept_, kept);
       return &kept->index;

@@ -99,7 +99,8 @@ class DosNameResolver {
 
   std::string BaseDirectory(const DosPath& path) const;
 
-  // See DirectoryIndexCache::DropWatches and SetScanCheck.
+  // See DirectoryIndexCache::LetNoticesLag, DropWatches and SetScanCheck.
+  void LetNoticesLag(bool lag) { indexes_.LetNoticesLag(lag); }
   void DropWatches() { indexes_.DropWatches(); }
   void SetScanCheck(std::function<void()> check) { indexes_.SetScanCheck(std::move(check)); }
 

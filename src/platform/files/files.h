@@ -80,6 +80,11 @@ class FileSystem {
   // file system may do it without a File in between.
   virtual RecordRead ReadRecord(std::string_view dosName, uint8_t dosOpenMode, uint64_t offset, uint8_t* buffer,
                                 size_t count);
+  // The run's many look-ups begin: the tally reads the log, which stays
+  // locked against its writer all the while, and looks up the upload of
+  // each record. From here a file system may learn of a directory's changes
+  // up to a millisecond late, rather than ask the machine at each look-up.
+  virtual void LookUpsBegin() {}
   // The run's many look-ups are over (the tally has read the log): what
   // only speeds them up is let go now, while nobody waits for the door,
   // rather than at its exit. Later look-ups are answered as before.

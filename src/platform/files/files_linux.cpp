@@ -310,15 +310,23 @@ int32_t LinuxFileSystem::FirstMatchSizeIn(const DosPath& path, size_t directorie
   Candidates(*directory->index, pattern, candidates_);
   for (const IndexedEntry& entry : candidates_) {
     if (entry.type == DT_DIR) continue;
-    std::optional<struct stat> status = StatOf(JoinHostPath(directory->hostPath, entry.name));
-    if (!status || S_ISDIR(status->st_mode)) continue;
+    candidatePath_.assign(directory->hostPath);
+    if (!candidatePath_.empty() && candidatePath_.back() != '/') candidatePath_ += '/';
+    candidatePath_.append(entry.name);
+    struct stat status;
+    if (stat(candidatePath_.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
     if (entry.name != pattern) resolver_.NoteOtherCase(directory->hostPath);
-    return SaturatedSize(status->st_size);
+    return SaturatedSize(status.st_size);
   }
   return -1;
 }
 
-void LinuxFileSystem::LookUpsDone() { resolver_.DropWatches(); }
+void LinuxFileSystem::LookUpsBegin() { resolver_.LetNoticesLag(true); }
+
+void LinuxFileSystem::LookUpsDone() {
+  resolver_.LetNoticesLag(false);
+  resolver_.DropWatches();
+}
 
 std::optional<std::string> LinuxFileSystem::HostPath(std::string_view dosName) {
   return resolver_.Resolve(dosName);

@@ -33,6 +33,8 @@ class LinuxFileSystem : public FileSystem {
   int32_t FirstMatchSize(std::string_view leading, std::string_view name) override;
   RecordRead ReadRecord(std::string_view dosName, uint8_t dosOpenMode, uint64_t offset, uint8_t* buffer,
                         size_t count) override;
+  // Watched directories take their notices at most once a millisecond.
+  void LookUpsBegin() override;
   // The directories' watches go: their indexes are checked against the
   // directories' times from then on.
   void LookUpsDone() override;
@@ -52,7 +54,7 @@ class LinuxFileSystem : public FileSystem {
   std::unique_ptr<DirectoryWatcher> ownWatcher_;
   DosNameResolver resolver_;
   // Kept from look-up to look-up so that one costs no allocation.
-  std::string exactFile_, lastComponent_;
+  std::string exactFile_, lastComponent_, candidatePath_;
   std::vector<IndexedEntry> candidates_;
   // The name opened last, with its host path as written, and whether that
   // path is tried first, as of a generation of the indexes.

@@ -221,6 +221,23 @@ TEST_F(DirectoryIndexTest, AWatchedDirectoryReplacedAtItsPathIsSeenAsAnother) {
   }
 }
 
+// In the tally's run of look-ups a watched directory's notices may be taken
+// a millisecond late, never later: a file made with a notice for it is
+// found once that time is up.
+TEST_F(DirectoryIndexTest, InTheTallysLookUpsANoticeCountsWithinAMillisecond) {
+  FakeDirectoryWatcher watcher;
+  LinuxFileSystem watched(environment, watcher);
+  LetTheDirectoryAge();
+  ASSERT_EQ(watched.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
+  watched.LookUpsBegin();
+  ASSERT_EQ(watched.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
+  WriteFile(Up("new.zip"), "nnnn");
+  watcher.queued.push_back(DirectoryNotice{DirectoryNotice::Kind::kAdded, watcher.watches.back(), "new.zip", false});
+  std::this_thread::sleep_for(std::chrono::nanoseconds(2 * DirectoryIndexCache::kNoticeLagNs));
+  EXPECT_EQ(watched.FirstMatchSize("C:\\UP\\NEW.ZIP"), 4);
+  EXPECT_TRUE(watcher.queued.empty());
+}
+
 // Without watches (inotify's limits reached), a directory that keeps
 // changing is read again at most every 100 ms after the scan for its first
 // change, and shows the last change once that time is up.
