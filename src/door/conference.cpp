@@ -4,6 +4,8 @@
 
 #include "door/bbs_records.h"
 #include "door/door.h"
+#include "door/file_problem.h"
+#include "door/local_message.h"
 #include "door/share_mode.h"
 #include "platform/system/program_end.h"
 
@@ -11,18 +13,18 @@ namespace quillbrook {
 
 namespace {
 
-constexpr std::string_view kConferenceFileName = "CONFER.CFG";
+constexpr std::string_view kConferenceListName = "CONFER.CFG";
 
 // The file's name, built where it costs no allocation for any usual home.
 class ConferenceFileName {
  public:
   explicit ConferenceFileName(const std::string& homeDirectory) {
-    if (homeDirectory.size() + kConferenceFileName.size() <= sizeof inPlace_) {
+    if (homeDirectory.size() + kConferenceListName.size() <= sizeof inPlace_) {
       homeDirectory.copy(inPlace_, homeDirectory.size());
-      kConferenceFileName.copy(inPlace_ + homeDirectory.size(), kConferenceFileName.size());
-      name_ = std::string_view(inPlace_, homeDirectory.size() + kConferenceFileName.size());
+      kConferenceListName.copy(inPlace_ + homeDirectory.size(), kConferenceListName.size());
+      name_ = std::string_view(inPlace_, homeDirectory.size() + kConferenceListName.size());
     } else {
-      long_ = homeDirectory + std::string(kConferenceFileName);
+      long_ = homeDirectory + std::string(kConferenceListName);
       name_ = long_;
     }
   }
@@ -53,6 +55,15 @@ void ReadConference(Door& door, uint8_t number) {
   if (read.failed) RaiseRunTimeError(read.dosError);
   if (read.bytes < ConferenceRecord::kSize) RaiseRunTimeError(dos_error::kReadPastEnd);
   ReadConferenceEntry(entry, door.conference);
+}
+
+void TellOfMissingConferenceList(Door& door) {
+  FileSystem& files = door.platform.files;
+  const std::string name = door.flags.homeDirectory + std::string(kConferenceListName);
+  if (files.FileExists(name)) return;
+  TellSysop(door, "no conference list: " + NameAndHostPath(files, name) + ": " +
+                      WhyNotFound(files, door.platform.environment, name) +
+                      "; the report's rows have no conference names and every upload counts as gone");
 }
 
 }  // namespace quillbrook
