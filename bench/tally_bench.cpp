@@ -1,10 +1,10 @@
 // The tally against its floor (tally_floor, a plain program making only the
 // system calls the job needs), side by side on the same generated homes,
 // each run in a fresh process so that its peak memory is its own:
-// - exact-case names with 5% of the files gone, at 10,000, 100,000 and
-//   1,000,000 records: time, peak memory and (with strace) system calls per
-//   record, door against floor; at 1,000,000 records also the user
-//   processor time of the tally and the whole process's time;
+// - exact-case names with 5% of the files gone, at 10,000, 100,000,
+//   1,000,000 and 5,000,000 records: time, peak memory and (with strace)
+//   system calls per record, door against floor; from 1,000,000 records on
+//   also the user processor time of the tally and the whole process's time;
 // - lower-case names on disk and capitals in the log, at 100, 1,000 and
 //   10,000 files per upload directory: the door against itself on the same
 //   home with exact-case names, and against the floor that also reads each
@@ -350,7 +350,7 @@ std::string Kib(long kib) { return std::to_string(kib) + " KiB"; }
 
 void ExactCaseRows(const Commands& commands, const std::string& scratch) {
   std::string root = scratch + "/exact";
-  for (int records : {10'000, 100'000, 1'000'000}) {
+  for (int records : {10'000, 100'000, 1'000'000, 5'000'000}) {
     HomeShape shape;
     shape.records = records;
     WriteHome(root, shape);
@@ -360,12 +360,13 @@ void ExactCaseRows(const Commands& commands, const std::string& scratch) {
         door.seconds / floor.seconds);
     Row("peak memory, " + size + " records", Kib(door.peakKib), Kib(floor.peakKib),
         static_cast<double>(door.peakKib) / floor.peakKib);
-    if (records != 1'000'000) continue;
+    if (records < 1'000'000) continue;
     Row("user processor time of the tally, " + size + " records", Micros(door.user, records),
         Micros(floor.user, records), door.user / floor.user);
     Row("whole process, " + size + " records", Seconds(door.whole), Seconds(floor.whole), door.whole / floor.whole);
     // The long phase serves the node's monitors every millisecond: what
     // that costs the tally, against the same door with no monitor.
+    if (records != 1'000'000) continue;
     auto [monitored, alone] = SideBySide(commands.Monitored(root), commands.Door(root));
     Row("tally, " + size + " records, a node monitor listening (peer: none)", Seconds(monitored.seconds),
         Seconds(alone.seconds), monitored.seconds / alone.seconds);
