@@ -2,6 +2,19 @@
 
 namespace quillbrook {
 
+ReadUpToResult ReadUpTo(File& file, uint8_t* buffer, size_t count) {
+  ReadUpToResult result;
+  while (result.bytes < count) {
+    long got = file.Read(buffer + result.bytes, count - result.bytes);
+    if (got <= 0) {
+      result.failed = got < 0;
+      break;
+    }
+    result.bytes += static_cast<size_t>(got);
+  }
+  return result;
+}
+
 RecordRead FileSystem::ReadRecord(std::string_view dosName, uint8_t dosOpenMode, uint64_t offset, uint8_t* buffer,
                                   size_t count) {
   RecordRead result;
@@ -15,14 +28,9 @@ RecordRead FileSystem::ReadRecord(std::string_view dosName, uint8_t dosOpenMode,
   if (!file.Seek(offset)) {
     result.failed = true;
   } else {
-    while (result.bytes < count) {
-      long got = file.Read(buffer + result.bytes, count - result.bytes);
-      if (got <= 0) {
-        result.failed = got < 0;
-        break;
-      }
-      result.bytes += static_cast<size_t>(got);
-    }
+    const ReadUpToResult read = ReadUpTo(file, buffer, count);
+    result.bytes = read.bytes;
+    result.failed = read.failed;
   }
   if (result.failed) result.dosError = file.LastError();
   file.Close();

@@ -36,6 +36,13 @@ class File {
   virtual uint8_t LastError() const = 0;
 };
 
+// Reads until `count` bytes are in, the file ends or a read fails.
+struct ReadUpToResult {
+  size_t bytes = 0;     // read before it stopped
+  bool failed = false;  // a read failed; the file's LastError says why
+};
+ReadUpToResult ReadUpTo(File& file, uint8_t* buffer, size_t count);
+
 struct OpenResult {
   std::unique_ptr<File> file;  // empty when the open failed
   uint8_t dosError = 0;        // why it failed

@@ -82,6 +82,15 @@ TEST(DirectoryIndex, AnswersAsAFreshScanOfTheNamesWouldThroughAddsAndRemoves) {
 
 void WriteFile(const std::string& path, const char* text) { std::ofstream(path) << text; }
 
+// Whether the machine gives a watch for the directory.
+bool InotifyWithinReach(const std::string& directory) {
+  InotifyDirectoryWatcher probe;
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool watchable = probe.Watch(fd).has_value();
+  close(fd);
+  return watchable;
+}
+
 class DirectoryIndexTest : public ::testing::Test {
  public:
   DirectoryIndexTest() : files(environment) {
@@ -165,13 +174,7 @@ TEST_F(DirectoryIndexTest, AScanStoppedPartWayIsKeptNowhere) {
 // A directory whose watch the machine gives follows its changes from their
 // notices: after the first scan, none of them reads the directory again.
 TEST_F(DirectoryIndexTest, AWatchedDirectoryFollowsItsChangesWithoutScanningAgain) {
-  {
-    InotifyDirectoryWatcher probe;
-    int fd = open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool watchable = probe.Watch(fd).has_value();
-    close(fd);
-    if (!watchable) GTEST_SKIP() << "inotify is out of reach here";
-  }
+  if (!InotifyWithinReach(scratch.path())) GTEST_SKIP() << "inotify is out of reach here";
   EXPECT_EQ(files.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
   int afterFirst = scannedEntries;
   const Change changes[] = {
@@ -195,13 +198,7 @@ TEST_F(DirectoryIndexTest, AWatchedDirectoryFollowsItsChangesWithoutScanningAgai
 // (its own notice says so); one whose parent was moved, so that the path
 // leads elsewhere with no notice for it, once the path's next check is due.
 TEST_F(DirectoryIndexTest, AWatchedDirectoryReplacedAtItsPathIsSeenAsAnother) {
-  {
-    InotifyDirectoryWatcher probe;
-    int fd = open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool watchable = probe.Watch(fd).has_value();
-    close(fd);
-    if (!watchable) GTEST_SKIP() << "inotify is out of reach here";
-  }
+  if (!InotifyWithinReach(scratch.path())) GTEST_SKIP() << "inotify is out of reach here";
   const struct {
     const char* what;
     std::string moved;  // what is renamed away: "up" itself, or its parent
