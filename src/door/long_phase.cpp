@@ -5,6 +5,7 @@
 
 #include "door/carrier_watch.h"
 #include "door/door.h"
+#include "door/local_keys.h"
 
 namespace quillbrook {
 
@@ -41,6 +42,7 @@ class PhaseWatch {
       askedAtTick_ = tick;
       servedAtMs_ = ms;
       CarrierWatchStep(door_);
+      TakeKeysOutsideAWait(door_);
       ShowWhatWasPrinted(door_);
       return;
     }

@@ -19,9 +19,11 @@ struct Door;
 // the node's monitors are served (a listing is answered, an attach gets
 // the screen, as fast as at a wait). At the first point of every clock
 // tick (about 55 ms), and at the phase's first step, the carrier is asked
-// (a lost carrier ends the door with 99, as at a print) and what was
-// printed goes out: to the caller (nothing waits in the line for the
-// phase's end) and to the local screen's presenters.
+// (a lost carrier ends the door with 99, as at a print), the sysop's keys
+// are taken (a hot key that ends the call, hang-up, throw-out or lockout,
+// ends it there; the others are kept for the next wait, door/local_keys.h)
+// and what was printed goes out: to the caller (nothing waits in the line
+// for the phase's end) and to the local screen's presenters.
 std::function<void()> LongPhaseCheck(Door& door);
 
 }  // namespace quillbrook

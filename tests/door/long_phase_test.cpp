@@ -80,5 +80,35 @@ TEST(LongPhaseCheck, MonitorsAreServedEachMillisecondAndSlowStepsAreCheckedSoon)
   EXPECT_EQ(monitor.keyQuestions + fx.console.flushes - pointsBefore, 20);
 }
 
+// The sysop's keys at a check point: a hot key that ends the call goes to
+// the console at once, past the keys typed before it; the others are kept,
+// in the order typed, for the next wait. A console busy with a hot key of
+// its own (a chat showing its screen) leaves the key for that one's wait.
+TEST(LongPhaseCheck, AKeyThatEndsTheCallActsThereTheOthersAreKept) {
+  constexpr uint8_t kF1 = 187, kAltH = 163;
+  struct Case {
+    const char* name;
+    bool consoleBusy;
+    std::vector<uint8_t> offered;
+    std::vector<uint8_t> kept;
+  } cases[] = {
+      {"at a check point", false, {kAltH}, {kF1, 'x', 'y'}},
+      {"a hot key running", true, {kAltH}, {kF1, 'x', kAltH, 'y'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::DoorFixture fx;
+    fx.sysop.endingKeys = {kAltH};
+    if (!c.consoleBusy) fx.sysop.hotKeys = {kAltH};
+    fx.keyboard.keys = {0, 59, 'x', 0, 35, 'y'};
+    LongPhaseCheck(fx.door)();
+    EXPECT_EQ(fx.sysop.offered, c.offered);
+    std::vector<uint8_t> kept;
+    for (const LocalKey& key : fx.door.keptKeys) kept.push_back(key.code);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_TRUE(fx.keyboard.keys.empty());
+  }
+}
+
 }  // namespace
 }  // namespace quillbrook
