@@ -54,10 +54,19 @@ void FlushAllPending(Door& door) {
 
 // The pause of one pass.
 
-void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs) {
+namespace {
+
+// The screen and the line's output brought up to date.
+void ShowAndSendPending(Door& door) {
   door.platform.local.Flush();
+  if (SerialLine* line = CallerLine(door)) line->SendPending();
+}
+
+}  // namespace
+
+void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs) {
+  ShowAndSendPending(door);
   SerialLine* line = CallerLine(door);
-  if (line) line->SendPending();
   if (keyTaken) {
     sched_yield();
     return;
@@ -201,7 +210,14 @@ uint8_t KeyWaitLoop(Door& door) {
       door.platform.sysop.Refresh();
       bool busy = false;
       uint8_t code = TakeKey(door, usedBySysop, busy);
-      ReleaseTimeSlice(door, busy || firstPass, watches.DeadlineMs());
+      if (code != 0) {
+        // The pass that delivers a key gives no time slice away: what the
+        // key sets off (at the closing pause, the end of the call) is not
+        // put behind the other programs of a busy machine.
+        ShowAndSendPending(door);
+      } else {
+        ReleaseTimeSlice(door, busy || firstPass, watches.DeadlineMs());
+      }
       firstPass = false;
       watches.Run();
       if (code != 0) return code;
