@@ -22,6 +22,7 @@ class TranscriptPresenter : public ScreenPresenter {
   TranscriptPresenter(const TranscriptPresenter&) = delete;
   TranscriptPresenter& operator=(const TranscriptPresenter&) = delete;
 
+  bool HearsTeletype() const override { return true; }
   void Teletype(std::string_view bytes) override;
   void Show(const TextScreen& screen) override;
   void Restore(const TextScreen& screen) override;
