@@ -207,6 +207,19 @@ inline void PinTo(pid_t pid, int cpu) {
   sched_setaffinity(pid, sizeof one, &one);
 }
 
+// Runs of the door and of its peer taken in turn: the medians, and the
+// median of each pair's ratio, which a machine whose speed drifts between
+// the pairs moves least.
+inline void PrintPairedFigure(const char* what, const std::vector<double>& door, const std::vector<double>& peer,
+                              double scale, const char* unit) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < door.size() && i < peer.size(); ++i) {
+    if (peer[i] > 0) ratios.push_back(door[i] / peer[i]);
+  }
+  std::printf("%-58s door %10.4g %-4s peer %10.4g %-4s ratio %6.2fx (paired %.2fx)\n", what, Median(door) * scale,
+              unit, Median(peer) * scale, unit, Median(door) / Median(peer), Median(ratios));
+}
+
 inline void PrintFigure(const char* what, double door, double peer, const char* unit) {
   if (peer > 0) {
     std::printf("%-58s door %10.4g %-4s peer %10.4g %-4s ratio %6.2fx\n", what, door, unit, peer, unit, door / peer);

@@ -23,7 +23,7 @@ namespace {
 
 using namespace line_bench;
 
-constexpr int kDeliveryRuns = 25;
+constexpr int kDeliveryRuns = 41;
 constexpr size_t kDisplayBytes = 1 << 20;
 
 // The door on standard I/O over two pipes, up to its pause: its write calls
@@ -222,10 +222,9 @@ void CompareDeliveries() {
               kDisplayBytes, shown.size(), kDeliveryRuns, writerCpu, readerCpu);
   for (const Writer* writer : {&nobody, &terminal, &lines}) {
     std::printf("%s, against the floor:\n", writer->name);
-    PrintFigure("  delivery on a pty, first to last byte at the caller", Median(writer->seconds) * 1000,
-                Median(bulk.seconds) * 1000, "ms");
-    PrintFigure("  the writer's processor time meanwhile", Median(writer->processor) * 1000,
-                Median(bulk.processor) * 1000, "ms");
+    PrintPairedFigure("  delivery on a pty, first to last byte at the caller", writer->seconds, bulk.seconds, 1000,
+                      "ms");
+    PrintPairedFigure("  the writer's processor time meanwhile", writer->processor, bulk.processor, 1000, "ms");
   }
 }
 

@@ -264,9 +264,13 @@ void ResetAnsiParser(AnsiConsoleState& state) {
   state.parameters = {};
 }
 
-void ConsoleWriteChar(AnsiConsoleState& state, TextScreen& screen, uint8_t byte) {
+namespace {
+
+// Every byte but the two that come most: a glyph of plain text and a digit
+// of a sequence's parameter. Kept out of line, so that those two cost no
+// more than their own work.
+[[gnu::noinline]] void WriteOtherByte(AnsiConsoleState& state, TextScreen& screen, uint8_t byte) {
   if (state.parserState == AnsiParserState::kNormal) {
-    // Plain text keeps no bytes: the replay buffer is emptied after each.
     WriteNormal(state, screen, byte);
     return;
   }
@@ -280,6 +284,25 @@ void ConsoleWriteChar(AnsiConsoleState& state, TextScreen& screen, uint8_t byte)
     return;
   }
   WriteInSequence(state, screen, byte);
+}
+
+}  // namespace
+
+void ConsoleWriteChar(AnsiConsoleState& state, TextScreen& screen, uint8_t byte) {
+  // Plain text keeps no bytes: the replay buffer is empty outside a sequence.
+  if (state.parserState == AnsiParserState::kNormal && byte >= 0x20) {
+    screen.WriteByte(byte);
+    return;
+  }
+  const bool inParameters = state.parserState == AnsiParserState::kInSequence ||
+                            state.parserState == AnsiParserState::kAfterSeparator ||
+                            state.parserState == AnsiParserState::kInNumber;
+  if (inParameters && byte >= '0' && byte <= '9') {
+    if (state.replayLength < AnsiConsoleState::kReplayCapacity) state.replay[state.replayLength++] = byte;
+    AddDigit(state, byte);
+    return;
+  }
+  WriteOtherByte(state, screen, byte);
 }
 
 namespace {

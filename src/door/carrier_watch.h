@@ -20,12 +20,12 @@ void EndAs(Door& door, SignalEnd end);
 void CarrierWatchStep(Door& door);
 // The same at a print, with the carrier asked of the line once a step of the
 // coarse clock (a few milliseconds; a wait asks it on each pass) or once
-// the prints have sent about a write's worth since, whichever comes first:
+// the prints have sent a few writes' worth since, whichever comes first:
 // a screen of lines costs the line one question, not one a line, and no
 // reading of the precise clock. A carrier lost in the middle of a burst of
 // prints ends the call within a few milliseconds, or a few kilobytes, of
 // output.
-constexpr size_t kPrintedPerCarrierQuestion = 4096;
+constexpr size_t kPrintedPerCarrierQuestion = 16 * 1024;
 void PrintCarrierStep(Door& door);
 
 }  // namespace quillbrook

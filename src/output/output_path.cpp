@@ -9,6 +9,7 @@
 #include "output/formatting.h"
 #include "output/macros.h"
 #include "output/output_wait.h"
+#include "platform/system/byte_scan.h"
 
 namespace quillbrook {
 
@@ -57,10 +58,10 @@ void Emit(Door& door, std::span<char> line) {
 }
 
 // Whether a pass may find anything to do in the text: without a "@" or a
-// "|" where their passes are on, none of them changes it.
+// "|" none of them changes it.
 bool MayHoldCodes(const OutputSwitches& sw, std::string_view text) {
-  return ((sw.macrosOn || sw.atCodesOn) && text.find('@') != std::string_view::npos) ||
-         (sw.pipeCodesOn && text.find('|') != std::string_view::npos);
+  if (!sw.macrosOn && !sw.atCodesOn && !sw.pipeCodesOn) return false;
+  return FindFirstOf<AnyOfBytes<'@', '|'>>(text) < text.size();
 }
 
 // A print of a counted string's worth of the text: with CR LF after it, or
@@ -147,7 +148,12 @@ std::string_view WriteLocal(Door& door, std::span<char> line) {
 
 void SendRemoteByte(Door& door, uint8_t byte) {
   SerialLine& port = *door.port;
-  if (!port.CanSend() && !WaitForRoom(door)) return;
+  if (!port.CanSend() && !WaitForRoom(door)) {
+    // The carrier is gone: the byte is given up, and the next print asks
+    // the line again and ends the call.
+    door.carrierAskedAtMs = ~uint64_t{0};
+    return;
+  }
   port.SendByte(byte);
 }
 

@@ -1,8 +1,11 @@
 #include "platform/screen/text_screen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <numeric>
+
+#include "platform/system/byte_scan.h"
 
 
 namespace quillbrook {
@@ -72,6 +75,33 @@ void TextScreen::WriteGlyphs(std::string_view glyphs) {
   if (listener_ != nullptr) listener_->Teletype(glyphs);
 }
 
+namespace {
+
+// The cells of the glyphs in one attribute, sixteen at a time: a cell is a
+// glyph's byte and the attribute's.
+void FillCells(Cell* cells, const uint8_t* glyphs, size_t count, uint8_t attribute) {
+  static_assert(sizeof(Cell) == 2 && offsetof(Cell, character) == 0 && offsetof(Cell, attribute) == 1);
+  size_t at = 0;
+  const byte_scan::Lanes attributes = byte_scan::Broadcast(attribute);
+  const auto sixteen = [&](size_t from) {
+    byte_scan::Lanes lanes;
+    std::memcpy(&lanes, glyphs + from, sizeof lanes);
+    const byte_scan::Lanes first = byte_scan::InterleaveLow(lanes, attributes);
+    const byte_scan::Lanes second = byte_scan::InterleaveHigh(lanes, attributes);
+    std::memcpy(static_cast<void*>(cells + from), &first, sizeof first);
+    std::memcpy(static_cast<void*>(cells + from + 8), &second, sizeof second);
+  };
+  for (; at + 16 <= count; at += 16) sixteen(at);
+  // The last few again as the sixteen that end with them.
+  if (at < count && count >= 16) {
+    sixteen(count - 16);
+    return;
+  }
+  for (; at < count; ++at) cells[at] = Cell{glyphs[at], attribute};
+}
+
+}  // namespace
+
 // PutGlyph of each, a row's part at a time.
 void TextScreen::PutGlyphs(const uint8_t* glyphs, size_t count) {
   const uint8_t attribute = attribute_;  // a local: the cells' stores cannot change it
@@ -79,7 +109,7 @@ void TextScreen::PutGlyphs(const uint8_t* glyphs, size_t count) {
     const size_t room = static_cast<size_t>(right_ - column_ + 1);
     const size_t here = std::min(count, room);
     Cell* cell = &cells_[Index(column_, row_)];
-    for (size_t i = 0; i < here; ++i) cell[i] = Cell{glyphs[i], attribute};
+    FillCells(cell, glyphs, here, attribute);
     glyphs += here;
     count -= here;
     if (here < room) {
@@ -105,8 +135,11 @@ void TextScreen::ScrollWindowUp(uint8_t fillAttribute) {
   Fill(bottom_, left_, right_, fillAttribute);
 }
 
+// Copied from a blank row made for the attribute, which a block copy does
+// faster than a fill of two-byte cells.
 void TextScreen::Fill(int row, int fromColumn, int toColumn, uint8_t attribute) {
-  std::fill(&cells_[Index(fromColumn, row)], &cells_[Index(toColumn, row)] + 1, Cell{' ', attribute});
+  if (blankRow_[0].attribute != attribute) blankRow_.fill(Cell{' ', attribute});
+  std::copy_n(blankRow_.begin(), toColumn - fromColumn + 1, &cells_[Index(fromColumn, row)]);
 }
 
 void TextScreen::MoveTo(int column, int row) {

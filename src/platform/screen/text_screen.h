@@ -118,6 +118,7 @@ class TextScreen {
   TeletypeListener* listener_ = nullptr;
   std::array<Cell, kColumns * kMaxRows> cells_{};
   std::array<uint8_t, kMaxRows> rowAt_{};  // where each screen row's cells are
+  std::array<Cell, kColumns> blankRow_{};  // spaces, in the attribute of the last fill
   int rows_;
   // Window edges and cursor, 0-based screen positions.
   int left_ = 0, top_ = 0, right_ = kColumns - 1, bottom_;

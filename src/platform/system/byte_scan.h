@@ -3,6 +3,7 @@
 // sixteen bytes are compared at once (where the processor has no vectors,
 // the compiler does the same a byte at a time), and a set of bytes is a type
 // whose tests are known when compiling.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,35 @@ namespace quillbrook {
 namespace byte_scan {
 
 using Lanes = uint8_t __attribute__((vector_size(16)));
+
+// Sixteen lanes of one byte.
+inline Lanes Broadcast(uint8_t byte) { return Lanes{} + byte; }
+
+// The lanes of a and b taken in turn: a0 b0 a1 b1 ... from the first eight
+// of each, or from the last eight.
+inline Lanes InterleaveLow(Lanes a, Lanes b) {
+#if defined(__clang__)
+  return __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+#else
+  return __builtin_shuffle(a, b, Lanes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+#endif
+}
+inline Lanes InterleaveHigh(Lanes a, Lanes b) {
+#if defined(__clang__)
+  return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+#else
+  return __builtin_shuffle(a, b, Lanes{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+#endif
+}
+
+// Whether any lane is set.
+template <typename Hits>
+bool AnyHit(Hits hits) {
+  uint64_t halves[2];
+  static_assert(sizeof hits == sizeof halves);
+  std::memcpy(halves, &hits, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
 
 // Where the first lane that is set lies, or 16 when none is.
 template <typename Hits>
@@ -36,7 +66,15 @@ size_t FirstHit(Hits hits) {
 template <uint8_t... Members>
 struct AnyOfBytes {
   static constexpr bool Has(uint8_t byte) { return ((byte == Members) || ...); }
-  static auto Match(byte_scan::Lanes lanes) { return ((lanes == Members) | ...); }
+  static auto Match(byte_scan::Lanes lanes) {
+    // Text holds few control bytes: where every member is one, a single
+    // test passes over sixteen bytes that are none.
+    constexpr uint8_t kHighest = std::max({Members...});
+    if constexpr (kHighest < 0x20) {
+      if (!byte_scan::AnyHit(lanes <= kHighest)) return decltype(lanes == kHighest){};
+    }
+    return ((lanes == Members) | ...);
+  }
 };
 
 // Every control byte (below 20h) but those given, and every byte from
