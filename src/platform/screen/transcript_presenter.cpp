@@ -47,7 +47,7 @@ void TranscriptPresenter::Teletype(std::string_view bytes) {
   while (!bytes.empty()) {
     const size_t run = FindFirstOf<Changed>(bytes);
     if (run > 0) {
-      Hold(bytes.substr(0, run));
+      HoldInTurn(bytes.substr(0, run));
       bytes.remove_prefix(run);
       continue;
     }
@@ -63,16 +63,31 @@ void TranscriptPresenter::Teletype(std::string_view bytes) {
       std::memcpy(converted + length, glyph.data(), glyph.size());
       length += glyph.size();
     }
-    Hold({converted, length});
+    HoldInTurn({converted, length});
     bytes.remove_prefix(taken);
   }
-  // A pipe found full is tried again at the next show, not at every byte.
-  if (pending_.size() >= kWriteAt && !full_) WritePending();
+}
+
+// The characters are held, and whenever what is held reaches a write's
+// worth it goes out (a pipe found full is tried again at the next show, not
+// at every character): the same as one character at a time, so that what
+// the transcript keeps depends on the characters alone, not on how they
+// were written.
+void TranscriptPresenter::HoldInTurn(std::string_view text) {
+  while (!text.empty()) {
+    size_t taken = text.size();
+    if (!full_ && pending_.size() < kWriteAt) {
+      taken = std::min(taken, kWriteAt - pending_.size());
+      while (taken < text.size() && IsUtf8Continuation(text[taken])) ++taken;
+    }
+    Hold(text.substr(0, taken));
+    text.remove_prefix(taken);
+    if (pending_.size() >= kWriteAt && !full_) WritePending();
+  }
 }
 
 // Whole characters are held while they fit; from the first that does not,
-// everything is left out until the marker has gone. Where the text was cut
-// thus depends on the characters alone, not on how they were written.
+// everything is left out until the marker has gone.
 void TranscriptPresenter::Hold(std::string_view text) {
   if (broken_) return;
   if (cut_ > 0 || pending_.size() + text.size() > kMaxHeld) {

@@ -32,6 +32,7 @@ class TranscriptPresenter : public ScreenPresenter {
   void Close(const TextScreen& screen) override;
 
  private:
+  void HoldInTurn(std::string_view text);
   void Hold(std::string_view text);
   void WritePending();
   // One write of the text's start; false when the descriptor took nothing.
