@@ -30,7 +30,7 @@ class TextLineReader {
 
   explicit TextLineReader(LineEnds lineEnds = LineEnds::kCarriageReturn);
 
-  // After kLineEnded the finished line waits in TakeLine(); after kTextEnded
+  // After kLineEnded the finished line waits in Line(); after kTextEnded
   // every further byte is ignored and reported as kTextEnded again.
   Effect Feed(uint8_t byte);
   // Feed of the bytes in turn up to the first that has an effect other than
