@@ -326,6 +326,13 @@ void ConsoleWriteText(AnsiConsoleState& state, TextScreen& screen, std::string_v
     const size_t run = FindFirstOf<TextControls>(text);
     screen.WriteGlyphs(text.substr(0, run));
     if (run == text.size()) return;
+    if (text.substr(run, 2) == "\r\n") {
+      // The end of a line, as a CR and then a line feed whose row may
+      // scroll in blank on black.
+      screen.NewLine(screen.Attribute() & 0x0F);
+      text.remove_prefix(run + 2);
+      continue;
+    }
     WriteNormal(state, screen, static_cast<uint8_t>(text[run]));
     text.remove_prefix(run + 1);
   }

@@ -61,6 +61,7 @@ size_t TextLineReader::FeedSome(std::span<const uint8_t> bytes, Effect& effect) 
 
 TextFile::TextFile(File& file, LineEnds lineEnds, std::function<void()> beforeEachChunk)
     : file_(file),
+      lineEnds_(lineEnds),
       reader_(lineEnds),
       beforeEachChunk_(std::move(beforeEachChunk)),
       chunk_(std::make_unique_for_overwrite<uint8_t[]>(kChunkSize)) {}
@@ -98,6 +99,18 @@ bool TextFile::AtEnd() {
 
 std::string_view TextFile::NextLine() {
   reader_.StartLine();
+  // A line that ends with a CR within the chunk read is not copied: the
+  // view is of the chunk itself.
+  if (lineEnds_ == LineEnds::kCarriageReturn && reader_.AtLineStart() && Fill()) {
+    const std::string_view rest(reinterpret_cast<const char*>(chunk_.get() + chunkPosition_),
+                                chunkLength_ - chunkPosition_);
+    const size_t end = FindFirstOf<EndsOfCrLines>(rest);
+    if (end < rest.size() && end <= TextLineReader::kMaxLineLength && rest[end] == kCarriageReturn) {
+      reader_.Feed(kCarriageReturn);
+      chunkPosition_ += end + 1;
+      return rest.substr(0, end);
+    }
+  }
   while (!reader_.TextEnded() && Fill()) {
     TextLineReader::Effect effect = TextLineReader::Effect::kTaken;
     chunkPosition_ += reader_.FeedSome({chunk_.get() + chunkPosition_, chunkLength_ - chunkPosition_}, effect);

@@ -41,6 +41,9 @@ class TextLineReader {
   // fresh start for the next, which reuses its room.
   std::string_view Line() const { return line_; }
   void StartLine() { line_.clear(); }
+  // Whether the next byte begins a line of its own: no line is under way,
+  // no LF is awaited and the text goes on.
+  bool AtLineStart() const { return line_.empty() && !awaitsLineFeed_ && !textEnded_; }
 
   bool TextEnded() const { return textEnded_; }
   // True when the last byte ended a line with CR, so an LF now is swallowed.
@@ -74,7 +77,7 @@ class TextFile {
   // EndAtReadFailure was asked: the text then ends there, with what was
   // read of its last line, and ReadFailed() says so.
   std::string ReadLine() { return std::string(NextLine()); }
-  // The same, held here until the next line is read.
+  // The same, held here until the next call of NextLine or AtEnd.
   std::string_view NextLine();
 
   void EndAtReadFailure() { endAtReadFailure_ = true; }
@@ -85,6 +88,7 @@ class TextFile {
   bool Fill();
 
   File& file_;
+  LineEnds lineEnds_;
   TextLineReader reader_;
   std::function<void()> beforeEachChunk_;
   std::unique_ptr<uint8_t[]> chunk_;

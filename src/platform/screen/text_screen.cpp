@@ -68,6 +68,13 @@ void TextScreen::WriteControlOrHeard(uint8_t byte) {
   if (listener_ != nullptr) listener_->Teletype(std::string_view(reinterpret_cast<const char*>(&byte), 1));
 }
 
+void TextScreen::NewLine(uint8_t lineFeedAttribute) {
+  column_ = left_;
+  LineFeed(lineFeedAttribute);
+  ++changes_;
+  if (listener_ != nullptr) listener_->Teletype("\r\n");
+}
+
 void TextScreen::WriteGlyphs(std::string_view glyphs) {
   if (glyphs.empty()) return;
   PutGlyphs(reinterpret_cast<const uint8_t*>(glyphs.data()), glyphs.size());

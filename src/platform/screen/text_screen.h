@@ -63,6 +63,9 @@ class TextScreen {
   // WriteByte of each, for bytes that are all glyphs (none of CR, LF,
   // backspace or bell); the listener hears them in one piece.
   void WriteGlyphs(std::string_view glyphs);
+  // WriteByte of a CR and an LF, except that a row the line feed scrolls in
+  // is filled in lineFeedAttribute.
+  void NewLine(uint8_t lineFeedAttribute);
   static constexpr bool IsGlyph(uint8_t byte) {
     return byte != 0x0D && byte != 0x0A && byte != 0x08 && byte != 0x07;
   }
