@@ -96,9 +96,12 @@ inline int NullDevice() {
 
 // The door on the line that QUILLBROOK_COM1 names, with no local screen:
 // its standard output and error go to /dev/null unless the caller of this
-// sets them.
+// sets them. BENCH_DOOR_BINARY names another door binary to run.
 inline DoorStart OnLine(const BenchHome& home, const std::string& line) {
   DoorStart start = home.Start();
+  // Another build's door in its place, to put figures before and after a
+  // change side by side.
+  if (const char* door = std::getenv("BENCH_DOOR_BINARY")) start.program = door;
   start.environment["QUILLBROOK_COM1"] = line;
   start.standardOutput = NullDevice();
   return start;

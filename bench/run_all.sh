@@ -22,7 +22,8 @@
 #   program blocked in poll(); the node monitor's listing and attach and
 #   the caller's first screen during a long tally, against the door at its
 #   pause and against a pty.
-# BENCH_BUILD_DIR picks the build directory (default build-bench).
+# BENCH_BUILD_DIR picks the build directory (default build-bench);
+# BENCH_DOOR_BINARY, another door binary for the line benchmarks to run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$top/build-bench}

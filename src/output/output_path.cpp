@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "door/carrier_watch.h"
 #include "door/door.h"
@@ -72,7 +73,7 @@ void Print(Door& door, std::string_view text, const std::vector<bool>& valueMark
   if (!MayHoldCodes(door.output, text)) {
     // The line is the text as it is, and fits the work line with its CR LF.
     std::array<char, kPrintTextLimit + 2> work;
-    std::copy(text.begin(), text.end(), work.begin());
+    std::memcpy(work.data(), text.data(), text.size());
     size_t length = text.size();
     if (lineEnd) {
       work[length++] = '\r';
