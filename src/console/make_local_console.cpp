@@ -26,9 +26,9 @@ bool IsNullDevice(int fd) {
 
 }  // namespace
 
-LocalScreenTarget PickLocalScreenTarget() {
-  if (IsNullDevice(STDOUT_FILENO)) return LocalScreenTarget::kNone;
-  if (!isatty(STDOUT_FILENO)) return LocalScreenTarget::kTranscript;
+LocalScreenTarget PickLocalScreenTarget(int fd) {
+  if (IsNullDevice(fd)) return LocalScreenTarget::kNone;
+  if (!isatty(fd)) return LocalScreenTarget::kTranscript;
   const char* term = std::getenv("TERM");
   if (term != nullptr && std::strcmp(term, "dumb") == 0) return LocalScreenTarget::kTranscript;
   return LocalScreenTarget::kTerminal;

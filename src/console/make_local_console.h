@@ -14,10 +14,10 @@ enum class LocalScreenTarget {
                 // the null device): the screen is kept for the monitors only
 };
 
-// Nothing for standard output that is the null device; a terminal when it
-// is one that can address its cursor (TERM is not "dumb"); a transcript
-// otherwise.
-LocalScreenTarget PickLocalScreenTarget();
+// For the descriptor (standard output unless told): nothing for the null
+// device; a terminal when it is one that can address its cursor (TERM is
+// not "dumb"); a transcript otherwise.
+LocalScreenTarget PickLocalScreenTarget(int fd = 1);
 
 // Draws on, or writes the transcript to, the given descriptor; the node's
 // monitors, when given, see the same screen.
