@@ -5,6 +5,7 @@
 #include <random>
 
 #include "console_test_support.h"
+#include "support/screen_windows.h"
 
 namespace quillbrook {
 namespace {
@@ -44,24 +45,13 @@ TEST(ConsoleRobustness, RandomBytesKeepTheCursorInTheWindow) {
 // A print's line goes to the console whole, its runs of plain glyphs at
 // once: whatever the bytes and however they are cut into prints, the screen
 // and what the teletype hears are those of the same bytes one at a time, in
-// a window of the whole screen, below the status bar (its rows turn as it
-// scrolls), one narrower than the screen (its cells move) and on the small
-// font's 50 rows.
+// every kind of window.
 TEST(ConsoleRobustness, WholeTextsMakeTheScreenOfByteAfterByte) {
   struct Heard : TeletypeListener {
     void Teletype(std::string_view bytes) override { text += bytes; }
     std::string text;
   };
-  struct Window {
-    const char* name;
-    int rows, left, top, right, bottom;
-  } windows[] = {
-      {"whole screen", 25, 1, 1, 80, 25},
-      {"below the status bar", 25, 1, 3, 80, 25},
-      {"narrow", 25, 11, 3, 30, 12},
-      {"small font", 50, 1, 3, 80, 50},
-  };
-  for (const Window& window : windows) {
+  for (const testing::ScreenWindow& window : testing::kScreenWindows) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
       SCOPED_TRACE(std::string(window.name) + ", seed " + std::to_string(seed));
       console_test::ConsoleFixture whole, single;

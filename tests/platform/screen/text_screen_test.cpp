@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/screen/speaker.h"
+#include "support/screen_windows.h"
 
 namespace quillbrook {
 namespace {
@@ -49,16 +50,7 @@ TEST(TextScreen, WindowRefusesWhatDoesNotFitAndCountsFromItsCorner) {
 // later lines stay in order, the row that comes in is blank in the current
 // attribute across the window alone, and nothing outside the window moves.
 TEST(TextScreen, AWindowScrollsItsOwnRowsUp) {
-  struct Window {
-    const char* name;
-    int rows, left, top, right, bottom;
-  } windows[] = {
-      {"whole screen", 25, 1, 1, 80, 25},
-      {"below the status bar", 25, 1, 3, 80, 25},
-      {"narrow", 25, 11, 3, 30, 12},
-      {"small font, below the bar", 50, 1, 3, 80, 50},
-  };
-  for (const Window& w : windows) {
+  for (const testing::ScreenWindow& w : testing::kScreenWindows) {
     SCOPED_TRACE(w.name);
     SilentSpeaker speaker;
     TextScreen screen(speaker);
