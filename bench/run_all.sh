@@ -21,7 +21,11 @@
 #   caller's lone ESC and split cursor key at the key wait against a
 #   program blocked in poll(); the node monitor's listing and attach and
 #   the caller's first screen during a long tally, against the door at its
-#   pause and against a pty.
+#   pause and against a pty; the node monitor's web view in headless
+#   Chromium: key and screen latency against a plain WebSocket relay, its
+#   processor while twenty pages and the wall watch ten idle doors against a
+#   program blocked in poll(), and a door's long display file watched by
+#   them against the same unwatched.
 # BENCH_BUILD_DIR picks the build directory (default build-bench);
 # BENCH_DOOR_BINARY, another door binary for the line benchmarks to run.
 set -euo pipefail
@@ -30,7 +34,7 @@ build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target quillbrook tally_bench tally_floor signal_exit_bench console_bench wait_cpu_bench \
   colour_codes_bench dos_name_lookup zmodem_relay_bench sender_flood_bench quillbrook-monitor monitor_latency_bench \
-  line_output_bench line_wait_bench escape_key_bench long_phase_bench >/dev/null
+  line_output_bench line_wait_bench escape_key_bench long_phase_bench web_view_bench >/dev/null
 bench="$build/bench"
 
 echo "== tally and DOS names: the door against its floor (a plain program making only the needed system calls)"
@@ -83,3 +87,7 @@ echo "== the caller's ESC at the key wait: a lone ESC and a split cursor key"
 echo
 echo "== a long tally: the node monitor's listing and attach, the caller's first screen on TCP against a pty"
 "$bench/long_phase_bench"
+
+echo
+echo "== the node monitor's web view in headless Chromium"
+"$bench/web_view_bench"

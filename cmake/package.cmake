@@ -1,7 +1,36 @@
 # The Debian package (cpack -G DEB, or plain cpack): the files of
 # cmake --install under /usr, stripped. Its library dependencies come from
 # dpkg-shlibdeps (package dpkg-dev, with file); lrzsz's sz sends files to the
-# caller and is recommended, not required.
+# caller and is recommended, not required. tools/test-package.sh holds it to
+# lintian and hardening-check.
+
+# What Debian asks of every package, installed by cmake --install too: the
+# copyright file and, for a package that is its own upstream, the changelog
+# (compressed like the man pages) in share/doc/quillbrook. The changelog's
+# newest entry is the version of project().
+file(STRINGS cmake/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^quillbrook \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/changelog begins with \"${changelog_top}\": the version is ${PROJECT_VERSION}, "
+                      "so the changelog needs an entry for it at the top")
+endif()
+set(changelog ${CMAKE_BINARY_DIR}/doc/changelog)
+configure_file(cmake/changelog ${changelog} COPYONLY)
+add_custom_command(OUTPUT ${changelog}.gz COMMAND gzip -9nkf changelog DEPENDS ${changelog}
+                   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/doc VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${changelog}.gz)
+install(FILES cmake/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# A stripped install (--strip, and the package) also leaves out the
+# compiler's notes in the .comment section, as Debian's strip does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program ${QUILLBROOK_PROGRAMS})
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillbrook)
 set(CPACK_PACKAGE_VENDOR "Quillbrook")

@@ -7,15 +7,27 @@ using namespace quillbrook;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
+  const bool offered = input.ConsumeBool();
   std::string wire = input.ConsumeRandomLengthString(size);
   std::string payload = input.ConsumeRemainingBytesAsString();
 
+  // With or without the door's offers of character mode first; every
+  // answer is one WILL, WONT, DO or DONT.
   TelnetInput peer;
+  if (offered) {
+    for (uint8_t option : {telnet::kEcho, telnet::kSuppressGoAhead, telnet::kBinary}) {
+      FUZZ_CHECK(peer.Options().AskOn(TelnetSide::kDoor, option).has_value());
+    }
+    FUZZ_CHECK(peer.Options().AskOn(TelnetSide::kClient, telnet::kBinary).has_value());
+  }
   size_t dataBytes = 0;
   for (char c : wire) {
     TelnetStep step = peer.Feed(static_cast<uint8_t>(c));
     if (step.hasData) ++dataBytes;
-    if (step.hasReply) FUZZ_CHECK(step.reply[0] == telnet::kIac);
+    if (step.hasReply) {
+      FUZZ_CHECK(step.reply[0] == telnet::kIac);
+      FUZZ_CHECK(step.reply[1] >= telnet::kWill && step.reply[1] <= telnet::kDont);
+    }
   }
   FUZZ_CHECK(dataBytes <= wire.size());
 

@@ -1,7 +1,8 @@
 // Quillbrook: today's and yesterday's uploads, conference by conference.
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,15 +15,16 @@
 #include "door/sysop_console.h"
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
-#include "platform/line/line_name.h"
+#include "platform/line/callers_line.h"
+#include "platform/line/line_identity.h"
 #include "platform/line/serial_line_layer_linux.h"
-#include "platform/line/standard_io.h"
 #include "platform/monitor/monitor_keyboard.h"
 #include "platform/monitor/node_monitor_linux.h"
 #include "platform/system/call_log_linux.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/environment_linux.h"
 #include "platform/system/error_output_linux.h"
+#include "platform/system/system_log_error_output.h"
 #include "platform/system/program_options.h"
 #include "platform/system/program_launcher_linux.h"
 #include "platform/transfer/file_transfer_linux.h"
@@ -47,39 +49,34 @@ constexpr const char* kUsage =
     "  --help  this text           --version  the version\n"
     "Switches may start with / too; other letters are passed over.\n"
     "Environment: PCEXPRESS, QUILLBROOK_DRIVE_<X>, QUILLBROOK_COM<n> (a device,\n"
-    "stdio, fd:N or telnet:N, optionally ,utf8), QUILLBROOK_LOG (a file, or\n"
-    "syslog), QUILLBROOK_MONITOR_DIR, QUILLBROOK_SZ.\n"
+    "stdio, fd:N, telnet:N or telnet:N,negotiated, optionally ,utf8),\n"
+    "QUILLBROOK_LOG (a file, or syslog), QUILLBROOK_MONITOR_DIR, QUILLBROOK_SZ.\n"
     "Exit codes: 0 normal end, 1 bad argument, 2 bad -N, 99 carrier lost,\n"
-    "202 or 134 the line cannot be opened. A fault's cause goes to standard\n"
-    "error. See quillbrook(1).\n";
+    "202 the line cannot be opened (134 a FOSSIL line), 206 a ComPort outside\n"
+    "1 to 8, 207 an IRQ outside 2 to 15 in the system configuration. A fault's\n"
+    "cause goes to standard error. See quillbrook(1).\n";
 
-// A BBS that hands the caller over on standard I/O ("stdio", or a line that
-// names the very descriptor or terminal standard I/O is): standard output is
-// the caller's line, so the local screen is kept but never shown, and
-// standard input holds the caller's keys, not the sysop's.
-bool CallerOnStandardIo(const quillbrook::Environment& environment) {
-  for (int port = 0; port < 8; ++port) {
-    std::optional<quillbrook::LineName> line =
-        quillbrook::ParseLineName(environment.Get(quillbrook::LineVariable(port)));
-    if (line && quillbrook::NamesStandardIo(*line)) return true;
+// Lines for the sysop go to standard error, unless it goes where the local
+// screen goes already (they would be said twice, or in the middle of the
+// drawing). Where it is the caller's line by any name, or cannot be told
+// apart from it, or is not open, the system log hears them instead: the
+// caller never gets them, and a door wired to the caller on all of its
+// standard I/O is not silent. A standard error that is not open is held
+// on /dev/null, so that no file the door opens takes its number.
+std::unique_ptr<quillbrook::ErrorOutput> MakeErrorOutput(const quillbrook::CallersLine& named) {
+  using namespace quillbrook;
+  if (fcntl(STDERR_FILENO, F_GETFD) < 0) {
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere >= 0 && nowhere != STDERR_FILENO) {
+      dup2(nowhere, STDERR_FILENO);
+      close(nowhere);
+    }
+    return std::make_unique<SystemLogErrorOutput>();
   }
-  return false;
-}
-
-// Standard error hears what the sysop must not miss, unless it is where the
-// local screen goes already, where it would be said twice or in the middle
-// of the drawing, or the caller's line by any name (standard output or
-// input for stdio, the descriptor, the terminal): the caller never gets it.
-int StandardErrorApart(const quillbrook::Environment& environment) {
-  struct stat error {};
-  if (fstat(STDERR_FILENO, &error) != 0) return -1;
-  if (quillbrook::SameFileOrDevice(STDERR_FILENO, STDOUT_FILENO)) return -1;
-  for (int port = 0; port < 8; ++port) {
-    std::optional<quillbrook::LineName> line =
-        quillbrook::ParseLineName(environment.Get(quillbrook::LineVariable(port)));
-    if (line && quillbrook::LineReaches(*line, STDERR_FILENO)) return -1;
-  }
-  return STDERR_FILENO;
+  if (named.Reaches(STDERR_FILENO)) return std::make_unique<SystemLogErrorOutput>();
+  const std::optional<LineIdentity> error = IdentifyDescriptor(STDERR_FILENO);
+  if (error && error == IdentifyDescriptor(STDOUT_FILENO)) return std::make_unique<StandardErrorOutput>(-1);
+  return std::make_unique<StandardErrorOutput>(STDERR_FILENO);
 }
 
 }  // namespace
@@ -91,33 +88,42 @@ int main(int argc, char** argv) {
     return AnswerProgramOption(*option, "quillbrook", kUsage);
   }
   ProcessEnvironment environment;
-  bool callerOnStandardIo = CallerOnStandardIo(environment);
+  // Which of standard I/O is the caller's line is told by what the
+  // descriptors are, each line the COM variables name resolved as opening it
+  // would give it (/dev/tty the controlling terminal): never by a name's text.
+  // The caller's terminal gets no local screen and gives no sysop keys; it
+  // is the node monitors' alone to watch.
+  const CallersLine named = NamedLines(environment);
+  const bool screenIsCallers = named.Reaches(STDOUT_FILENO);
+  const bool keysAreCallers = named.Reaches(STDIN_FILENO);
+  const bool callerOnStandardIo = screenIsCallers || keysAreCallers;
+  std::unique_ptr<ErrorOutput> errors = MakeErrorOutput(named);
   LinuxFileSystem files(environment);
   LinuxClock clock;
-  LocalScreenTarget target = callerOnStandardIo ? LocalScreenTarget::kNone : PickLocalScreenTarget();
-  const int errorFd = StandardErrorApart(environment);
-  LinuxNodeMonitor monitor(environment, clock, errorFd);
+  LocalScreenTarget target = screenIsCallers ? LocalScreenTarget::kNone : PickLocalScreenTarget();
+  LinuxNodeMonitor monitor(environment, clock);
   std::unique_ptr<ScreenConsole> console = MakeLocalConsole(target, 1, &monitor);
   // The sysop's keys and status bar need the sysop's terminal, or a node
   // monitor: with the caller on standard I/O the screen is the monitors' alone.
   bool sysopAtTerminal = target == LocalScreenTarget::kTerminal;
   std::unique_ptr<Keyboard> keyboard = std::make_unique<MonitorKeyboard>(
-      sysopAtTerminal ? MakeLocalKeyboard() : std::make_unique<NoLocalKeyboard>(), monitor);
+      sysopAtTerminal && !keysAreCallers ? MakeLocalKeyboard() : std::make_unique<NoLocalKeyboard>(), monitor);
   LinuxProgramLauncher launcher;
   LinuxSerialLineLayer lines(environment, clock);
   NoSysopConsole noSysopConsole;
   std::optional<ScreenSysopConsole> sysopConsole;
   if (sysopAtTerminal || callerOnStandardIo) sysopConsole.emplace(console->Screen());
   SysopConsole& sysop = sysopConsole ? static_cast<SysopConsole&>(*sysopConsole) : noSysopConsole;
-  StandardErrorOutput errors(errorFd);
   std::unique_ptr<CallLog> callLog = MakeCallLog(environment.Get("QUILLBROOK_LOG"));
   Door door(
-      Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor, errors, *callLog});
+      Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor, *errors, *callLog});
   door.callerOnStandardIo = callerOnStandardIo;
   CallMacroActions macroActions;
   door.macroActions = &macroActions;
   LinuxFileTransfer transfer(environment, clock);
-  DoorForSysop doorForSysop(door, transfer);
+  // A program on the door's terminal (the sysop's shell) would talk to the
+  // caller where any of standard I/O is the line.
+  DoorForSysop doorForSysop(door, transfer, named.ReachesStandardIo());
   if (sysopConsole) sysopConsole->Attach(doorForSysop);
   // A scan of a huge directory ends on a signal or a hang-up like any long
   // phase, but only while the call runs: once it is over, the exit's own

@@ -6,9 +6,12 @@
 # and the machine's services under platform in an order of their own:
 #   system < screen < files, keyboard, line < monitor, transfer
 # (services of one rank do not include each other). The door's main right
-# under src (main.cpp) is the main level. The node monitor's program (monitor:
-# its main and its parts) stands beside the door on the machine alone: it
-# includes platform only, and only it and its tests include it. The build
+# under src (main.cpp) is the main level. The node monitor's program stands
+# beside the door on the machine alone, in two folders of its own:
+#   platform < web < monitor
+# its web view (web) includes platform only, the program (monitor: its main
+# and its parts) platform and web, and only they and their tests include
+# them. The build
 # holds the same order: each folder is a library linking only the ones below
 # (CMakeLists.txt).
 #
@@ -36,10 +39,11 @@ declare -A level=(
   [platform/monitor]=3 [platform/transfer]=3
   [console]=4 [door]=5 [output]=6 [input]=7 [call]=8 [sysop]=9 [report]=10
   [main]=11 [tools]=11
-  [monitor]=4
+  [web]=4 [monitor]=5
 )
-# A program of its own beside the door.
-apart=monitor
+# The folders of the program of its own beside the door.
+apart=" web monitor "
+is_apart() { [[ $apart == *" $1 "* ]]; }
 
 # Includes that are known to point up, "file -> included file", until the
 # code that removes them lands.
@@ -76,11 +80,11 @@ place() {
 # Whether a file of folder $1 may include one of folder $2.
 below() {
   [ "$1" = "$2" ] && return 0
-  if [ "$1" = "$apart" ]; then
-    [ "${2%%/*}" = platform ]
+  if is_apart "$1"; then
+    [ "${2%%/*}" = platform ] || { is_apart "$2" && [ "${level[$2]}" -lt "${level[$1]}" ]; }
     return
   fi
-  [ "$2" != "$apart" ] && [ "${level[$2]}" -lt "${level[$1]}" ]
+  ! is_apart "$2" && [ "${level[$2]}" -lt "${level[$1]}" ]
 }
 
 # "a/./b/../c" as "a/c"; empty when it climbs out of the project.
@@ -134,8 +138,12 @@ refusal() {
       ;;
     src:src | tests:src | tests:tests)
       below "$folder" "$into" && return 0
-      if [ "$folder" = "$apart" ] || [ "$into" = "$apart" ]; then
-        why="the monitor program and the door share platform alone"
+      if is_apart "$folder" || is_apart "$into"; then
+        if is_apart "$folder" && is_apart "$into"; then
+          why="$folder includes $into, which stands above it"
+        else
+          why="the monitor program and the door share platform alone"
+        fi
       elif [ "${level[$into]}" = "${level[$folder]}" ]; then
         why="$folder and $into stand side by side and include neither the other"
       else
@@ -148,7 +156,7 @@ refusal() {
       [ "$into" = tools/bbs_home ] || why="$zone may include only the home builder of the tools"
       ;;
     kit:src | tools:src | bench:src | fuzz:src)
-      [ "$into" = "$apart" ] && why="only the monitor program and its tests include its parts"
+      is_apart "$into" && why="only the monitor program and its tests include its parts"
       ;;
     *:tests) why="only a test includes a test's own files; the shared ones are the test kit's" ;;
     *) why="$zone includes nothing of $into_zone" ;;

@@ -10,6 +10,15 @@ if [ ! -t 0 ] || [ ! -t 1 ]; then
     "and would wait for the inactivity limit here; run tools/demo.sh from a terminal" >&2
   exit 1
 fi
+# The door's local screen is 80x25; a smaller terminal shows the status bar
+# and, below it, the rows of the door's window around the cursor.
+read -r rows columns < <(stty size 2>/dev/null || echo "25 80")
+if [ "${rows:-25}" -lt 25 ] || [ "${columns:-80}" -lt 80 ]; then
+  echo "demo: this terminal is ${columns}x${rows}, smaller than the door's local screen of 80x25:" \
+    "the status bar and the row of the cursor stay in view and the rest of the door's window moves up" \
+    "as the report fills it$([ "${columns:-80}" -lt 80 ] && echo ", and the columns from $((columns + 1)) on are cut off");" \
+    "a terminal of 80x25 or more shows the whole screen"
+fi
 echo "demo: configuring the build in build/"
 cmake -S "$top" -B "$top/build" -G Ninja >/dev/null
 echo "demo: building quillbrook and make_bbs_home (the first build takes a minute)"

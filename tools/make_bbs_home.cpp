@@ -41,20 +41,13 @@ bool HoldsFiles(const std::string& directory) {
 
 int main(int argc, char** argv) {
   using namespace quillbrook::bbs_home;
-  if (quillbrook::FindProgramOption(std::vector<std::string>(argv + 1, argv + argc)) ==
-      quillbrook::ProgramOption::kVersion) {
-    return quillbrook::AnswerProgramOption(quillbrook::ProgramOption::kVersion, "make_bbs_home", "");
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (auto option = quillbrook::FindProgramOption(arguments, quillbrook::HelpSwitches::kLongAndMinusH)) {
+    return quillbrook::AnswerProgramOption(*option, "make_bbs_home", kHomeCommandHelp);
   }
   std::string error;
-  std::optional<HomeCommand> command = ParseHomeCommand(std::vector<std::string>(argv + 1, argv + argc), error);
-  if (!command) {
-    std::fprintf(stderr, "make_bbs_home: %s (make_bbs_home --help lists the options)\n", error.c_str());
-    return 2;
-  }
-  if (command->help) {
-    std::fputs(kHomeCommandHelp, stdout);
-    return 0;
-  }
+  std::optional<HomeCommand> command = ParseHomeCommand(arguments, error);
+  if (!command) return quillbrook::RefuseArgument("make_bbs_home", error);
   if (!command->force && HoldsFiles(command->directory)) {
     std::fprintf(stderr,
                  "make_bbs_home: %s is not empty; nothing was written (--force writes the sample "

@@ -1,8 +1,9 @@
 // quillbrook-check [-N<digit>]: run where the door runs, with the door's
 // environment, it says what the door would use and what is wrong with it.
-// Exit code 0 when a run would work, 1 when not, 2 for a bad argument.
+// Exit code 0 when a run would work, 1 when not, 2 for a wrong argument.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "console/make_local_console.h"
 #include "door/door.h"
 #include "door/sysop_console.h"
+#include "home_check/check_command.h"
 #include "home_check/home_check.h"
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
@@ -22,49 +24,31 @@
 namespace {
 
 constexpr const char* kHelp =
-    "usage: quillbrook-check [-N<digit>]\n"
+    "usage: quillbrook-check [-N<digit>] [SWITCH...] [-- SWITCH...]\n"
     "Run it in the door's directory with the door's environment (PCEXPRESS,\n"
-    "QUILLBROOK_DRIVE_X, QUILLBROOK_COM<n>) and the door's node switch. It\n"
-    "lists every file the door would use with its DOS name and host path, the\n"
-    "upload directories of CONFER.CFG, the settings file's colour codes and the\n"
-    "caller's line the drop file selects, and marks each fault with FAULT.\n"
-    "Exit code: 0 a run would work, 1 a fault was found, 2 a bad argument.\n"
-    "The door's other switches are accepted and passed over.\n"
-    "--help (or -?): this text; --version: the version.\n";
-
-// The node of a -N switch, as the door reads it; -1 for a bad one.
-int NodeFrom(const std::vector<std::string>& arguments, bool& help) {
-  int node = 0;
-  for (const std::string& argument : arguments) {
-    if (argument == "--help" || argument == "-?" || argument == "/?") {
-      help = true;
-      return node;
-    }
-    if (argument.size() < 2 || (argument[0] != '-' && argument[0] != '/')) return -1;
-    if (argument[1] != 'N' && argument[1] != 'n') continue;
-    if (argument.size() > 3) return -1;
-    node = argument.size() == 3 && argument[2] >= '0' && argument[2] <= '9' ? argument[2] - '0' : 0;
-  }
-  return node;
-}
+    "QUILLBROOK_DRIVE_X, QUILLBROOK_COM<n>, QUILLBROOK_LOG) and the door's node\n"
+    "switch. It lists every file the door would use with its DOS name and host\n"
+    "path, the upload directories of CONFER.CFG, the settings file's colour codes,\n"
+    "the caller's line the drop file selects and the call log, and marks each\n"
+    "fault with FAULT.\n"
+    "The door's other switches are accepted and passed over. -h is this help: a\n"
+    "-h of the door's command line (which the door passes over) is written /h, or\n"
+    "after --, where every argument is one of the door's switches.\n"
+    "  -h, --help (or -?)  this text\n"
+    "  --version           the version\n"
+    "Exit code: 0 a run would work, 1 a fault was found, 2 a wrong argument.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quillbrook;
-  if (FindProgramOption(std::vector<std::string>(argv + 1, argv + argc)) == ProgramOption::kVersion) {
-    return AnswerProgramOption(ProgramOption::kVersion, "quillbrook-check", "");
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::optional<ProgramOption> option = FindProgramOption(arguments, HelpSwitches::kLongAndMinusH)) {
+    return AnswerProgramOption(*option, "quillbrook-check", kHelp);
   }
-  bool help = false;
-  int node = NodeFrom(std::vector<std::string>(argv + 1, argv + argc), help);
-  if (help) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (node < 0) {
-    std::fputs("quillbrook-check: the arguments are the door's switches, such as -N1 (--help)\n", stderr);
-    return 2;
-  }
+  const home_check::CheckCommand command = home_check::ParseCheckCommand(arguments);
+  if (!command.error.empty()) return RefuseArgument("quillbrook-check", command.error);
+  if (command.help) return AnswerProgramOption(ProgramOption::kHelp, "quillbrook-check", kHelp);
   ProcessEnvironment environment;
   LinuxFileSystem files(environment);
   LinuxClock clock;
@@ -74,7 +58,7 @@ int main(int argc, char** argv) {
   LinuxSerialLineLayer lines(environment, clock);
   NoSysopConsole sysop;
   Door door(Platform{files, clock, environment, *console, keyboard, launcher, lines, sysop});
-  door.flags.nodeNumber = static_cast<uint8_t>(node);
+  door.flags.nodeNumber = static_cast<uint8_t>(command.node);
   door.flags.homeDirectory = BuildHomeDirectory(environment.Get("PCEXPRESS"));
   home_check::CheckReport report(std::cout);
   return home_check::CheckHome(door, report) == 0 ? 0 : 1;

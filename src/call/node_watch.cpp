@@ -38,8 +38,12 @@ void OfferNodeToMonitors(Door& door) {
   door.activitySince = door.platform.clock.Ticks();
   const std::string why = monitor.Listen(door.flags.nodeNumber);
   if (why.empty()) return;
+  TellSysop(door, why);
+  // The first screen may clear the local screen at once: the status bar
+  // keeps the line where the sysop can read it. Without a bar (a
+  // transcript, which nothing clears) it goes on the local screen.
+  if (door.platform.sysop.Notice(why)) return;
   WriteLocalMessage(door, why + "\r\n");
-  // What comes next may clear the screen before the first wait shows it.
   door.platform.local.Flush();
 }
 

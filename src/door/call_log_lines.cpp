@@ -6,21 +6,13 @@
 #include "door/door.h"
 #include "door/local_message.h"
 #include "platform/line/line_name.h"
+#include "platform/screen/cp437_text.h"
 
 namespace quillbrook {
 
 namespace {
 
-std::string TimeStamp(const LocalTime& now) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day, now.hour,
-                now.minute, now.second);
-  return text;
-}
-
-std::string LinePrefix(Door& door) {
-  return TimeStamp(door.platform.clock.Now()) + " node " + std::to_string(door.flags.nodeNumber) + " ";
-}
+std::string NodePrefix(Door& door) { return "node " + std::to_string(door.flags.nodeNumber) + " "; }
 
 std::string LineKindOf(Door& door) {
   if (door.flags.localMode) return "local";
@@ -30,13 +22,11 @@ std::string LineKindOf(Door& door) {
   return "COM" + std::to_string(port) + " " + (value.empty() ? "(" + LineVariable(port - 1) + " unset)" : value);
 }
 
-// A name from the BBS may hold control characters; the line stays one line.
-void Append(Door& door, std::string line) {
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
+// The log shows the message's control characters as stand-ins; a name
+// from the BBS's records is CP437 and goes in as UTF-8 (SafeCp437Text).
+void Append(Door& door, const std::string& message) {
   std::string why;
-  if (door.platform.callLog.Append(line, why) || door.callLogFailed) return;
+  if (door.platform.callLog.Append(door.platform.clock.Now(), message, why) || door.callLogFailed) return;
   door.callLogFailed = true;
   TellSysop(door, "the call log cannot be written, the call goes on without it: " + why);
 }
@@ -50,9 +40,9 @@ std::string CallLength(uint32_t seconds) {
 }
 
 void LogCallStart(Door& door) {
-  const std::string caller = door.flags.dropFileRead ? door.caller.name : "unknown (no drop file)";
+  const std::string caller = door.flags.dropFileRead ? SafeCp437Text(door.caller.name) : "unknown (no drop file)";
   door.callLoggedAt = door.platform.clock.Ticks();
-  Append(door, LinePrefix(door) + "start: caller " + caller + ", line " + LineKindOf(door));
+  Append(door, NodePrefix(door) + "start: caller " + caller + ", line " + LineKindOf(door));
 }
 
 void LogCallEnd(Door& door, int exitCode) {
@@ -63,7 +53,7 @@ void LogCallEnd(Door& door, int exitCode) {
                                   ? std::to_string(*door.minutesWrittenBack) + " minutes written back"
                                   : "no minutes written back";
   const std::string reason = door.endReason.empty() ? "ended" : door.endReason;
-  Append(door, LinePrefix(door) + "end: exit code " + std::to_string(exitCode) + ", " + reason + ", " + minutes +
+  Append(door, NodePrefix(door) + "end: exit code " + std::to_string(exitCode) + ", " + reason + ", " + minutes +
                    ", length " + CallLength(seconds));
   door.callLoggedAt.reset();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The call log's two lines of a call, as a sysop reads them:
-//   2026-12-25 23:39:54 node 1 start: caller ADA BYRON, line COM1 stdio
-//   2026-12-25 23:41:02 node 1 end: exit code 0, report shown, 44 minutes written back, length 0:01:08
+//   2026-12-25 23:39:54 quillbrook[4242]: node 1 start: caller ADA BYRON, line COM1 stdio
+//   2026-12-25 23:41:02 quillbrook[4242]: node 1 end: exit code 0, report shown, 44 minutes written back, length 0:01:08
 // A log that cannot be written is told once on standard error; the call
 // goes on.
 #include <cstdint>

@@ -2,15 +2,23 @@
 
 #include "door/bbs_records.h"
 #include "door/door.h"
+#include "door/file_problem.h"
+#include "door/local_message.h"
 #include "door/share_mode.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
 
+namespace {
+
+constexpr std::string_view kConferenceListName = "CONFER.CFG";
+
+}  // namespace
+
 void ReadConference(Door& door, uint8_t number) {
   if (number > kConferenceCount) return;
   SetShareMode(door, true, false);
-  auto file = OpenWithAttempts(door.platform.files, door.flags.homeDirectory + "CONFER.CFG",
+  auto file = OpenWithAttempts(door.platform.files, door.flags.homeDirectory + std::string(kConferenceListName),
                                door.recordOpenMode, kRecordFileAttempts);
   if (!file) return;
   // Conference 0 reads the entry of conference 1.
@@ -22,6 +30,15 @@ void ReadConference(Door& door, uint8_t number) {
   ReadExactly(*file, entry.bytes.data(), ConferenceRecord::kSize);
   file->Close();
   ReadConferenceEntry(entry, door.conference);
+}
+
+void TellOfMissingConferenceList(Door& door) {
+  FileSystem& files = door.platform.files;
+  const std::string name = door.flags.homeDirectory + std::string(kConferenceListName);
+  if (files.FileExists(name)) return;
+  TellSysop(door, "no conference list: " + NameAndHostPath(files, name) + ": " +
+                      WhyNotFound(files, door.platform.environment, name) +
+                      "; the report's rows have no conference names and every upload counts as gone");
 }
 
 }  // namespace quillbrook

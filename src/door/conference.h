@@ -10,4 +10,10 @@ struct Door;
 // missing entry is run-time error 100.
 void ReadConference(Door& door, uint8_t number);
 
+// For a tally of an upload log that holds records: a conference list that
+// is not there is told on standard error, once, with what it costs the
+// report (rows without names, every upload counted as gone). The report
+// itself stays as the missing list makes it.
+void TellOfMissingConferenceList(Door& door);
+
 }  // namespace quillbrook

@@ -79,8 +79,9 @@ struct Door {
   monitor_wire::Activity activity = monitor_wire::Activity::kReport;
   uint32_t activitySince = 0;
   std::string bbsHome;  // the home's host path, as monitors name the door
-  // Standard input and output are the caller's line (a BBS that hands the
-  // caller over on standard I/O): a local call there has no keyboard.
+  // Standard input or output is the caller's line, by whatever name (a BBS
+  // that hands the caller over on standard I/O): a local call there has no
+  // keyboard.
   bool callerOnStandardIo = false;
   // What "@RUNDOOR:" and "@PROMPTFILE:" do; without them the two are taken
   // out of the line and do nothing.

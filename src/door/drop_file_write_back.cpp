@@ -93,10 +93,32 @@ OpenResult OpenForWriteBack(Door& door, const std::string& name) {
   return opened;
 }
 
+// Where the write-back puts bytes on disk: the door's fields, and where the
+// file is shorter than a record, the rest of the record as loaded. Nothing
+// else is written, so that a file-size limit of the BBS below the record's
+// end stops no write of a field that lies below it.
+struct ByteRange {
+  size_t offset;
+  size_t size;
+};
+
+std::vector<ByteRange> RangesToWrite(const std::vector<DoorField>& fields, size_t held) {
+  std::vector<ByteRange> ranges;
+  for (const DoorField& field : fields) ranges.push_back({field.offset, field.size});
+  if (held < DropFileRecord::kSize) ranges.push_back({held, DropFileRecord::kSize - held});
+  std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
+  return ranges;
+}
+
+bool WriteRange(File& file, const DropFileRecord& record, const ByteRange& range) {
+  return file.Seek(range.offset) && file.Write(&record.bytes[range.offset], range.size) >= 0;
+}
+
 // The record as it is on disk now, read under the write-back's lock, with
-// the door's fields put in. A write that stops part way (a full disk) must
-// not leave half a record, least of all half of the minutes field: the
-// bytes the file held before are put back. Gives why it failed, if it did.
+// the door's fields put in. A write that stops part way (a full disk, a
+// file-size limit) must not leave half of what the door writes, least of all
+// half of the minutes field: the bytes the file held there before are put
+// back. Gives why it failed, if it did.
 std::optional<std::string> WriteFieldsInto(File& file, const Door& door, const DropFileRecord& ofTheDoor,
                                            const std::vector<DoorField>& fields) {
   DropFileRecord onDisk = door.dropAsRead;  // what a file cut short lacks
@@ -106,10 +128,15 @@ std::optional<std::string> WriteFieldsInto(File& file, const Door& door, const D
   for (const DoorField& field : fields) {
     std::copy_n(&ofTheDoor.bytes[field.offset], field.size, &onDisk.bytes[field.offset]);
   }
-  if (!file.Seek(0)) return DosErrorReason(file.LastError());
-  if (file.Write(onDisk.bytes.data(), DropFileRecord::kSize) < 0) {
+  const std::vector<ByteRange> ranges = RangesToWrite(fields, held.bytes);
+  for (size_t written = 0; written < ranges.size(); ++written) {
+    if (WriteRange(file, onDisk, ranges[written])) continue;
     const uint8_t why = file.LastError();
-    if (held.bytes > 0 && file.Seek(0)) file.Write(before.bytes.data(), held.bytes);
+    for (size_t undone = 0; undone <= written; ++undone) {
+      const ByteRange& range = ranges[undone];
+      if (range.offset >= held.bytes) continue;
+      WriteRange(file, before, {range.offset, std::min(range.size, held.bytes - range.offset)});
+    }
     return DosErrorReason(why);
   }
   return std::nullopt;

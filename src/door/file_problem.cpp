@@ -36,16 +36,18 @@ std::string WhyNotFound(FileSystem& files, const Environment& environment, std::
   return drive.empty() ? why : why + " (" + drive + ")";
 }
 
+bool ReadOnlyForTheDoor(const OpenResult& failed) {
+  return !failed.lockRefused && (failed.hostError == EACCES || failed.hostError == EPERM || failed.hostError == EROFS);
+}
+
 std::string WhyNotOpened(const OpenResult& failed) {
   if (failed.lockRefused) return "locked by another program";
-  switch (failed.hostError) {
-    case 0: return "not a plain file";
-    case EACCES:
-    case EPERM:
-    case EROFS: return std::string("read-only for the door, which opens it for reading and writing: ") +
-                       std::strerror(failed.hostError);
-    default: return std::strerror(failed.hostError);
+  if (failed.hostError == 0) return "not a plain file";
+  if (ReadOnlyForTheDoor(failed)) {
+    return std::string("read-only for the door, which opens it for reading and writing: ") +
+           std::strerror(failed.hostError);
   }
+  return std::strerror(failed.hostError);
 }
 
 }  // namespace quillbrook

@@ -23,6 +23,10 @@ std::string WhyNotFound(FileSystem& files, const Environment& environment, std::
 // error text.
 std::string WhyNotOpened(const OpenResult& failed);
 
+// The open for reading and writing failed because the door may not write the
+// file (its permissions, or a read-only file system).
+bool ReadOnlyForTheDoor(const OpenResult& failed);
+
 // For a name with a drive letter whose QUILLBROOK_DRIVE_X is unset: that
 // the drive stands for "/". Empty otherwise.
 std::string UnsetDriveNote(const Environment& environment, std::string_view dosName);

@@ -3,6 +3,7 @@
 // it the local keys and has it refresh, the start-up sets its colours. The
 // console itself (status bar, hot keys, chat) stands above the call.
 #include <cstdint>
+#include <string_view>
 
 #include "platform/keyboard/keyboard.h"
 
@@ -20,6 +21,9 @@ class SysopConsole {
   // Brings what the console shows up to date; every pass of the wait loop
   // and the end of the start-up call it.
   virtual void Refresh() {}
+  // A line for the sysop that must stay readable (the screen below may be
+  // cleared at once): true when the console shows it, until the next hot key.
+  virtual bool Notice(std::string_view) { return false; }
 };
 
 // The status-bar colours: PC colour numbers of the labels, the values and

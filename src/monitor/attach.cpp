@@ -13,8 +13,10 @@
 #include "platform/keyboard/keyboard_linux.h"
 #include "platform/monitor/monitor_connection.h"
 #include "platform/monitor/node_title.h"
+#include "platform/screen/cp437_text.h"
 #include "platform/screen/speaker.h"
 #include "platform/screen/terminal_presenter.h"
+#include "platform/system/outside_text.h"
 
 namespace quillbrook {
 
@@ -160,8 +162,14 @@ AttachResult AttachToNode(const std::string& directory, int node, int inFd, int 
   const wire::Message first = connection.parser.message();
   if (first.type == wire::kRefused) return {1, first.payload};
   // Which door this is, before its screen takes the terminal: the line goes
-  // up into the scrollback, and the door's status bar names it too.
-  WriteAllToFd(outFd, NodeTitle(*status) + "\n");
+  // up into the scrollback, and the door's status bar names it too. The
+  // names in it came from the door's records and its home from its host:
+  // shown safely, CP437 as UTF-8.
+  wire::NodeStatus shown = *status;
+  shown.caller = SafeCp437Text(status->caller);
+  shown.board = SafeCp437Text(status->board);
+  shown.home = SafeText(status->home);
+  WriteAllToFd(outFd, NodeTitle(shown) + "\n");
   struct sigaction resize {};
   resize.sa_handler = NoteResize;
   sigaction(SIGWINCH, &resize, nullptr);

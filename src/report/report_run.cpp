@@ -33,6 +33,10 @@ namespace {
 void CheckInputs(Door& door) {
   if (!door.flags.dropFileRead) {
     TellSysop(door, "no drop file: " + door.dropFileMissing);
+    // The call runs local and its screen reaches nobody where standard I/O
+    // is the caller's (a socket-activated service, a missing home): the
+    // caller gets its line, plain.
+    door.platform.lines.TellCallerOnStandardIo("Error: No dropfile found!");
     DecideReason(door, "no drop file");
     EndWithBanner(door, false, TextWithValues("  |07Error: No dropfile found!"));
   }

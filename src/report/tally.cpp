@@ -92,6 +92,7 @@ TallyResult TallyUploadLog(Door& door, Report& report) {
   std::vector<uint8_t> block(kRecordsPerBlock * UploadLogRecord::kSize);
   int64_t remaining = log->Size();
   if (remaining < 0) RaiseRunTimeError(log->LastError());
+  if (remaining >= static_cast<int64_t>(UploadLogRecord::kSize)) TellOfMissingConferenceList(door);
   UploadLogRecord record;
   // A hang-up must not wait for the end of a long log.
   std::function<void()> callStillOn = LongPhaseCheck(door);

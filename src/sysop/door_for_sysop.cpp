@@ -72,7 +72,9 @@ std::string DoorForSysop::SendFile(std::string_view hostPath, const TransferShow
   return TransferResultText(result);
 }
 
-bool DoorForSysop::LocalTerminalIsCallersLine() { return door_.port && door_.port->SharesStandardIo(); }
+bool DoorForSysop::LocalTerminalIsCallersLine() {
+  return terminalIsCallersLine_ || (door_.port && door_.port->SharesStandardIo());
+}
 
 void DoorForSysop::RunShell() { RunProgram(door_, ""); }
 

@@ -9,7 +9,11 @@ namespace quillbrook {
 
 class DoorForSysop : public SysopDoor {
  public:
-  DoorForSysop(Door& door, FileTransfer& transfer) : door_(door), transfer_(transfer) {}
+  // terminalIsCallersLine: standard input, output or error was found to be
+  // the caller's line (or could not be told apart from it) before the line
+  // was opened; the line opened is asked as well.
+  DoorForSysop(Door& door, FileTransfer& transfer, bool terminalIsCallersLine = false)
+      : door_(door), transfer_(transfer), terminalIsCallersLine_(terminalIsCallersLine) {}
 
   CallerFacts Facts() override;
   StatusBarColours Colours() override;
@@ -34,6 +38,7 @@ class DoorForSysop : public SysopDoor {
  private:
   Door& door_;
   FileTransfer& transfer_;
+  bool terminalIsCallersLine_;
 };
 
 }  // namespace quillbrook

@@ -64,6 +64,7 @@ bool ScreenSysopConsole::HandleHotKey(LocalKey& key) {
   const SysopKey* sysopKey = SysopKeyFor(key.code);
   if (sysopKey == nullptr) return false;
   notice_.clear();
+  noticeWhole_ = false;
   {
     BusyMark busy(busy_);
     Act(*sysopKey, key);
@@ -81,11 +82,20 @@ void ScreenSysopConsole::Refresh() {
   }
 }
 
+bool ScreenSysopConsole::Notice(std::string_view line) {
+  if (door_ == nullptr) return false;
+  notice_ = std::string(line);
+  noticeWhole_ = true;
+  Refresh();
+  return true;
+}
+
 BarRows ScreenSysopConsole::Rows() {
   StatusBarColours colours = door_->Colours();
   if (prompt_) return RenderPrompt(*prompt_, answer_, colours);
   BarRows rows = RenderStatusPage(page_, door_->Facts(), colours);
-  return notice_.empty() ? rows : RenderNotice(rows, notice_, colours);
+  if (notice_.empty()) return rows;
+  return noticeWhole_ ? RenderWholeNotice(rows, notice_, colours) : RenderNotice(rows, notice_, colours);
 }
 
 bool ScreenSysopConsole::ActOnBar(const SysopKey& key) {

@@ -29,6 +29,8 @@ class ScreenSysopConsole : public SysopConsole {
   bool HandleHotKey(LocalKey& key) override;
   // Brings the bar up to date (the minutes left change as the clock turns).
   void Refresh() override;
+  // On the bar, on both of its rows when it is longer than one.
+  bool Notice(std::string_view line) override;
 
   BarPage Page() const { return page_; }
   bool BarOn() const { return barOn_; }
@@ -53,6 +55,7 @@ class ScreenSysopConsole : public SysopConsole {
   bool barOn_ = true;
   bool busy_ = false;
   std::string notice_;                 // shown until the next hot key
+  bool noticeWhole_ = false;           // on both rows where one is too short
   std::optional<std::string> prompt_;  // a name being typed: the question
   std::string answer_;
 };

@@ -171,6 +171,17 @@ BarRows RenderNotice(BarRows rows, std::string_view notice, const StatusBarColou
   return rows;
 }
 
+BarRows RenderWholeNotice(BarRows rows, std::string_view notice, const StatusBarColours& colours) {
+  constexpr size_t kRoom = kBarWidth - 1;  // right of the margin
+  if (notice.size() <= kRoom) return RenderNotice(rows, notice, colours);
+  size_t cut = notice.rfind(' ', kRoom);
+  if (cut == std::string_view::npos || cut == 0) cut = kRoom;
+  RowWriter first(rows[0], colours, " ");
+  first.Put(" ", false);
+  first.Put(notice.substr(0, cut), true);
+  return RenderNotice(rows, notice.substr(notice[cut] == ' ' ? cut + 1 : cut), colours);
+}
+
 std::string RowText(const BarRow& row) {
   std::string text;
   for (const BarCell& cell : row) text += static_cast<char>(cell.character);

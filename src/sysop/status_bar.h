@@ -33,6 +33,9 @@ BarRows RenderPrompt(std::string_view prompt, std::string_view answer, const Sta
 
 // The page with a notice in place of its second row.
 BarRows RenderNotice(BarRows rows, std::string_view notice, const StatusBarColours& colours);
+// A notice to be read whole (one that names a long path): one too long for
+// the second row takes both, broken at the last blank that fits the first.
+BarRows RenderWholeNotice(BarRows rows, std::string_view notice, const StatusBarColours& colours);
 
 // A row's characters, for tests and messages.
 std::string RowText(const BarRow& row);

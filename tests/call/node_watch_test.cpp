@@ -1,6 +1,6 @@
 // The door as its node's monitors see it: named by its board and the host
 // path of its home, its status bar brought up to date when a monitor comes
-// or goes, and why it runs unwatched shown at once.
+// or goes, and why it runs unwatched told where it stays readable.
 #include "call/node_watch.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ struct WatchedDoor {
   testing::DoorFixture f;
   testing::FakeNodeMonitor monitor;
   Door door{Platform{f.files, f.clock, f.environment, f.console, f.keyboard, f.launcher, f.lines, f.sysop,
-                     monitor}};
+                     monitor, f.errors}};
 };
 
 TEST(NodeWatch, TheDoorIsNamedByItsBoardAndTheHostPathOfItsHome) {
@@ -46,12 +46,27 @@ TEST(NodeWatch, TheDoorIsNamedByItsBoardAndTheHostPathOfItsHome) {
   }
 }
 
-TEST(NodeWatch, AMonitorComingOrGoingRefreshesTheBarAndAnUnwatchedNodeSaysSoAtOnce) {
+// Why the node runs unwatched goes to standard error, and where the sysop
+// can still read it once the first screen has cleared the local screen: on
+// the status bar, or without a bar on the local screen (a transcript).
+TEST(NodeWatch, AnUnwatchedNodeSaysSoWhereItStaysReadable) {
+  for (bool bar : {true, false}) {
+    SCOPED_TRACE(bar ? "a status bar" : "no bar");
+    WatchedDoor watched;
+    watched.f.sysop.showsNotices = bar;
+    watched.monitor.listenAnswer = "No node monitor: why";
+    OfferNodeToMonitors(watched.door);
+    EXPECT_EQ(watched.f.errors.lines, std::vector<std::string>{"quillbrook: No node monitor: why"});
+    EXPECT_EQ(watched.f.sysop.notices, std::vector<std::string>{"No node monitor: why"});
+    EXPECT_EQ(watched.f.console.plain, bar ? "" : "No node monitor: why\r\n");
+    EXPECT_EQ(watched.f.console.flushes, bar ? 0 : 1);
+  }
+}
+
+TEST(NodeWatch, AMonitorComingOrGoingRefreshesTheBar) {
   WatchedDoor watched;
-  watched.monitor.listenAnswer = "No node monitor: why";
   OfferNodeToMonitors(watched.door);
-  EXPECT_EQ(watched.f.console.plain, "No node monitor: why\r\n");
-  EXPECT_EQ(watched.f.console.flushes, 1);
+  EXPECT_TRUE(watched.f.errors.lines.empty());
   ASSERT_TRUE(watched.monitor.watchers);
   const int refreshes = watched.f.sysop.refreshes;
   watched.monitor.watchers();

@@ -13,13 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <thread>
 
+#include "platform/monitor/monitor_protocol.h"
 #include "platform/monitor/monitor_socket_linux.h"
 #include "support/caller_end.h"
+#include "support/control_free.h"
 #include "support/pty_pair.h"
 #include "support/remote_call_home.h"
 #include "support/tcp_connection.h"
@@ -31,6 +35,7 @@ namespace quillbrook {
 namespace {
 
 using tmux_test::TmuxPane;
+namespace wire = monitor_wire;
 using Steady = std::chrono::steady_clock;
 
 bool Within(int ms, const std::function<bool()>& done) {
@@ -52,11 +57,18 @@ class WatchedNode : public testing::RemoteCallHome {
   WatchedNode() { environment["QUILLBROOK_MONITOR_DIR"] = watch; }
   // The door with its caller on standard I/O, or on descriptor 5 so that its
   // local screen is a transcript the test reads.
-  std::unique_ptr<testing::DoorProcess> StartDoor(bool callerOnStandardIo) {
+  // asUser: setpriv's options that run the door as another user.
+  std::unique_ptr<testing::DoorProcess> StartDoor(bool callerOnStandardIo,
+                                                  const std::vector<std::string>& asUser = {}) {
     int sockets[2];
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
     environment["QUILLBROOK_COM1"] = callerOnStandardIo ? "stdio" : "fd:5";
     testing::DoorStart start = Start();
+    if (!asUser.empty()) {
+      start.arguments.insert(start.arguments.begin(), start.program);
+      start.arguments.insert(start.arguments.begin(), asUser.begin(), asUser.end());
+      start.program = "/usr/bin/setpriv";
+    }
     if (callerOnStandardIo) {
       start.standardInput = sockets[1];
       start.standardOutput = sockets[1];
@@ -299,6 +311,52 @@ TEST_F(WatchedNode, MonitorOfAnotherUserIsRefused) {
   EXPECT_EQ(door->Wait(), 0);
 }
 
+// A door run as the BBS's own user, as the socket-activated units run it:
+// root's monitor lists and attaches its node in that user's monitor
+// directory; a third user's monitor refuses the directory, and the door
+// refuses the third user even where the directory lets it through.
+TEST_F(WatchedNode, RootWatchesTheNodeOfADoorOfAnotherUserAndAThirdUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the door and a monitor as other users";
+  const std::string bbsUser = "54321", thirdUser = "54322";
+  std::filesystem::path top = home.path();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+    ASSERT_EQ(lchown(entry.path().c_str(), 54321, 54321), 0) << entry.path();
+  }
+  ASSERT_EQ(chown(top.c_str(), 54321, 54321), 0);
+  auto door = StartDoor(false, {"--reuid=" + bbsUser, "--regid=" + bbsUser, "--clear-groups"});
+  ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received << door->output;
+  struct stat made {};
+  ASSERT_EQ(stat(watch.c_str(), &made), 0);
+  ASSERT_EQ(made.st_uid, 54321u);  // the door's own directory, not root's
+
+  const std::string listed = Monitor("");
+  EXPECT_NE(listed.find("   1  SAMPLE CALLER"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("rc=0"), std::string::npos) << listed;
+  testing::DoorStart attach;
+  attach.program = QUILLBROOK_MONITOR_BINARY;
+  attach.arguments = {"1"};
+  attach.environment = {{"QUILLBROOK_MONITOR_DIR", watch}};
+  attach.currentDirectory = "/";
+  testing::DoorProcess monitor(attach);
+  ASSERT_TRUE(monitor.WaitForOutput("node 1 of ")) << monitor.output;
+
+  const std::string passAnyFile = " --inh-caps=+dac_override --ambient-caps=+dac_override";
+  const std::string third = "setpriv --reuid=" + thirdUser + " --regid=" + thirdUser + " --clear-groups";
+  EXPECT_EQ(Monitor("", third + passAnyFile), "quillbrook-monitor: monitor directory " + watch +
+                                                  " belongs to another user\nrc=1");
+  // Straight to the socket, past any monitor's own rules: the door says no.
+  const std::string straight =
+      RunCommand(third + passAnyFile + " socat -t 2 - UNIX-CONNECT:" + watch + "/node1 </dev/null");
+  EXPECT_NE(straight.find("serves its own user only"), std::string::npos) << straight;
+  EXPECT_TRUE(door->WaitForOutput("Node monitor refused: a monitor of uid " + thirdUser + " is not this door's user"))
+      << door->output;
+
+  caller->Send("\r");
+  EXPECT_EQ(door->Wait(), 0);
+  EXPECT_EQ(monitor.Wait(), 0) << monitor.output;
+  EXPECT_NE(monitor.output.find("node 1 ended (exit code 0)"), std::string::npos) << monitor.output;
+}
+
 // Two BBS homes of one user share a monitor directory: the door that comes
 // second runs unwatched and says whose door holds its node, once on its
 // screen and once on standard error when that is somewhere else; a second
@@ -352,6 +410,206 @@ TEST_F(WatchedNode, ADoorOnANodeHeldByAnotherDoorSaysWhoseItIs) {
   EXPECT_FALSE(SocketThere());
 }
 
+// Something that holds a node's socket as no door of ours would: it never
+// accepts (no answer), or it answers every connection with `answer`, at
+// once or one byte every `byteEveryMs`.
+class ScriptedHolder {
+ public:
+  ScriptedHolder(const std::string& path, std::string answer, int byteEveryMs = 0)
+      : path_(path), answer_(std::move(answer)), byteEvery_(byteEveryMs) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    unlink(path.c_str());
+    listening_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 16) == 0;
+    if (listening_ && !answer_.empty()) server_ = std::thread([this] { Serve(); });
+  }
+  ~ScriptedHolder() {
+    stop_ = true;
+    if (server_.joinable()) server_.join();
+    close(fd_);
+    unlink(path_.c_str());
+  }
+  bool Listening() const { return listening_; }
+
+ private:
+  struct Peer {
+    int fd;
+    size_t sent = 0;
+    Steady::time_point nextAt;
+  };
+  void Serve() {
+    std::vector<Peer> peers;
+    while (!stop_) {
+      pollfd ready{fd_, POLLIN, 0};
+      poll(&ready, 1, 20);
+      const auto now = Steady::now();
+      for (int peer; (peer = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) peers.push_back({peer, 0, now});
+      for (Peer& peer : peers) {
+        if (peer.sent == answer_.size() || now < peer.nextAt) continue;
+        const size_t count = byteEvery_ > 0 ? 1 : answer_.size();
+        if (send(peer.fd, answer_.data() + peer.sent, count, MSG_NOSIGNAL | MSG_DONTWAIT) > 0) peer.sent += count;
+        peer.nextAt = now + std::chrono::milliseconds(byteEvery_);
+      }
+    }
+    for (Peer& peer : peers) close(peer.fd);
+  }
+
+  std::string path_;
+  std::string answer_;
+  int byteEvery_;
+  int fd_ = -1;
+  bool listening_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread server_;
+};
+
+// A door stopped by its BBS (whose queue of connections has filled, so
+// that a connect waits), a process that holds the node's socket and never
+// accepts, one that trickles a byte every 0.9 seconds: a new door on
+// the node greets its caller within 1.5 seconds and runs unwatched, saying
+// so; the sysop's listing ends within 2 seconds and shows the node as not
+// answering.
+TEST_F(WatchedNode, AStuckHolderNeverKeepsANewDoorOrTheListingWaiting) {
+  ASSERT_EQ(mkdir(watch.c_str(), 0700), 0);
+  const std::string path = watch + "/node1";
+  // A case that fails stops there; the next one runs all the same.
+  const auto expectNoWait = [&](const std::string& kind) {
+    SCOPED_TRACE(kind);
+    std::unique_ptr<testing::DoorProcess> stopped;
+    std::unique_ptr<testing::CallerEnd> stoppedCaller;
+    std::unique_ptr<ScriptedHolder> holder;
+    std::vector<int> queued;
+    if (kind == "a stopped door") {
+      stopped = StartDoor(true);
+      ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
+      stoppedCaller = std::move(caller);
+      stopped->Signal(SIGSTOP);
+      for (int fd; (fd = ConnectToSocketPath(path, true)) >= 0;) queued.push_back(fd);
+      ASSERT_EQ(errno, EAGAIN);
+    } else {
+      holder = kind == "a holder that trickles"
+                   ? std::make_unique<ScriptedHolder>(path, wire::EncodeGreeting('1'), 900)
+                   : std::make_unique<ScriptedHolder>(path, "");
+      ASSERT_TRUE(holder->Listening());
+    }
+
+    const auto started = Steady::now();
+    auto door = StartDoor(false);  // the local screen a transcript, for the line of the held node
+    ASSERT_TRUE(caller->ReadUntil("Welcome back")) << caller->received;
+    EXPECT_LT(Steady::now() - started, std::chrono::milliseconds(1500));
+    const auto listed = Steady::now();
+    const std::string listing = Monitor("");
+    EXPECT_LT(Steady::now() - listed, std::chrono::seconds(2));
+    EXPECT_NE(listing.find("   1  (busy, not answering)\nrc=0"), std::string::npos) << listing;
+    ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
+    caller->Send("\r");
+    EXPECT_EQ(door->Wait(), 0);
+    EXPECT_NE(door->output.find("No node monitor: node 1 is held by another door, which does not say its BBS home"),
+              std::string::npos)
+        << door->output;
+
+    for (int fd : queued) close(fd);
+    if (stopped) {
+      stopped->Signal(SIGCONT);
+      stoppedCaller->Send("\r");
+      EXPECT_EQ(stopped->Wait(), 0);
+    }
+    holder.reset();
+    EXPECT_FALSE(SocketThere());
+  };
+  for (const char* kind : {"a stopped door", "a holder that never accepts", "a holder that trickles"}) expectNoWait(kind);
+}
+
+// A caller's name chosen at sign-up, a board name and a BBS home that would
+// retitle and clear the sysop's terminal (OSC, BEL, CSI, the C1 CSI, a
+// byte that is no UTF-8): the listing and the attach title show them as
+// text, CP437 letters as UTF-8, and not one control byte reaches the
+// sysop's terminal.
+TEST_F(WatchedNode, HostileNamesReachTheListingAndTheAttachTitleAsText) {
+  drop.SetText(drop_field::kUserName, "EVIL\x1b]2;PWN\x07\x1b[2J\x9b\x82");
+  WriteDropFile();
+  SystemConfigRecord config = bbs_home::SampleSystemConfig();
+  config.SetText(config_field::kBoardName, "BOARD\x1b]0;X\x07");
+  bbs_home::WriteRecords(home / "BBS/EXPRESS.CF1", std::vector{config});
+  const std::string homeName = "B\x1b[2J\xff";
+  ASSERT_EQ(symlink((home / "BBS").c_str(), (home / homeName).c_str()), 0);
+  environment["PCEXPRESS"] = "C:\\" + homeName;
+  auto door = StartDoor(true);
+  ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
+
+  const std::string name = "EVIL\xE2\x90\x9B]2;PWN\xE2\x90\x87\xE2\x90\x9B[2J\xC2\xA2\xC3\xA9";
+  const std::string board = "BOARD\xE2\x90\x9B]0;X\xE2\x90\x87";
+  const std::string shownHome = home / "B\xE2\x90\x9B[2J\xEF\xBF\xBD";
+  const std::string listing = Monitor("");
+  EXPECT_EQ(testing::ControlsIn(listing, "\n"), "");
+  EXPECT_NE(listing.find("   1  " + name + "  "), std::string::npos) << listing;
+  EXPECT_NE(listing.find(board + " (" + shownHome + ")\n"), std::string::npos) << listing;
+
+  testing::DoorStart attach;
+  attach.program = QUILLBROOK_MONITOR_BINARY;
+  attach.arguments = {"1"};
+  attach.environment = {{"QUILLBROOK_MONITOR_DIR", watch}};
+  attach.currentDirectory = home / "DOOR";
+  testing::DoorProcess monitor(attach);
+  ASSERT_TRUE(monitor.WaitForOutput("\n")) << monitor.output;
+  const std::string title = monitor.output.substr(0, monitor.output.find('\n'));
+  EXPECT_EQ(title, "node 1 of " + board + " (" + shownHome + "): " + name);
+  EXPECT_EQ(testing::ControlsIn(title), "");
+  caller->Send("\r");
+  EXPECT_EQ(door->Wait(), 0);
+  EXPECT_EQ(monitor.Wait(), 0);
+}
+
+// A peer on the node's socket that says hostile things: its refusal in the
+// listing and at an attach, and the BBS home it names in the line a new
+// door on the node writes to standard error, come out as text.
+TEST_F(WatchedNode, AHostilePeersWordsReachTheSysopAsText) {
+  ASSERT_EQ(mkdir(watch.c_str(), 0700), 0);
+  const std::string path = watch + "/node1";
+  const std::string hostile = "\x1b]2;PWN\x07\xc2\x9b" "2J\xff";
+  const std::string shown = "\xE2\x90\x9B]2;PWN\xE2\x90\x87\xEF\xBF\xBD" "2J\xEF\xBF\xBD";
+  {
+    std::string refusal = wire::EncodeGreeting('1');
+    wire::AppendMessage(refusal, wire::kRefused, hostile);
+    ScriptedHolder holder(path, refusal);
+    ASSERT_TRUE(holder.Listening());
+    const std::string listing = Monitor("");
+    EXPECT_EQ(testing::ControlsIn(listing, "\n"), "");
+    EXPECT_NE(listing.find("   1  (" + shown + ")\n"), std::string::npos) << listing;
+    const std::string attached = Monitor("1 </dev/null");
+    EXPECT_EQ(attached, shown + "\nrc=1");
+  }
+  wire::NodeStatus theirs;
+  theirs.node = 1;
+  theirs.home = "/srv/" + hostile;
+  std::string answer = wire::EncodeGreeting('1');
+  wire::AppendMessage(answer, wire::kStatus, wire::EncodeStatus(theirs));
+  wire::AppendMessage(answer, wire::kIdentity, wire::EncodeIdentity(theirs));
+  ScriptedHolder holder(path, answer);
+  ASSERT_TRUE(holder.Listening());
+  const std::string errorPath = home / "stderr.txt";
+  environment["QUILLBROOK_COM1"] = "stdio";
+  testing::DoorStart start = Start();
+  start.standardError = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+  start.standardInput = start.standardOutput = sockets[1];
+  testing::DoorProcess door(start);
+  close(sockets[1]);
+  testing::CallerEnd doorCaller(sockets[0]);
+  ASSERT_TRUE(doorCaller.ReadUntil("Press a key...")) << doorCaller.received;
+  doorCaller.Send("\r");
+  EXPECT_EQ(door.Wait(), 0);
+  close(start.standardError);
+  const std::string errors = testing::ReadFileBytes(errorPath);
+  EXPECT_EQ(testing::ControlsIn(errors, "\n"), "");
+  EXPECT_NE(errors.find("is held by a door of another BBS home, /srv/" + shown + ", in the monitor directory"),
+            std::string::npos)
+      << errors;
+}
+
 // Local peers that connect and never greet do not shut the sysop out: the
 // listing still finds the node, and each such peer is dropped once its
 // 2 seconds are up, by a door that sits in its key wait all along.
@@ -383,29 +641,31 @@ TEST_F(WatchedNode, SilentPeersHoldNoPlaceAndGoAfterTwoSeconds) {
   EXPECT_EQ(door->Wait(), 0);
 }
 
-// The line that says why the node runs unwatched reaches the sysop's
-// terminal even when what follows clears the screen before the first wait.
-TEST_F(WatchedNode, ANodeWithoutMonitorSaysSoOnTheSysopsTerminal) {
+// The line that says why the node runs unwatched stays where the sysop can
+// read it, whole, although the header clears the screen at once: on the
+// status bar of the sysop's terminal, until a hot key.
+TEST_F(WatchedNode, ANodeWithoutMonitorSaysSoOnTheStatusBar) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
   ASSERT_EQ(mkdir(watch.c_str(), 0700), 0);
   ASSERT_EQ(chmod(watch.c_str(), 0777), 0);
-  home.Write("DOOR/QUILLBY.INI", testing::kReportSettings);
   for (const char* header : {"DOOR/quillby.ans", "DOOR/quillby.asc"}) home.Write(header, "\x1b[2JThe header\r\n");
-  testing::PtyPair terminal = testing::OpenPtyPair();
-  const int screen = open(terminal.slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(screen, 0);
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ioctl(screen, TIOCSWINSZ, &size);
-  testing::DoorStart start = Start({"-N1", "-L"});
-  start.standardOutput = screen;
-  testing::DoorProcess door(start);
-  close(screen);
-  const std::string drawn = ReadToEnd(terminal.master);
-  close(terminal.master);
-  EXPECT_EQ(door.Wait(), 0);
-  EXPECT_NE(drawn.find("The header"), std::string::npos);  // the door drew its screen
-  EXPECT_NE(drawn.find("No node monitor: monitor directory"), std::string::npos) << drawn;
+  TmuxPane terminal;
+  std::string command = "cd '" + home / "DOOR" + "' && env";
+  for (const auto& [name, value] : environment) command += " " + name + "='" + value + "'";
+  command += " '" QUILLBROOK_BINARY "' -N1 -L; echo $? >'" + terminal.Directory() + "/rc'; exec sleep 60";
+  ASSERT_TRUE(terminal.Start(command));
+  ASSERT_TRUE(terminal.WaitForText("Press a key...")) << terminal.Capture();
+  ASSERT_TRUE(terminal.WaitForText("The header")) << terminal.Capture();
+  const std::string said = "No node monitor: monitor directory " + watch + " is open to group or others";
+  const std::vector<tmux_test::PaneRow> rows = terminal.Cells();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(TmuxPane::RowText(rows[0]).substr(1) + " " + TmuxPane::RowText(rows[1]).substr(1), said)
+      << terminal.Capture();
+  terminal.SendKeys({"F1"});  // a hot key puts the page back
+  EXPECT_TRUE(terminal.WaitForRowWith(0, "SAMPLE CALLER")) << terminal.Capture();
+  terminal.SendKeys({"Enter"});
+  ASSERT_TRUE(terminal.WaitForFile("rc"));
+  EXPECT_EQ(terminal.ReadFile("rc"), "0\n");
 }
 
 }  // namespace

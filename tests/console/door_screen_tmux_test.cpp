@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/door_home.h"
 #include "support/tmux_pane.h"
 
 namespace quillbrook {
@@ -74,6 +75,31 @@ TEST(DoorScreenInPane, TitleBoxAndErrorThenTheTerminalIsNormal) {
   for (const char* setting : {"icanon", "echo", "isig", "icrnl", "ixon", "opost"}) {
     EXPECT_TRUE(settings.count(setting)) << setting << " is off after the door";
   }
+}
+
+// On an 80x24 terminal (the default of many) the 25-row screen keeps its
+// status bar at the top, and the window's rows move up by one once the
+// report reaches the bottom: the table's foot and the pause prompt stay in
+// view, with the cursor on the prompt, and a key ends the call.
+TEST(DoorScreenInPane, TerminalOfTwentyFourRowsShowsTheBarAndThePausePrompt) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  testing::SampleHome sample;
+  sample.environment["QUILLBROOK_MONITOR_DIR"] = sample.home / "watch";
+  TmuxPane pane;
+  std::string command = "cd '" + sample.home / "DOOR" + "' && env";
+  for (const auto& [name, value] : sample.environment) command += " " + name + "='" + value + "'";
+  command += " '" QUILLBROOK_BINARY "' -N1; echo $? >'" + pane.Directory() + "/rc'; exec sleep 60";
+  ASSERT_TRUE(pane.Start(command, 80, 24));
+  ASSERT_TRUE(pane.WaitForRowToRead(23, "Press any key to return to the board...", 20000)) << pane.Capture();
+  const std::vector<PaneRow> rows = pane.Cells();
+  ASSERT_EQ(rows.size(), 24u);
+  EXPECT_NE(TmuxPane::RowText(rows[0]).find("SAMPLE CALLER"), std::string::npos) << pane.Capture();
+  EXPECT_EQ(TmuxPane::RowText(rows[1]).substr(0, 10), " Baud rate");
+  EXPECT_EQ(TmuxPane::RowText(rows[21]).substr(0, 7), " `-----");
+  EXPECT_EQ(pane.Display("#{cursor_x} #{cursor_y}"), "39 23\n");
+  pane.SendKeys({"x"});
+  ASSERT_TRUE(pane.WaitForFile("rc")) << pane.Capture();
+  EXPECT_EQ(pane.ReadFile("rc"), "0\n");
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The call log of the door binary, on the real clock: ten nodes that end at
-// once append whole lines, one start and one end per call; the system log
-// gets the same lines, facility user, ident quillbrook; a log that cannot
-// be written costs one line on standard error and nothing of the call.
+// once append whole lines, one start and one end per call, paired by the
+// door's process id also when calls share a node; the system log gets the
+// same lines, facility user, ident quillbrook; a caller's name goes in as
+// UTF-8 with its controls shown; a log that cannot be written costs one
+// line on standard error and nothing of the call.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,15 +16,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 
 #include "bbs_home/bbs_home.h"
 #include "support/caller_end.h"
+#include "support/control_free.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
 #include "support/report_home.h"
 #include "support/std_regex.h"
+#include "support/system_log_tap.h"
 #include "support/test_text.h"
 
 namespace quillbrook {
@@ -34,6 +39,14 @@ std::vector<std::string> LinesOf(const std::string& text) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
+
+// A name chosen at sign-up: CP437 letters (an e acute, a u umlaut, a cent
+// sign that is a CSI to an 8-bit terminal), a title change and a bell.
+constexpr const char* kHostileName = "REN\x82 M\x81LLER\x9B\x1b]2;X\x07";
+constexpr const char* kHostileNameLogged = "REN\xC3\xA9 M\xC3\xBCLLER\xC2\xA2\xE2\x90\x9B]2;X\xE2\x90\x87";
+
+// "2026-12-25 23:39:54 quillbrook[4242]: " before a line of the file.
+constexpr const char* kFileLineStart = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d quillbrook\[(\d+)\]: )";
 
 class CallLogBinaryTest : public ::testing::Test, public testing::ReportHome {
  protected:
@@ -59,17 +72,21 @@ TEST_F(CallLogBinaryTest, TenNodesEndingAtOnceAppendWholeLines) {
   const std::string log = testing::ReadFileBytes(LogPath());
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), '\n');
-  const std::regex start(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d node (\d) start: caller CALLER (\d), line local)");
-  const std::regex end(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d node (\d) end: exit code 0, report shown, )"
-                       R"(4[45] minutes written back, length 0:00:\d\d)");
+  const std::regex start(kFileLineStart + std::string(R"(node (\d) start: caller CALLER (\d), line local)"));
+  const std::regex end(kFileLineStart + std::string(R"(node (\d) end: exit code 0, report shown, )"
+                                                    R"(4[45] minutes written back, length 0:00:\d\d)"));
   std::map<int, int> starts, ends;
+  std::map<std::string, int> nodeOf;  // of each process id
   for (const std::string& line : LinesOf(log)) {
     std::smatch match;
-    if (std::regex_match(line, match, start) && match[1] == match[2]) {
-      EXPECT_EQ(ends[std::stoi(match[1])], 0) << "an end before the start: " << line;
-      ++starts[std::stoi(match[1])];
+    if (std::regex_match(line, match, start) && match[2] == match[3]) {
+      EXPECT_EQ(ends[std::stoi(match[2])], 0) << "an end before the start: " << line;
+      ++starts[std::stoi(match[2])];
+      nodeOf[match[1]] = std::stoi(match[2]);
     } else if (std::regex_match(line, match, end)) {
-      ++ends[std::stoi(match[1])];
+      ++ends[std::stoi(match[2])];
+      EXPECT_EQ(nodeOf.count(match[1]), 1u) << "no start of this process: " << line;
+      EXPECT_EQ(nodeOf[match[1]], std::stoi(match[2])) << line;
     } else {
       ADD_FAILURE() << "not a whole line of the log: " << line;
     }
@@ -78,6 +95,52 @@ TEST_F(CallLogBinaryTest, TenNodesEndingAtOnceAppendWholeLines) {
     EXPECT_EQ(starts[n], 1) << n;
     EXPECT_EQ(ends[n], 1) << n;
   }
+  std::set<std::string> pids;
+  for (auto& door : doors) pids.insert(std::to_string(door->Pid()));
+  for (const auto& [pid, n] : nodeOf) EXPECT_EQ(pids.count(pid), 1u) << "not a door's process id: " << pid;
+}
+
+// Three calls on one node at once (a BBS that lets a second caller onto a
+// busy node): each door's start and end carry its process id, so each
+// start has its own end.
+TEST_F(CallLogBinaryTest, CallsOnOneNodePairUpByTheirProcessIds) {
+  environment["QUILLBROOK_LOG"] = LogPath();
+  home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
+  std::vector<std::unique_ptr<testing::DoorProcess>> doors;
+  for (int i = 0; i < 3; ++i) {
+    doors.push_back(std::make_unique<testing::DoorProcess>(Start()));
+    ASSERT_TRUE(doors.back()->WaitForOutput("Press a key...")) << doors.back()->output;
+  }
+  // They end in the other order.
+  for (int i = 2; i >= 0; --i) {
+    doors[i]->Signal(SIGTERM);
+    EXPECT_EQ(doors[i]->Wait(), 0);
+  }
+  const std::vector<std::string> lines = LinesOf(testing::ReadFileBytes(LogPath()));
+  ASSERT_EQ(lines.size(), 6u);
+  for (int i = 0; i < 3; ++i) {
+    const std::string pid = std::to_string(doors[i]->Pid());
+    const std::string tag = " quillbrook[" + pid + "]: node 1 ";
+    EXPECT_NE(lines[i].find(tag + "start: caller SAMPLE CALLER"), std::string::npos) << lines[i];
+    EXPECT_NE(lines[5 - i].find(tag + "end: exit code 0, "), std::string::npos) << lines[5 - i];
+  }
+}
+
+// The caller's name as the log keeps it: UTF-8 through the PC's character
+// set, its controls as stand-ins, the line one line of text.
+TEST_F(CallLogBinaryTest, TheCallersNameGoesInAsUtf8WithoutControls) {
+  environment["QUILLBROOK_LOG"] = LogPath();
+  drop.SetText(drop_field::kUserName, kHostileName);
+  WriteDropFile();
+  testing::DoorProcess door(Start());
+  EXPECT_EQ(door.Wait(), 0) << door.output;
+  const std::string log = testing::ReadFileBytes(LogPath());
+  const std::vector<std::string> lines = LinesOf(log);
+  ASSERT_EQ(lines.size(), 2u) << log;
+  EXPECT_NE(lines[0].find("node 1 start: caller " + std::string(kHostileNameLogged) + ", line local"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_EQ(testing::ControlsIn(log, "\n"), "");
 }
 
 // A remote call whose caller hangs up at the closing pause: the end line
@@ -118,71 +181,135 @@ TEST_F(CallLogBinaryTest, ALogThatCannotBeWrittenCostsOneLineOnStandardError) {
                                     (home / "gone/calls.log") + ": No such file or directory\n");
 }
 
-// A datagram socket where syslog(3) sends. Where /dev/log is missing the
-// test makes it there; where a system log has it, the door runs in a mount
-// namespace of its own with the test's socket bound over it.
-class SystemLogListener {
- public:
-  explicit SystemLogListener(const std::string& path) : path_(path) {
-    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    unlink(path.c_str());
-    bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+// Everything that comes out of a descriptor until its other end is closed
+// or nothing more comes within the time.
+std::string ReadToTheEnd(int fd, int timeoutMs = 5000) {
+  std::string bytes;
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, timeoutMs) <= 0) return bytes;
+    char chunk[4096];
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got <= 0) return bytes;
+    bytes.append(chunk, static_cast<size_t>(got));
   }
-  ~SystemLogListener() {
-    if (fd_ >= 0) close(fd_);
-    if (bound_) unlink(path_.c_str());
-  }
-  bool Bound() const { return bound_; }
-  // The messages that came within the time, each whole.
-  std::vector<std::string> Receive(size_t count, int timeoutMs = 10000) {
-    std::vector<std::string> messages;
-    while (messages.size() < count) {
-      pollfd ready{fd_, POLLIN, 0};
-      if (poll(&ready, 1, timeoutMs) <= 0) break;
-      char buffer[2048];
-      ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-      if (got > 0) messages.emplace_back(buffer, static_cast<size_t>(got));
-    }
-    return messages;
-  }
+}
 
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool bound_ = false;
-};
+// A caller on standard I/O and a log named as one of the door's own
+// descriptors: the log would be the caller's line. Every log that is no
+// regular file is refused, in one line on standard error where standard
+// error is not the caller's too, and the caller gets the report alone.
+TEST_F(CallLogBinaryTest, ALogThatIsNoRegularFileNeverReachesTheCaller) {
+  drop.SetByte(drop_field::kLocalCall, 0);
+  drop.SetByte(drop_field::kComPort, 1);
+  WriteDropFile();
+  environment["QUILLBROOK_COM1"] = "stdio";
+  struct Case {
+    const char* log;
+    bool pty;               // the caller on a pty, else on a socket
+    bool errorIsCallers;    // standard error is the caller's line too (2>&1)
+    const char* refusal;    // on standard error, when that is a file
+  } cases[] = {
+      {"/dev/stdout", false, false, "/dev/stdout is a socket, not a regular file"},
+      {"/proc/self/fd/1", false, false, "/proc/self/fd/1 is a socket, not a regular file"},
+      {"/dev/stderr", false, true, nullptr},
+      {"/dev/stdout", true, false, "/dev/stdout is a terminal or another device, not a regular file"},
+      {"/proc/self/fd/0", true, false, "/proc/self/fd/0 is a terminal or another device, not a regular file"},
+      {"/dev/stderr", true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.log) + (c.pty ? " on a pty" : " on a socket"));
+    environment["QUILLBROOK_LOG"] = c.log;
+    int callers = -1, doors = -1;
+    if (c.pty) {
+      testing::PtyPair pty = testing::OpenPtyPair();
+      callers = pty.master;
+      doors = open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    } else {
+      int pair[2];
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+      callers = pair[0];
+      doors = pair[1];
+    }
+    ASSERT_GE(doors, 0);
+    testing::DoorStart start = Start();
+    start.standardInput = start.standardOutput = doors;
+    const std::string errorPath = home / "stderr.txt";
+    start.standardError =
+        c.errorIsCallers ? doors : open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    testing::DoorProcess door(start);
+    EXPECT_EQ(door.Wait(), 0);
+    close(doors);
+    if (!c.errorIsCallers) close(start.standardError);
+    const std::string received = ReadToTheEnd(callers);
+    close(callers);
+    EXPECT_NE(received.find("Nothing new here."), std::string::npos) << received;
+    EXPECT_EQ(received.find("node 1 start"), std::string::npos) << received;
+    EXPECT_EQ(received.find("quillbrook"), std::string::npos) << received;
+    if (c.refusal) {
+      EXPECT_EQ(testing::ReadFileBytes(errorPath),
+                "quillbrook: the call log cannot be written, the call goes on without it: " + std::string(c.refusal) +
+                    "; the call log must be a file\n");
+    }
+  }
+}
+
+// A log at the file-size limit (as a full file system): the line that does
+// not fit whole is taken out again and told once on standard error; the
+// next call's lines start on lines of their own.
+TEST_F(CallLogBinaryTest, ALineGoesInWholeOrNotAtAll) {
+  environment["QUILLBROOK_LOG"] = LogPath();
+  const std::string before = std::string(3039, '=') + "\n";
+  home.Write("calls.log", before);
+  const std::string errorPath = home / "stderr.txt";
+  testing::DoorStart start = Start();
+  // 3072 bytes: the drop file (1704) is written back, a line after the
+  // 3040 of the log fits only in part. A file-size limit would kill the
+  // door where SIGXFSZ is not ignored; the BBS's start ignores it.
+  start.arguments.insert(start.arguments.begin(),
+                         {"-c", "trap '' XFSZ; exec prlimit --fsize=3072 \"$0\" \"$@\"", start.program});
+  start.program = "/bin/sh";
+  start.standardError = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  {
+    testing::DoorProcess door(start);
+    EXPECT_EQ(door.Wait(), 0) << door.output;
+  }
+  close(start.standardError);
+  EXPECT_EQ(testing::ReadFileBytes(LogPath()), before);
+  EXPECT_EQ(testing::ReadFileBytes(errorPath),
+            "quillbrook: the call log cannot be written, the call goes on without it: " + LogPath() +
+                ": File too large (the part of the line that went in was taken out again)\n");
+  testing::DoorProcess next(Start());
+  EXPECT_EQ(next.Wait(), 0) << next.output;
+  const std::string log = testing::ReadFileBytes(LogPath());
+  ASSERT_EQ(log.substr(0, before.size()), before);
+  const std::vector<std::string> lines = LinesOf(log.substr(before.size()));
+  ASSERT_EQ(lines.size(), 2u) << log;
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(kFileLineStart + std::string("node 1 start: .*")))) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], std::regex(kFileLineStart + std::string("node 1 end: .*")))) << lines[1];
+}
 
 TEST_F(CallLogBinaryTest, SystemLogGetsTheLinesAsUserInfoFromQuillbrook) {
-  if (geteuid() != 0) GTEST_SKIP() << "the system log's socket can be taken over by root alone";
-  const bool systemLogThere = access("/dev/log", F_OK) == 0;
-  if (systemLogThere && access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare for a mount namespace";
-  const std::string socketPath = systemLogThere ? home / "log.socket" : "/dev/log";
-  SystemLogListener listener(socketPath);
-  ASSERT_TRUE(listener.Bound());
+  testing::SystemLogTap listener(home / "log.socket");
+  if (!listener.Unavailable().empty()) GTEST_SKIP() << listener.Unavailable();
   environment["QUILLBROOK_LOG"] = "syslog";
+  drop.SetText(drop_field::kUserName, kHostileName);
+  WriteDropFile();
   testing::DoorStart start = Start();
-  if (systemLogThere) {
-    start.arguments.insert(start.arguments.begin(),
-                           {"-m", "--propagation", "private", "sh", "-c",
-                            "mount --bind \"$0\" /dev/log && exec \"$@\"", socketPath, start.program});
-    start.program = "/usr/bin/unshare";
-  }
+  listener.Route(start);
   testing::DoorProcess door(start);
   EXPECT_EQ(door.Wait(), 0) << door.output;
-  std::vector<std::string> messages = listener.Receive(2);
-  // Another program's message may come between; the door's are the ones
-  // with its ident and its process.
+  std::vector<std::string> messages = listener.ReceiveFrom(door.Pid(), 2);
   std::vector<std::string> ours;
   const std::regex fromDoor(R"(<14>.*quillbrook\[(\d+)\]: (node 1 .*))");
   for (const std::string& message : messages) {
     std::smatch match;
-    if (std::regex_match(message, match, fromDoor)) ours.push_back(match[2]);
+    if (!std::regex_match(message, match, fromDoor)) continue;
+    ours.push_back(match[2]);
+    EXPECT_EQ(testing::ControlsIn(message), "");
   }
   ASSERT_EQ(ours.size(), 2u) << ::testing::PrintToString(messages);
-  EXPECT_EQ(ours[0], "node 1 start: caller SAMPLE CALLER, line local");
+  EXPECT_EQ(ours[0], "node 1 start: caller " + std::string(kHostileNameLogged) + ", line local");
   EXPECT_EQ(ours[1].rfind("node 1 end: exit code 0, report shown, 4", 0), 0u) << ours[1];
 }
 

@@ -150,46 +150,41 @@ TEST_F(CallerLineTest, StandardIoLineCarriesTheReportAndNothingElse) {
   ExpectMinutesWrittenBack();
 }
 
-// What a telnet client shows: commands taken out, IAC IAC as one FFh.
-std::string TelnetData(const std::string& stream) {
-  std::string data;
-  for (size_t i = 0; i < stream.size(); ++i) {
-    if (stream[i] != '\xFF') {
-      data += stream[i];
-    } else if (i + 1 < stream.size() && stream[i + 1] == '\xFF') {
-      data += '\xFF';
-      ++i;
-    } else if (i + 1 < stream.size() && stream[i + 1] >= '\xFB' && stream[i + 1] <= '\xFE') {
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  return data;
-}
-
-TEST_F(CallerLineTest, TelnetConnectionDoublesFfAndTakesNegotiationOutOfTheKeys) {
+// A raw TCP caller that never answers a telnet option: on telnet:N the
+// report comes byte for byte after the door's offers (FFh doubled), once its
+// short wait for answers has passed; a BBS that negotiated gets no offers.
+// The client's later negotiation and an escaped FFh are no keys.
+TEST_F(CallerLineTest, TelnetConnectionOffersCharacterModeDoublesFfAndTakesNegotiationOutOfTheKeys) {
+  using namespace std::string_literals;
   drop.SetText(drop_field::kUserName, "SAMPLE\xFF" "CALLER");
   WriteDropFile();
-  testing::TcpConnection tcp;
-  ASSERT_TRUE(tcp.Connected());
-  environment["QUILLBROOK_COM1"] = "telnet:5";
-  testing::DoorStart start = Start();
-  start.inherited = {{5, tcp.bbs}};
-  testing::DoorProcess door(start);
-  CallerEnd caller(tcp.TakeCaller());
-  ASSERT_TRUE(caller.ReadUntil("Press a key...")) << caller.received;
-  EXPECT_NE(caller.received.find("Welcome back, SAMPLE\xFF\xFF" "CALLER..."), std::string::npos);
-  std::string expected = kReportBytes;
-  expected.replace(expected.find("SAMPLE CALLER"), 13, "SAMPLE\xFF" "CALLER");
-  EXPECT_EQ(TelnetData(caller.received), expected);
-  // Negotiation and an escaped FFh are no keys; the "x" after them is.
-  const char negotiation[] = "\xFF\xFD\x03\xFF\xFB\x18\xFF\xFA\x18\x00xterm\xFF\xF0";
-  caller.Send(std::string(negotiation, sizeof negotiation - 1));
-  usleep(200 * 1000);
-  EXPECT_EQ(kill(door.Pid(), 0), 0);  // still waiting
-  caller.Send("x");
-  EXPECT_EQ(door.Wait(), 0);
+  std::string report = kReportBytes;
+  report.replace(report.find("SAMPLE CALLER"), 13, "SAMPLE\xFF\xFF" "CALLER");
+  const struct {
+    const char* line;
+    std::string before;
+  } cases[] = {
+      {"telnet:5", "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFB\x00\xFF\xFD\x00"s},
+      {"telnet:5,negotiated", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    testing::TcpConnection tcp;
+    ASSERT_TRUE(tcp.Connected());
+    environment["QUILLBROOK_COM1"] = c.line;
+    testing::DoorStart start = Start();
+    start.inherited = {{5, tcp.bbs}};
+    testing::DoorProcess door(start);
+    CallerEnd caller(tcp.TakeCaller());
+    ASSERT_TRUE(caller.ReadUntil("Press a key...")) << caller.received;
+    EXPECT_EQ(caller.received, c.before + report);
+    const char negotiation[] = "\xFF\xFD\x03\xFF\xFB\x18\xFF\xFA\x18\x00xterm\xFF\xF0\xFF\xFF";
+    caller.Send(std::string(negotiation, sizeof negotiation - 1));
+    usleep(200 * 1000);
+    EXPECT_EQ(kill(door.Pid(), 0), 0);  // still waiting
+    caller.Send("x");
+    EXPECT_EQ(door.Wait(), 0);
+  }
 }
 
 TEST_F(CallerLineTest, LineThatCannotBeUsedEndsWithItsCodeAndTheRecordsWrittenBack) {

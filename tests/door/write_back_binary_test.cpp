@@ -1,9 +1,11 @@
 // The door binary's write-back at its end, on real files, with another
 // program holding the drop file under a real lock (an OFD lock, as the door
-// takes its own) or changing it during the call. The call is remote on a
+// takes its own, or a flock) or changing it during the call, or under a
+// file-size limit. The call is remote on a
 // pty and ends at the closing pause.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "support/caller_end.h"
@@ -195,6 +198,68 @@ TEST_F(WriteBackBinaryTest, FieldsChangedOnDiskDuringTheCallSurviveTheExit) {
   onDisk.SetInteger(drop_field::kMinutesLeft, 0);
   EXPECT_EQ(onDisk.bytes, drop.bytes);
   EXPECT_EQ(testing::ReadFileBytes(home / "BBS/EXPRESS.CF1"), bbs_home::Concatenated(std::vector{config}));
+}
+
+// A BBS program that locks the drop file with flock(2), which Linux keeps
+// apart from the door's fcntl lock, reads it, and writes its change back
+// while the door ends: the door waits for it as for an fcntl lock, then puts
+// its minutes into what that program wrote.
+TEST_F(WriteBackBinaryTest, AProgramLockingWithFlockIsWaitedForAndBothChangesStay) {
+  auto door = StartAtThePause();
+  ZeroMinutesOnDisk();
+  const int bbs = open(DropPath().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(bbs, 0);
+  ASSERT_EQ(flock(bbs, LOCK_EX | LOCK_NB), 0);
+  DropFileRecord read;
+  ASSERT_EQ(pread(bbs, read.bytes.data(), DropFileRecord::kSize, 0), static_cast<ssize_t>(DropFileRecord::kSize));
+  OpenCounter opens(DropPath());
+  caller.Send("x");
+  ASSERT_TRUE(opens.WaitForOpens(kOpensOnceWaiting)) << "the door did not wait for the flock: " << opens.Opens();
+  read.SetWord(drop_field::kTimesCalled, 43);
+  ASSERT_EQ(pwrite(bbs, read.bytes.data(), DropFileRecord::kSize, 0), static_cast<ssize_t>(DropFileRecord::kSize));
+  close(bbs);
+  EXPECT_EQ(door->Wait(), 0) << door->output;
+  ExpectMinutesWrittenBack();
+  EXPECT_EQ(DropFileOnDisk().Word(drop_field::kTimesCalled), 43);
+  EXPECT_EQ(testing::ReadFileBytes(errorPath), "");
+}
+
+// A BBS that keeps its doors below a file-size limit (RLIMIT_FSIZE): a
+// write past it fails as a full disk does, the door is not killed by
+// SIGXFSZ and ends as it would have. Only the door's own fields are
+// written, so a limit above them costs nothing.
+TEST_F(WriteBackBinaryTest, UnderAFileSizeLimitOnlyAWritePastItFails) {
+  static_assert(drop_field::kMinutesLeft > 1024 && drop_field::kMinutesLeft + 2 < 1400);
+  for (long long limit : {1024LL, 1400LL}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    drop.SetInteger(drop_field::kMinutesLeft, 45);
+    WriteDropFile();
+    testing::PtyPair line = testing::OpenPtyPair();
+    testing::CallerEnd lineCaller(line.master);
+    environment["QUILLBROOK_COM1"] = line.slaveName;
+    testing::DoorStart start = Start();
+    start.fileSizeLimit = limit;
+    start.standardError = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    testing::DoorProcess door(start);
+    close(start.standardError);
+    ASSERT_TRUE(lineCaller.ReadUntil("Press a key...")) << lineCaller.received << door.output;
+    ZeroMinutesOnDisk();
+    lineCaller.Send("x");
+    EXPECT_EQ(door.Wait(), 0) << "not the exit code of a normal end (a signal is -1)";
+    const std::string error = testing::ReadFileBytes(errorPath);
+    DropFileRecord onDisk = DropFileOnDisk();
+    EXPECT_EQ(std::filesystem::file_size(DropPath()), DropFileRecord::kSize);
+    if (limit < static_cast<long long>(drop_field::kMinutesLeft)) {
+      EXPECT_EQ(error.find("quillbrook: The drop file C:\\BBS\\PCEDOOR.DA1 (" + DropPath() +
+                           ") was not written back: DOS error 101 (Disk write error). Not saved: minutes left 4"),
+                0u)
+          << error;
+      EXPECT_EQ(onDisk.bytes, drop.bytes);  // nothing of the record changed
+    } else {
+      EXPECT_EQ(error, "");
+      ExpectMinutesWrittenBack();
+    }
+  }
 }
 
 }  // namespace

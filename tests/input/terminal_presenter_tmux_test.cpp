@@ -160,7 +160,7 @@ TEST_F(TerminalPresenterPaneTest, DrawsCellsInColourReadsKeysAndPutsTheTerminalB
 
   // F1, Up, Alt-C, a lone Esc, "a", Ctrl-PgUp
   for (const char* key : {"F1", "Up", "M-c", "Escape", "a", "C-PPage"}) {
-    system(("tmux -S '" + pane_.Directory() + "/tmux.sock' send-keys " + key).c_str());
+    pane_.SendKeys({key});
     usleep(100000);  // one key at a time, so the Esc is alone
   }
   ASSERT_TRUE(pane_.WaitForFile("resumed"));
@@ -169,7 +169,7 @@ TEST_F(TerminalPresenterPaneTest, DrawsCellsInColourReadsKeysAndPutsTheTerminalB
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(TmuxPane::RowText(rows[0]), "Yellow on blue");  // drawn again over the program's output
   EXPECT_EQ(pane_.Capture().find("shell was here"), std::string::npos);
-  system(("tmux -S '" + pane_.Directory() + "/tmux.sock' send-keys z").c_str());
+  pane_.SendKeys({"z"});
   ASSERT_EQ(PlayerEnd(), 0);
   ASSERT_TRUE(pane_.WaitForFile("key-after-resume"));
   EXPECT_EQ(pane_.ReadFile("key-after-resume"), "122 ");

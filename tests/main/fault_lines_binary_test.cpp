@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "bbs_home/bbs_home.h"
+#include "support/control_free.h"
 #include "support/door_process.h"
 #include "report/upload_log.h"
 #include "support/report_home.h"
@@ -59,6 +60,16 @@ const FaultCase kCases[] = {
     {"NoUploadLog", [](auto& h, auto&) { std::filesystem::remove(h.home / ("BBS/" + std::string(kUploadLogName))); },
      {"quillbrook: no upload log: C:\\BBS\\bramblix.dat (", "/BBS/bramblix.dat): not found"}, 0,
      "BRAMBLIX.DAT not found!", "exit code 0, no upload log"},
+    // Uploads are logged but there is no conference list: the report goes
+    // on as it always did (rows without names, the uploads counted gone).
+    {"NoConferenceList",
+     [](auto& h, auto&) {
+       std::filesystem::remove(h.home / "BBS/CONFER.CFG");
+       h.Log({bbs_home::MakeUpload(bbs_home::DateDaysBack(0), 1, "NEW.ZIP")});
+     },
+     {"quillbrook: no conference list: C:\\BBS\\CONFER.CFG (", "/BBS/CONFER.CFG): not found",
+      "the report's rows have no conference names and every upload counts as gone"},
+     0, "Counting...", "exit code 0, report shown"},
     {"PlainWord", [](auto&, auto& arguments) { arguments = {"node1"}; },
      {"quillbrook: unknown or incorrect argument \"node1\"", "exit code 1"}, 1,
      "Unknown or incorrect argument on command line.", ""},
@@ -68,11 +79,16 @@ const FaultCase kCases[] = {
      {"cannot open the caller's line, ComPort 1", "QUILLBROOK_COM1 is set but empty", "exit code 202"}, 202,
      "Failed to open port...", "exit code 202, the caller's line cannot be opened"},
     {"NotALineName", [](auto& h, auto&) { RemoteOn(h, "fd:x"); },
-     {"QUILLBROOK_COM1=fd:x: not a line name: expected a device path, stdio, fd:N or telnet:N, optionally ,utf8"},
+     {"QUILLBROOK_COM1=fd:x: not a line name: expected a device path, stdio, fd:N, telnet:N or telnet:N,negotiated, optionally ,utf8"},
      202, "Failed to open port...", "exit code 202, the caller's line cannot be opened"},
     {"NoSuchDevice", [](auto& h, auto&) { RemoteOn(h, "/dev/quillbrook-none"); },
      {"QUILLBROOK_COM1=/dev/quillbrook-none: No such file or directory", "exit code 202"}, 202,
      "Failed to open port...", "exit code 202"},
+    // A value that would retitle the terminal that shows standard error,
+    // with a C1 CSI and a byte that is no UTF-8: shown as text.
+    {"HostileLineName", [](auto& h, auto&) { RemoteOn(h, "/dev/x\x1b]2;PWN\x07\xc2\x9b\xff"); },
+     {"QUILLBROOK_COM1=/dev/x\xE2\x90\x9B]2;PWN\xE2\x90\x87\xEF\xBF\xBD\xEF\xBF\xBD: No such file or directory"},
+     202, "Failed to open port...", "exit code 202"},
     // The caller on standard I/O and no system configuration: the call
     // would run local with no keyboard; it ends at once, and the caller's
     // line gets nothing.
@@ -105,6 +121,7 @@ TEST_P(FaultLinesBinaryTest, OneLineOnStandardErrorAndTheRestAsItWas) {
   const std::string errors = testing::ReadFileBytes(errorPath);
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "not one line: " << errors;
+  EXPECT_EQ(testing::ControlsIn(errors, "\n"), "");
   for (const std::string& part : c.errorLine) EXPECT_NE(errors.find(part), std::string::npos) << errors;
   if (*c.output) {
     EXPECT_NE(door.output.find(c.output), std::string::npos) << door.output;

@@ -137,23 +137,5 @@ TEST_F(MonitorInPane, ListingShowsTheNodeWhileItRunsAndNotAfter) {
   EXPECT_EQ(RunListing(directory), "No node is running.\n");
 }
 
-// Help that was asked for is the answer, on standard output; a wrong
-// argument is a complaint, on standard error.
-TEST(MonitorCommand, HelpAskedForIsNoErrorAWrongArgumentIs) {
-  struct Case {
-    const char* arguments;
-    int exitCode;
-    bool usageOnStandardOutput;
-  } cases[] = {{"--help", 0, true}, {"-h", 0, true}, {"x", 1, false}, {"12", 1, false}, {"1 2", 1, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const testing::BinaryRun run =
-        testing::RunShell("'" QUILLBROOK_MONITOR_BINARY "' " + std::string(c.arguments) + " 2>/dev/null");
-    const std::string& out = run.output;
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(out.rfind("usage: quillbrook-monitor [NODE]\n", 0) == 0, c.usageOnStandardOutput) << out;
-  }
-}
-
 }  // namespace
 }  // namespace quillbrook

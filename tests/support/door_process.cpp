@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,14 +77,23 @@ DoorProcess::DoorProcess(const DoorStart& start) {
     int out = start.standardOutput >= 0 ? start.standardOutput : pipeFds[1];
     dup2(in, 0);
     dup2(out, 1);
-    int error = start.standardError >= 0    ? start.standardError
-                : start.standardOutput >= 0 ? open("/dev/null", O_WRONLY)
-                                            : out;
-    dup2(error, 2);
+    if (start.standardError == DoorStart::kClosed) {
+      close(2);
+    } else {
+      dup2(start.standardError >= 0    ? start.standardError
+           : start.standardOutput >= 0 ? open("/dev/null", O_WRONLY)
+                                       : out,
+           2);
+    }
     for (const auto& [childFd, parentFd] : start.inherited) {
       // dup2 onto itself keeps close-on-exec, so that flag is cleared instead.
       if (childFd == parentFd) fcntl(childFd, F_SETFD, 0);
       else dup2(parentFd, childFd);
+    }
+    if (start.controllingTerminal && (setsid() < 0 || ioctl(0, TIOCSCTTY, 0) != 0)) _exit(125);
+    if (start.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(start.fileSizeLimit), static_cast<rlim_t>(start.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
     }
     if (chdir(start.currentDirectory.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());

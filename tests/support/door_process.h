@@ -10,13 +10,18 @@
 namespace quillbrook::testing {
 
 struct DoorStart {
+  static constexpr int kClosed = -2;  // for standardError: the door starts with descriptor 2 closed
   std::vector<std::string> arguments;
   std::map<std::string, std::string> environment;
   std::string currentDirectory;
   int standardInput = -1;   // -1: /dev/null
   int standardOutput = -1;  // -1: a pipe the test reads (also standard error)
-  int standardError = -1;   // -1: the pipe above, or /dev/null when standardOutput is given
+  int standardError = -1;   // -1: the pipe above, or /dev/null when standardOutput is given; or kClosed
   std::vector<std::pair<int, int>> inherited;  // {descriptor in the door, test's descriptor}
+  // The door's standard input, a terminal, is its controlling terminal
+  // (/dev/tty) in a session of its own, as a BBS that runs it on a pty does.
+  bool controllingTerminal = false;
+  long long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes; -1 leaves it as it is
   std::string program = QUILLBROOK_BINARY;
 };
 

@@ -40,6 +40,7 @@ class FakeSerialLineLayer : public SerialLineLayer {
   }
   uint16_t PortStatus() const override { return status; }
   UartRegisters& Registers() override { return uart; }
+  void TellCallerOnStandardIo(std::string_view line) override { toCallerOnStandardIo.emplace_back(line); }
 
   PortDriver driver = PortDriver::kUart;
   UartPortTable table;
@@ -50,6 +51,7 @@ class FakeSerialLineLayer : public SerialLineLayer {
   FakeSerialLine* opened = nullptr;          // the line opened last
   std::vector<std::unique_ptr<SerialLine>> closed;
   std::vector<std::string> calls;
+  std::vector<std::string> toCallerOnStandardIo;
 
  private:
   void Choose(PortDriver chosen, const char* name) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/sysop_console.h"
@@ -15,7 +17,13 @@ class FakeSysopConsole : public SysopConsole {
     return hotKeys.count(key.code) != 0;
   }
   void Refresh() override { ++refreshes; }
+  bool Notice(std::string_view line) override {
+    notices.emplace_back(line);
+    return showsNotices;
+  }
   std::set<uint8_t> hotKeys;
+  bool showsNotices = false;  // a console without a bar
+  std::vector<std::string> notices;
   std::vector<uint8_t> offered;
   int refreshes = 0;
 };

@@ -98,11 +98,22 @@ TEST(StatusBar, LongTextsAreCutAndControlBytesShowAsSpaces) {
   EXPECT_EQ(RowText(page[0]).substr(0, 23), " BELL BACK SPACE RETURN");
 }
 
-TEST(StatusBar, NoticeAndPromptTakeTheSecondRow) {
+TEST(StatusBar, NoticeAndPromptTakeTheSecondRowAndALongNoticeBoth) {
   BarRows page = RenderStatusPage(BarPage::kCaller, SampleCaller(), StatusBarColours{});
   BarRows notice = RenderNotice(page, "No file to show: X", StatusBarColours{});
   EXPECT_EQ(notice[0], page[0]);
   EXPECT_EQ(Trimmed(notice[1]), " No file to show: X");
+  // One to be read whole takes both rows where one is too short, broken at
+  // a blank; what does not fit two rows is cut.
+  const std::string path = "/srv/bbs/" + std::string(31, 'p');
+  EXPECT_EQ(RenderWholeNotice(page, "No file to show: X", StatusBarColours{}), notice);
+  BarRows longer = RenderWholeNotice(page, "No node monitor: monitor directory " + path + " is open to group or others",
+                                StatusBarColours{});
+  EXPECT_EQ(Trimmed(longer[0]), " No node monitor: monitor directory " + path + " is");
+  EXPECT_EQ(Trimmed(longer[1]), " open to group or others");
+  BarRows unbroken = RenderWholeNotice(page, std::string(200, 'x'), StatusBarColours{});
+  EXPECT_EQ(Trimmed(unbroken[0]), " " + std::string(79, 'x'));
+  EXPECT_EQ(Trimmed(unbroken[1]), " " + std::string(79, 'x'));
   BarRows prompt = RenderPrompt("File to type:", "NEWS", StatusBarColours{});
   EXPECT_EQ(Trimmed(prompt[0]), " File to type:");
   EXPECT_EQ(Trimmed(prompt[1]), " NEWS_");

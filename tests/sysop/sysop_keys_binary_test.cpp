@@ -45,6 +45,8 @@ class SysopKeysBinaryTest : public ::testing::Test, public testing::ReportHome {
     bbs_home::WriteRecords(home / "BBS/EXPRESS.CF1", std::vector{config});
     home.MakeDirectory("BBS/DISPLAY");
     environment["QUILLBROOK_COM1"] = line_.slaveName;
+    // A node's socket of its own: doors of other tests run beside this one.
+    environment["QUILLBROOK_MONITOR_DIR"] = home / "watch";
   }
   ~SysopKeysBinaryTest() override {
     if (line_.master >= 0) close(line_.master);

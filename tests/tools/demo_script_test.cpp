@@ -14,6 +14,7 @@
 #include "support/caller_end.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
+#include "support/tmux_pane.h"
 
 namespace quillbrook {
 namespace {
@@ -58,6 +59,41 @@ TEST_P(DemoScriptTest, WithoutATerminalSaysSoAndEnds) {
 INSTANTIATE_TEST_SUITE_P(Demo, DemoScriptTest,
                          ::testing::Values(DemoCase{"OutputIsAPipe", true}, DemoCase{"InputIsNotATerminal", false}),
                          [](const ::testing::TestParamInfo<DemoCase>& info) { return info.param.name; });
+
+// On a terminal smaller than the door's 80x25 screen the demo says what the
+// door will show there before it starts; the copy in the scratch tree then
+// stops at the build, which has no sources.
+TEST(DemoScript, SaysWhatATerminalSmallerThanTheScreenShows) {
+  if (!tmux_test::TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  struct Size {
+    int columns, rows;
+    const char* told;  // empty: nothing is said
+  };
+  const Size sizes[] = {
+      {80, 24, "demo: this terminal is 80x24, smaller than the door's local screen of 80x25: the status bar and "
+               "the row of the cursor stay in view"},
+      {70, 30, "and the columns from 71 on are cut off"},
+      {80, 25, ""},
+  };
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    file_test::ScratchDirectory tree;
+    std::filesystem::create_directories(tree / "tools");
+    std::filesystem::copy_file(std::string(QUILLBROOK_SOURCE_DIR) + "/tools/demo.sh", tree / "tools/demo.sh");
+    tmux_test::TmuxPane pane;
+    ASSERT_TRUE(pane.Start("cd '" + tree.path() + "' && PATH=/usr/bin:/bin bash tools/demo.sh; touch '" +
+                               pane.Directory() + "/done'; exec sleep 60",
+                           size.columns, size.rows));
+    ASSERT_TRUE(pane.WaitForFile("done", 30000)) << pane.History();
+    const std::string history = pane.History();
+    if (*size.told) {
+      EXPECT_NE(history.find(size.told), std::string::npos) << history;
+    } else {
+      EXPECT_EQ(history.find("demo: this terminal is"), std::string::npos) << history;
+    }
+    EXPECT_NE(history.find("demo: configuring the build"), std::string::npos) << history;
+  }
+}
 
 }  // namespace
 }  // namespace quillbrook

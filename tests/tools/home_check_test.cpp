@@ -13,6 +13,7 @@
 #include "platform/files/file_test_support.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
@@ -65,16 +66,21 @@ class HomeCheckTest : public ::testing::Test {
 };
 
 TEST_F(HomeCheckTest, BuildersRemoteHomeWouldWork) {
+  home.Write("calls.log", "2026-12-25 23:39:54 node 1 start: caller ADA BYRON, line COM1 stdio\n");
+  environment["QUILLBROOK_LOG"] = home / "calls.log";
   CheckRun run = Check();
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("FAULT"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("WARN"), std::string::npos) << run.output;
   for (const std::string& line :
        {"ok    drop file: C:\\BBS\\PCEDOOR.DA1 -> " + home.path() + "/BBS/PCEDOOR.DA1: opens for reading and writing",
         "ok    conference 3 \"Games\": upload directory C:\\UPLOADS\\GAMES\\ -> " + home.path() +
             "/UPLOADS/GAMES, 3 files",
         "ok    conference list: C:\\BBS\\CONFER.CFG -> " + home.path() + "/BBS/CONFER.CFG: 7 conferences",
         "ok    settings: QUILLBY.INI -> " + home.path() + "/DOOR/QUILLBY.INI: 16 lines",
-        "ok    line: ComPort 1, QUILLBROOK_COM1=" + pty.slaveName + ": opens"}) {
+        "ok    line: ComPort 1, QUILLBROOK_COM1=" + pty.slaveName + ": opens",
+        "ok    call log: QUILLBROOK_LOG=" + home.path() + "/calls.log: a file that can be appended to, 68 bytes",
+        std::string("no faults: a run of the door would work\n")}) {
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   }
 }
@@ -108,13 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenHomeTest,
     ::testing::Values(
         BrokenHome{"DriveWithoutMapping", [](HomeCheckTest& t) { t.environment.erase("QUILLBROOK_DRIVE_C"); },
-                   "drop file: C:\\BBS\\PCEDOOR.DA1 -> (no such directory): not found",
+                   "drop file: C:\\BBS\\PCEDOOR.DA1 -> (no such directory): a directory on the way does not exist",
                    "(QUILLBROOK_DRIVE_C is unset, so C: is /)"},
+        // The door's own words for it.
+        BrokenHome{"DirectoryWhereTheDropFileShouldBe",
+                   [](HomeCheckTest& t) {
+                     std::filesystem::remove(t.home / "BBS/PCEDOOR.DA1");
+                     std::filesystem::create_directory(t.home / "BBS/PCEDOOR.DA1");
+                   },
+                   "drop file: C:\\BBS\\PCEDOOR.DA1", ": a directory where the file should be; the door would say"},
         BrokenHome{"UploadDirectoryMissing",
                    [](HomeCheckTest& t) { std::filesystem::remove_all(t.home / "UPLOADS/GAMES"); },
                    "conference 3 \"Games\": upload directory C:\\UPLOADS\\GAMES\\", "does not exist"},
         BrokenHome{"DropFileReadOnly", [](HomeCheckTest& t) { chmod((t.home / "BBS/PCEDOOR.DA1").c_str(), 0444); },
-                   "drop file: C:\\BBS\\PCEDOOR.DA1", "cannot be opened for reading and writing"},
+                   "drop file: C:\\BBS\\PCEDOOR.DA1",
+                   "cannot be opened: read-only for the door, which opens it for reading and writing"},
         BrokenHome{"SettingsOfFifteenLines",
                    [](HomeCheckTest& t) { t.home.Write("DOOR/QUILLBY.INI", kFifteenLines); },
                    "settings: QUILLBY.INI", "15 lines, the door reads 16"},
@@ -130,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "line: ComPort 1, QUILLBROOK_COM1=", "(No such file or directory); the door would end with exit code 202"},
         BrokenHome{"NotALineName", [](HomeCheckTest& t) { t.environment["QUILLBROOK_COM1"] = "fd:x"; },
                    "line: ComPort 1, QUILLBROOK_COM1=fd:x",
-                   "(not a line name: expected a device path, stdio, fd:N or telnet:N, optionally ,utf8)"},
+                   "(not a line name: expected a device path, stdio, fd:N, telnet:N or telnet:N,negotiated, optionally ,utf8)"},
         BrokenHome{"WrongNode",
                    [](HomeCheckTest& t) {
                      std::filesystem::rename(t.home / "BBS/PCEDOOR.DA1", t.home / "BBS/PCEDOOR.DA3");
@@ -140,8 +154,98 @@ INSTANTIATE_TEST_SUITE_P(
         // every upload counted as gone.
         BrokenHome{"ConferenceListMissingWithUploadsLogged",
                    [](HomeCheckTest& t) { std::filesystem::remove(t.home / "BBS/CONFER.CFG"); },
-                   "conference list: C:\\BBS\\CONFER.CFG", "the upload log has "}),
+                   "conference list: C:\\BBS\\CONFER.CFG", "the upload log has "},
+        // A log the door cannot write costs the sysop the log, never the
+        // call; nothing but a regular file is taken, and a FIFO is never
+        // opened, so the checker does not wait for a reader.
+        BrokenHome{"LogIsADirectory",
+                   [](HomeCheckTest& t) {
+                     std::filesystem::create_directory(t.home / "logs");
+                     t.environment["QUILLBROOK_LOG"] = t.home / "logs";
+                   },
+                   "call log: QUILLBROOK_LOG=", "/logs: a directory where the file should be"},
+        BrokenHome{"LogIsAFifo",
+                   [](HomeCheckTest& t) {
+                     ASSERT_EQ(mkfifo((t.home / "calls.log").c_str(), 0644), 0);
+                     t.environment["QUILLBROOK_LOG"] = t.home / "calls.log";
+                   },
+                   "call log: QUILLBROOK_LOG=", "/calls.log: a FIFO; the door writes its log only to a regular file"},
+        BrokenHome{"LogReadOnly",
+                   [](HomeCheckTest& t) {
+                     t.home.Write("calls.log", "");
+                     chmod((t.home / "calls.log").c_str(), 0444);
+                     t.environment["QUILLBROOK_LOG"] = t.home / "calls.log";
+                   },
+                   "call log: QUILLBROOK_LOG=", "cannot be appended to: Permission denied"},
+        BrokenHome{"LogInAMissingDirectory",
+                   [](HomeCheckTest& t) { t.environment["QUILLBROOK_LOG"] = t.home / "no-such/calls.log"; },
+                   "call log: QUILLBROOK_LOG=", "does not exist, and its directory "}),
     [](const auto& info) { return info.param.name; });
+
+// A conference's name is CP437 from the BBS's file: its letters reach the
+// sysop as UTF-8 and its controls as stand-ins.
+TEST_F(HomeCheckTest, ConferenceNamesAreShownAsText) {
+  std::string list = testing::ReadFileBytes(home / "BBS/CONFER.CFG");
+  const size_t games = list.find("Games");
+  ASSERT_NE(games, std::string::npos);
+  list.replace(games, 5, "G\x82m\x1b\x9b");
+  bbs_home::WriteBytes(home / "BBS/CONFER.CFG", list);
+  CheckRun run = Check();
+  EXPECT_NE(run.output.find("conference 3 \"G\u00e9m\u241b\u00a2\": upload directory"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+}
+
+// A log that is not there yet is made by the door at its first call, in a
+// directory the door's user may write; relative, it is the door directory's.
+TEST_F(HomeCheckTest, LogThatTheDoorWillMakeIsNoFault) {
+  environment["QUILLBROOK_LOG"] = "calls.log";
+  CheckRun run = Check();
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string line =
+      "ok    call log: QUILLBROOK_LOG=" + home.path() + "/DOOR/calls.log: does not exist yet; the door makes it";
+  EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(home / "DOOR/calls.log"));
+}
+
+// Every record file the door opens for reading and writing but may not
+// write is a fault of its own, and the verdict names them all at once.
+TEST_F(HomeCheckTest, VerdictNamesEveryFileTheDoorMayNotWrite) {
+  for (const char* file : {"BBS/EXPRESS.CF1", "BBS/CONFER.CFG", "BBS/bramblix.dat"}) {
+    chmod((home / file).c_str(), 0444);
+  }
+  CheckRun run = Check();
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  for (const char* fault : {"FAULT system configuration: C:\\BBS\\EXPRESS.CF1", "FAULT conference list: C:\\BBS\\CONFER.CFG",
+                            "FAULT upload log: C:\\BBS\\bramblix.dat"}) {
+    EXPECT_NE(run.output.find(fault), std::string::npos) << fault << "\n" << run.output;
+  }
+  const size_t verdict = run.output.find("\nthis user may not write ");
+  ASSERT_NE(verdict, std::string::npos) << run.output;
+  const std::string line = run.output.substr(verdict + 1);
+  EXPECT_NE(line.find("C:\\BBS\\EXPRESS.CF1 (" + home.path() + "/BBS/EXPRESS.CF1), C:\\BBS\\bramblix.dat (" +
+                      home.path() + "/BBS/bramblix.dat), C:\\BBS\\CONFER.CFG (" + home.path() + "/BBS/CONFER.CFG): "),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(line.find("PCEDOOR.DA1"), std::string::npos) << line;
+  EXPECT_NE(line.find("a system configuration makes the call local"), std::string::npos) << line;
+}
+
+// Unset, QUILLBROOK_COM1 leaves the door this machine's first serial port,
+// which may be no BBS's line: the checker names it and warns, whether or not
+// the port opens here.
+TEST_F(HomeCheckTest, UnsetLineVariableWarnsOfTheSerialPortTheDoorOpens) {
+  environment.erase("QUILLBROOK_COM1");
+  CheckRun run = Check();
+  EXPECT_NE(run.output.find("WARN  line: QUILLBROOK_COM1 is unset, so the door opens this machine's serial port "
+                            "/dev/ttyS0 for ComPort 1; that is the caller's line only when the call comes in on "
+                            "a modem there."),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("line: ComPort 1, QUILLBROOK_COM1 unset, so /dev/ttyS0: "), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(", 1 warning(s)\n"), std::string::npos) << run.output;
+}
 
 }  // namespace
 }  // namespace quillbrook

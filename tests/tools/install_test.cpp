@@ -52,9 +52,10 @@ TEST_F(InstallTest, ProgramsSamplesUnitsAndManPagesLandInTheirPlaces) {
   for (const char* file : {"bin/quillbrook", "bin/make_bbs_home", "bin/quillbrook-check", "bin/quillbrook-monitor",
                            "share/quillbrook/QUILLBY.INI", "share/quillbrook/quillby.ans",
                            "share/quillbrook/quillby.asc", "share/quillbrook/quillbrook.socket",
-                           "share/quillbrook/quillbrook@.service", "share/man/man1/quillbrook.1",
-                           "share/man/man1/quillbrook-monitor.1", "share/man/man1/quillbrook-check.1",
-                           "share/man/man1/make_bbs_home.1"}) {
+                           "share/quillbrook/quillbrook@.service", "share/man/man1/quillbrook.1.gz",
+                           "share/man/man1/quillbrook-monitor.1.gz", "share/man/man1/quillbrook-check.1.gz",
+                           "share/man/man1/make_bbs_home.1.gz", "share/doc/quillbrook/copyright",
+                           "share/doc/quillbrook/changelog.gz"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(Installed(file))) << file;
   }
 }
@@ -88,8 +89,8 @@ TEST_F(InstallTest, ManPagesRenderWithoutWarningsAndCarryTheVersion) {
   if (!HaveProgram("man") || !HaveProgram("groff")) GTEST_SKIP() << "man-db and groff-base are not installed";
   for (const std::string name : kManPages) {
     SCOPED_TRACE(name);
-    const std::string page = Installed("share/man/man1/" + name + ".1");
-    testing::BinaryRun lint = RunCommand("groff -ww -z -man -Tutf8 '" + page + "'");
+    const std::string page = Installed("share/man/man1/" + name + ".1.gz");
+    testing::BinaryRun lint = RunCommand("zcat '" + page + "' | groff -ww -z -man -Tutf8");
     EXPECT_EQ(lint.exitCode, 0);
     EXPECT_EQ(lint.output, "");
     // man's warnings alone: standard error into the pipe, the page away.
@@ -114,7 +115,7 @@ TEST_F(InstallTest, ManPagesRenderWithoutWarningsAndCarryTheVersion) {
 
 TEST_F(InstallTest, DoorPageHasItsSectionsAndTheSysopKeys) {
   if (!HaveProgram("man")) GTEST_SKIP() << "man-db is not installed";
-  testing::BinaryRun shown = RunCommand("MANWIDTH=80 man -l '" + Installed("share/man/man1/quillbrook.1") + "'");
+  testing::BinaryRun shown = RunCommand("MANWIDTH=80 man -l '" + Installed("share/man/man1/quillbrook.1.gz") + "'");
   ASSERT_EQ(shown.exitCode, 0) << shown.output;
   for (const char* section :
        {"SYNOPSIS", "OPTIONS", "SYSOP KEYS", "ENVIRONMENT", "FILES", "EXIT STATUS", "SIGNALS", "EXAMPLES"}) {
@@ -125,6 +126,24 @@ TEST_F(InstallTest, DoorPageHasItsSectionsAndTheSysopKeys) {
   for (const char* key : {"F1", "F9", "F10", "PgUp", "Alt-=", "Alt-K", "Alt-C", "Alt-H", "Alt-D", "Alt-L", "Alt-J",
                           "Alt-T", "Alt-S"}) {
     EXPECT_NE(keys.find(key), std::string::npos) << key;
+  }
+}
+
+// Every tool's page says what it reads and writes and which options it
+// shares: -h, --help and --version, and exit status 2 for a wrong argument.
+TEST_F(InstallTest, ToolPagesHaveTheirSectionsAndTheSharedOptions) {
+  if (!HaveProgram("man")) GTEST_SKIP() << "man-db is not installed";
+  for (const std::string name : {"quillbrook-monitor", "quillbrook-check", "make_bbs_home"}) {
+    SCOPED_TRACE(name);
+    testing::BinaryRun shown = RunCommand("MANWIDTH=80 man -l '" + Installed("share/man/man1/" + name + ".1.gz") + "'");
+    ASSERT_EQ(shown.exitCode, 0) << shown.output;
+    for (const char* section : {"SYNOPSIS", "OPTIONS", "ENVIRONMENT", "FILES", "EXIT STATUS", "EXAMPLES"}) {
+      EXPECT_NE(shown.output.find("\n" + std::string(section) + "\n"), std::string::npos) << section;
+    }
+    EXPECT_NE(shown.output.find(" -h | --help | --version\n"), std::string::npos);
+    const std::string status = shown.output.substr(shown.output.find("EXIT STATUS"));
+    EXPECT_NE(status.find("       2      A wrong "), std::string::npos) << status;
+    EXPECT_EQ(shown.output.find("C::"), std::string::npos);
   }
 }
 

@@ -23,8 +23,11 @@ const char* const kHomeCommandHelp =
     "  --force         write the sample files over a DIR that is not empty\n"
     "                  (without it such a DIR is refused: it may be a BBS\n"
     "                  home in use)\n"
-    "  --help          this list\n"
-    "  --version       the version\n";
+    "  --help, -h      this list\n"
+    "  --version       the version\n"
+    "  --              what follows is DIR and NODE, even when it begins with -\n"
+    "Exit code: 0 the home was written, 1 it was not (DIR not empty, or a file\n"
+    "that could not be written), 2 a wrong argument.\n";
 
 namespace {
 
@@ -53,6 +56,7 @@ std::optional<HomeCommand> ParseHomeCommand(const std::vector<std::string>& argu
                                             std::string& error) {
   HomeCommand command;
   std::vector<std::string> positional;
+  bool operandsOnly = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     auto value = [&]() -> const std::string* {
@@ -60,11 +64,13 @@ std::optional<HomeCommand> ParseHomeCommand(const std::vector<std::string>& argu
       error = argument + " needs a value";
       return nullptr;
     };
-    if (argument == "--help" || argument == "-h") {
-      command.help = true;
-      return command;
-    }
-    if (argument == "--remote") {
+    // After "--" every argument is a directory or the node, even one that
+    // begins with "-".
+    if (argument == "--" && !operandsOnly) {
+      operandsOnly = true;
+    } else if (operandsOnly || argument == "-" || !argument.starts_with('-')) {
+      positional.push_back(argument);
+    } else if (argument == "--remote") {
       command.call.remote = true;
     } else if (argument == "--no-ansi") {
       command.call.ansi = false;
@@ -78,7 +84,7 @@ std::optional<HomeCommand> ParseHomeCommand(const std::vector<std::string>& argu
         return std::nullopt;
       }
       command.call.userName = *name;
-    } else if (argument.starts_with("--")) {
+    } else {
       const NumberOption* option = nullptr;
       for (const NumberOption& o : kNumberOptions) {
         if (argument == o.name) option = &o;
@@ -94,8 +100,6 @@ std::optional<HomeCommand> ParseHomeCommand(const std::vector<std::string>& argu
                 std::to_string(option->high) + ", not \"" + *text + "\"";
         return std::nullopt;
       }
-    } else {
-      positional.push_back(argument);
     }
   }
   if (positional.empty() || positional.size() > 2) {

@@ -21,11 +21,11 @@ struct HomeCommand {
   std::string directory;
   SampleCall call;
   bool force = false;  // write over a directory that is not empty
-  bool help = false;
 };
 
-// Parses make_bbs_home's arguments (without the program name). Empty, with
-// the reason in `error`, when they are wrong.
+// Parses make_bbs_home's arguments (without the program name; --help, -h
+// and --version are answered before). Empty, with the reason in `error`,
+// when they are wrong.
 std::optional<HomeCommand> ParseHomeCommand(const std::vector<std::string>& arguments,
                                             std::string& error);
 

@@ -16,10 +16,22 @@ constexpr uint8_t kPortDriverFossil = 3;
 
 std::string SelectedLine(Door& door, int comPort, bool fossil) {
   const std::string variable = LineVariable(comPort - 1);
-  const std::string value = door.platform.environment.Get(variable);
-  if (!value.empty()) return variable + "=" + value;
+  if (door.platform.environment.IsSet(variable)) return variable + "=" + door.platform.environment.Get(variable);
   if (fossil) return variable + " unset (a FOSSIL line needs it)";
   return variable + " unset, so " + DefaultUartDevice(comPort - 1);
+}
+
+// Unset, the variable leaves the door this machine's serial port: right for
+// a modem on that port, wrong for a BBS that hands the caller over any
+// other way, whose door would then talk to the port instead of the caller.
+void WarnOfTheDefaultPort(Door& door, int comPort, bool fossil, CheckReport& report) {
+  const std::string variable = LineVariable(comPort - 1);
+  if (fossil || door.platform.environment.IsSet(variable)) return;
+  report.Warn("line: " + variable + " is unset, so the door opens this machine's serial port " +
+              DefaultUartDevice(comPort - 1) + " for ComPort " + std::to_string(comPort) +
+              "; that is the caller's line only when the call comes in on a modem there. A BBS that hands "
+              "the caller over another way names the line in " + variable +
+              ": stdio, fd:N, telnet:N or the device");
 }
 
 }  // namespace
@@ -40,6 +52,7 @@ void CheckCallersLine(Door& door, CheckReport& report) {
     return;
   }
   const bool fossil = door.caller.line.driverType == kPortDriverFossil;
+  WarnOfTheDefaultPort(door, comPort, fossil, report);
   const std::string selected = "line: ComPort " + std::to_string(comPort) + (fossil ? " (FOSSIL)" : "") +
                                ", " + SelectedLine(door, comPort, fossil);
   try {

@@ -7,9 +7,11 @@
 
 #include "door/conference.h"
 #include "door/door.h"
+#include "door/file_problem.h"
 #include "door/share_mode.h"
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
+#include "platform/screen/cp437_text.h"
 #include "report/upload_log.h"
 
 namespace quillbrook::home_check {
@@ -36,7 +38,7 @@ std::optional<int64_t> ConferenceFileSize(Door& door, const std::string& name, C
   FileSystem& files = door.platform.files;
   const std::string where = "conference list: " + Place(files, name);
   if (!files.FileExists(name)) {
-    const std::string text = where + ": not found" + DriveHint(door.platform.environment, name) +
+    const std::string text = where + ": " + WhyNotFound(files, door.platform.environment, name) +
                              "; conferences have no names and uploads are looked for in the door's directory";
     // With uploads logged, the caller would see nameless rows and every
     // upload counted as gone.
@@ -51,7 +53,9 @@ std::optional<int64_t> ConferenceFileSize(Door& door, const std::string& name, C
   }
   OpenResult opened = files.Open(name, ShareModeByte(true, false));
   if (!opened.file) {
-    report.Fault(where + ": cannot be opened for reading and writing; conferences would have no names");
+    if (ReadOnlyForTheDoor(opened)) report.NotWritable(NameAndHostPath(files, name));
+    report.Fault(where + ": cannot be opened: " + WhyNotOpened(opened) +
+                 "; conferences would have no names and every upload would count as gone");
     return std::nullopt;
   }
   int64_t size = opened.file->Size();
@@ -77,7 +81,8 @@ int CountFiles(const std::string& directory) {
 
 void CheckUploadDirectory(Door& door, int number, CheckReport& report) {
   const ConferenceEntry& conference = door.conference;
-  const std::string label = "conference " + std::to_string(number) + " \"" + conference.name + "\"";
+  // The conference's name is CP437 from the BBS's file.
+  const std::string label = "conference " + std::to_string(number) + " \"" + SafeCp437Text(conference.name) + "\"";
   if (!conference.uploadDirectory) {
     report.Fault(label + ": upload directory number " + std::to_string(conference.uploadDirectoryNumber) +
                  " is not 0 to 9");
@@ -91,8 +96,9 @@ void CheckUploadDirectory(Door& door, int number, CheckReport& report) {
   std::optional<std::string> host = door.platform.files.HostPath(directory);
   std::error_code error;
   if (!host || !std::filesystem::is_directory(*host, error)) {
+    const std::string drive = UnsetDriveNote(door.platform.environment, directory);
     report.Fault(label + ": upload directory " + directory + " -> " + (host ? *host : "(no such directory)") +
-                 " does not exist" + DriveHint(door.platform.environment, directory) +
+                 " does not exist" + (drive.empty() ? "" : " (" + drive + ")") +
                  "; every upload logged there would count as gone");
     return;
   }

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "platform/files/dos_names.h"
-#include "platform/system/environment.h"
 #include "platform/files/files.h"
 
 namespace quillbrook::home_check {
@@ -17,14 +16,6 @@ std::string Place(FileSystem& files, std::string_view dosName) {
   if (!host->starts_with('/')) place += JoinHostPath(files.CurrentDirectory(), *host);
   else place += *host;
   return place;
-}
-
-std::string DriveHint(const Environment& environment, std::string_view dosName) {
-  DosPath path = SplitDosName(dosName);
-  if (path.drive == 0) return "";
-  std::string variable = std::string("QUILLBROOK_DRIVE_") + path.drive;
-  if (!environment.Get(variable).empty()) return "";
-  return " (" + variable + " is unset, so " + path.drive + ": is /)";
 }
 
 }  // namespace quillbrook::home_check

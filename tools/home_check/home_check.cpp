@@ -16,8 +16,22 @@ int CheckHome(Door& door, CheckReport& report) {
   CheckConferences(door, report);
   CheckSettingsFile(door, report);
   CheckCallersLine(door, report);
-  report.Heading(report.Faults() == 0 ? "no faults: a run of the door would work"
-                                      : std::to_string(report.Faults()) + " fault(s) found");
+  CheckCallLog(door, report);
+  const std::string warnings =
+      report.Warnings() == 0 ? "" : ", " + std::to_string(report.Warnings()) + " warning(s)";
+  report.Heading(report.Faults() == 0 ? "no faults: a run of the door would work" + warnings
+                                      : std::to_string(report.Faults()) + " fault(s) found" + warnings);
+  if (!report.NotWritableFiles().empty()) {
+    // Each is named above; together they are one fix.
+    std::string files;
+    for (const std::string& file : report.NotWritableFiles()) files += (files.empty() ? "" : ", ") + file;
+    report.Heading("this user may not write " + files +
+                   ": the door opens the drop file, the system configuration, the conference list and the "
+                   "upload log for reading and writing, though it writes only the drop file: a drop file it "
+                   "may not write is taken as missing (\"No dropfile found!\"), a system configuration makes "
+                   "the call local, an upload log leaves the call without a report, a conference list "
+                   "without conference names");
+  }
   return report.Faults();
 }
 

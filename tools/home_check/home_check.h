@@ -1,7 +1,7 @@
 #pragma once
 // What a run of the door on this node, in this directory and with this
 // environment, would use: the BBS files, the upload directories, the
-// settings file and the caller's line.
+// settings file, the caller's line and the call log.
 #include "home_check/check_report.h"
 
 namespace quillbrook {
@@ -19,5 +19,6 @@ void CheckRecordFiles(Door& door, CheckReport& report);
 void CheckConferences(Door& door, CheckReport& report);
 void CheckSettingsFile(Door& door, CheckReport& report);
 void CheckCallersLine(Door& door, CheckReport& report);
+void CheckCallLog(Door& door, CheckReport& report);
 
 }  // namespace quillbrook::home_check

@@ -33,12 +33,13 @@ bool CheckRecordFile(Door& door, const RecordFile& file, CheckReport& report, bo
   };
   if (!files.FileExists(file.dosName)) {
     const bool dropFile = file.dosName == DropFileName(door);
-    return unusable("not found" + DriveHint(door.platform.environment, file.dosName) +
+    return unusable(WhyNotFound(files, door.platform.environment, file.dosName) +
                     (dropFile ? WhereTheNodesAre(door) : ""));
   }
   OpenResult opened = files.Open(file.dosName, ShareModeByte(true, false));
   if (!opened.file) {
-    return unusable("cannot be opened for reading and writing: " + WhyNotOpened(opened));
+    if (ReadOnlyForTheDoor(opened)) report.NotWritable(NameAndHostPath(files, file.dosName));
+    return unusable("cannot be opened: " + WhyNotOpened(opened));
   }
   int64_t size = opened.file->Size();
   opened.file->Close();
@@ -65,7 +66,11 @@ void CheckRecordFiles(Door& door, CheckReport& report) {
                       report, remote)) {
     LoadSystemConfig(door);
   }
-  RecordFile log{"upload log", home + kUploadLogName, 0, "the door would say \"BRAMBLIX.DAT not found!\""};
+  // Found but not to be opened, the log leaves the call without a report.
+  const std::string logName = home + kUploadLogName;
+  RecordFile log{"upload log", logName, 0,
+                 door.platform.files.FileExists(logName) ? "the door would show no report"
+                                                         : "the door would say \"BRAMBLIX.DAT not found!\""};
   CheckRecordFile(door, log, report, true);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/file_problem.h"
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
 #include "output/colour_codes.h"
@@ -57,7 +58,8 @@ void CheckSettingsFile(Door& door, CheckReport& report) {
   FileSystem& files = door.platform.files;
   const std::string where = "settings: " + Place(files, "QUILLBY.INI");
   if (!files.FileExists("QUILLBY.INI")) {
-    report.Fault(where + ": not found in the door's directory; the door would say \"QUILLBY.INI not found!\"");
+    report.Fault(where + ": " + WhyNotFound(files, door.platform.environment, "QUILLBY.INI") +
+                 " in the door's directory; the door would say \"QUILLBY.INI not found!\"");
     return;
   }
   OpenResult opened = files.Open("quillby.ini", open_mode::kRead);
@@ -82,7 +84,10 @@ void CheckSettingsFile(Door& door, CheckReport& report) {
     }
   }
   for (const char* header : {"quillby.ans", "quillby.asc"}) {
-    if (!files.FileExists(header)) report.Note(std::string("header screen ") + header + " not found: none is shown");
+    if (!files.FileExists(header)) {
+      report.Note(std::string("header screen ") + header + ": " +
+                  WhyNotFound(files, door.platform.environment, header) + "; none is shown");
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,13 +48,20 @@ SharingLock SharingLockFor(uint8_t dosOpenMode) {
   }
 }
 
+// A write lock (the write-back's) is also taken as a flock(2) lock, which
+// Linux keeps apart from fcntl's: BBS programs that lock with flock see the
+// door at work as those that lock with fcntl do. Refused, it is a sharing
+// violation like a refused fcntl lock; a file system without flock locks
+// leaves the fcntl lock alone. Both go with the descriptor.
 bool LockWholeFile(int fd, SharingLock sharing) {
   struct flock lock {};
   lock.l_type = sharing == SharingLock::kRead ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;  // to the end, however far the file grows
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) return false;
+  if (sharing != SharingLock::kWrite || flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  return errno != EWOULDBLOCK;
 }
 
 OpenResult Failed(uint8_t dosError, int hostError = 0) { return OpenResult{nullptr, dosError, false, hostError}; }

@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/line/standard_io.h"
+#include "platform/line/callers_line.h"
 
 namespace quillbrook {
 
@@ -12,13 +12,20 @@ namespace {
 
 void SetFlags(int fd, int flags) { fcntl(fd, F_SETFL, flags); }
 
+bool ReachesStandardIo(const LineDescriptors& fds) {
+  CallersLine line;
+  line.AddDescriptor(fds.inFd);
+  if (fds.outFd != fds.inFd) line.AddDescriptor(fds.outFd);
+  return line.ReachesStandardIo();
+}
+
 constexpr short kHungUp = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
 
 LinuxDescriptorEnd::LinuxDescriptorEnd(const FoundDescriptors& found)
     : found_(found),
-      sharesStandardIo_(ReachesStandardIo(found.fds.inFd) || ReachesStandardIo(found.fds.outFd)) {}
+      sharesStandardIo_(ReachesStandardIo(found.fds)) {}
 
 // Inherited descriptors share their open file description with the BBS,
 // so the non-blocking flag is the door's only while it holds the line.

@@ -62,7 +62,8 @@ class LinuxDescriptorEnd : public LineEnd {
  private:
   FoundDescriptors found_;
   bool taken_ = false;
-  // Asked at the start: a hang-up of a stdio line closes standard I/O.
+  // Asked at the start, of the descriptors themselves: standard input,
+  // output or error is this line (or cannot be told apart from it).
   bool sharesStandardIo_;
 };
 

@@ -30,6 +30,10 @@ class LineFraming {
   virtual void Wrote(std::span<const uint8_t>) {}
   // What the wire still needs once the output buffer was thrown away.
   virtual void OutputFlushed(LineBuffer&) {}
+  // What opens a call on the wire (telnet's offers), into the empty output,
+  // and whether answers to it are still to come.
+  virtual void Opened(LineBuffer&) {}
+  virtual bool AwaitsAnswers() const { return false; }
 
   // Keys: a byte that only ends the key before it (is no key of its own),
   // a byte taken as a key or dropped as such an end, and bytes that went

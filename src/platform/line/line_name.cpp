@@ -40,14 +40,25 @@ std::optional<LineName> ParseLineForm(std::string_view value) {
 }
 
 constexpr std::string_view kUtf8Suffix = ",utf8";
+constexpr std::string_view kNegotiatedSuffix = ",negotiated";
+
+// Takes the suffix off the end of value; true when it was there.
+bool TakeSuffix(std::string_view& value, std::string_view suffix) {
+  if (!value.ends_with(suffix)) return false;
+  value.remove_suffix(suffix.size());
+  return true;
+}
 
 }  // namespace
 
 std::optional<LineName> ParseLineName(std::string_view value) {
-  bool utf8 = value.ends_with(kUtf8Suffix);
-  if (utf8) value.remove_suffix(kUtf8Suffix.size());
+  bool utf8 = TakeSuffix(value, kUtf8Suffix);
+  const bool negotiated = TakeSuffix(value, kNegotiatedSuffix);
+  if (!utf8) utf8 = TakeSuffix(value, kUtf8Suffix);
   std::optional<LineName> name = ParseLineForm(value);
-  if (name) name->utf8 = utf8;
+  if (!name || (negotiated && name->kind != LineKind::kTelnet)) return std::nullopt;
+  name->utf8 = utf8;
+  name->negotiated = negotiated;
   return name;
 }
 

@@ -26,6 +26,11 @@ namespace quillbrook {
 
 namespace {
 
+// A telnet client answers the door's offers within a round trip; a caller
+// far away still answers within this, and the answers of one that takes
+// longer are taken whenever they come.
+constexpr uint32_t kTelnetAnswersWaitMs = 500;
+
 bool Readable(int flags) { return (flags & O_ACCMODE) != O_WRONLY; }
 bool Writable(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 
@@ -140,8 +145,9 @@ std::unique_ptr<SerialLine> OpenLine(const LineName& name, size_t inputSize, siz
                                      bool fossil, Clock& clock, std::string* why) {
   std::unique_ptr<LineEnd> end = OpenNamedEnd(name, fossil, clock, why);
   if (!end) return nullptr;
-  std::unique_ptr<SerialLine> line = std::make_unique<LinuxSerialLine>(
-      std::move(end), FramingFor(name), inputSize, outputSize, clock);
+  auto opened = std::make_unique<LinuxSerialLine>(std::move(end), FramingFor(name), inputSize, outputSize, clock);
+  if (name.kind == LineKind::kTelnet && !name.negotiated) opened->Negotiate(kTelnetAnswersWaitMs);
+  std::unique_ptr<SerialLine> line = std::move(opened);
   if (name.utf8) line = std::make_unique<Utf8SerialLine>(std::move(line));
   return line;
 }

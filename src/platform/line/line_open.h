@@ -23,8 +23,10 @@ std::unique_ptr<LineEnd> OpenStandardIoEnd(const LineDescriptors& fds, bool foss
 
 // The line that name names, with the settings it already has. A device is
 // opened O_RDWR | O_NOCTTY | O_NONBLOCK and must be a tty; stdio is
-// descriptors 0 and 1; fd:N and telnet:N are N itself. Empty when it cannot
-// be opened; then `why`, when given, says why in the system's words.
+// descriptors 0 and 1; fd:N and telnet:N are N itself. A telnet:N line
+// starts with the door's offers and a short wait for their answers, unless
+// the name says the BBS has negotiated. Empty when it cannot be opened;
+// then `why`, when given, says why in the system's words.
 std::unique_ptr<SerialLine> OpenLine(const LineName& name, size_t inputSize, size_t outputSize,
                                      bool fossil, Clock& clock, std::string* why = nullptr);
 

@@ -143,9 +143,10 @@ class SerialLine {
   // while another program has the line; -1 when there is none.
   virtual int HangUpDescriptor() const = 0;
 
-  // True when the door's standard input or output is this line (a stdio
-  // line, or a descriptor or tty that is also one of them): a program
-  // started on the local terminal would run on the caller's connection.
+  // True when the door's standard input, output or error is this line (a
+  // stdio line, or a descriptor or terminal that is also one of them, however
+  // it was named), or cannot be told apart from it: a program started on the
+  // local terminal would run on the caller's connection.
   virtual bool SharesStandardIo() const = 0;
 };
 

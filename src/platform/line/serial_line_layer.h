@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/line/serial_line.h"
 #include "platform/line/uart_registers.h"
@@ -42,6 +43,13 @@ class SerialLineLayer {
 
   // The UART registers, for the receive FIFO step before a port is opened.
   virtual UartRegisters& Registers() = 0;
+
+  // For a call that ends before its line is known (no drop file): one plain
+  // line to a caller whose line is the door's standard I/O, where a BBS
+  // hands the caller over that way, so that the caller is not left with a
+  // connection closed without a word. It never waits; nothing happens
+  // where no COM variable names standard I/O.
+  virtual void TellCallerOnStandardIo(std::string_view line) = 0;
 };
 
 }  // namespace quillbrook

@@ -1,17 +1,34 @@
 #include "platform/line/serial_line_layer_linux.h"
 
-#include <new>
+#include <unistd.h>
 
+#include <new>
+#include <string>
+
+#include "platform/line/callers_line.h"
 #include "platform/line/line_name.h"
 #include "platform/line/line_open.h"
 #include "platform/line/null_serial_line.h"
+#include "platform/system/bounded_write_linux.h"
 
 namespace quillbrook {
 
 namespace {
 
 constexpr const char* kNotALineName =
-    "not a line name: expected a device path, stdio, fd:N or telnet:N, optionally ,utf8";
+    "not a line name: expected a device path, stdio, fd:N, telnet:N or telnet:N,negotiated, optionally ,utf8";
+
+// Where to write to a caller whose line is standard I/O, before the line is
+// opened: standard output where it is the line, else the line's own
+// descriptor (a socket on standard input); -1 for a line that is not
+// standard I/O, or a tty that only standard input is.
+int CallerDescriptorOnStandardIo(const LineName& name) {
+  CallersLine line;
+  line.AddName(name);
+  if (line.Reaches(STDOUT_FILENO)) return STDOUT_FILENO;
+  const bool descriptor = name.kind == LineKind::kDescriptor || name.kind == LineKind::kTelnet;
+  return descriptor && line.Reaches(STDIN_FILENO) ? name.fd : -1;
+}
 
 }  // namespace
 
@@ -76,6 +93,17 @@ std::unique_ptr<SerialLine> LinuxSerialLineLayer::OpenNamedLine(int portIndex,
     failure_ = named + ": " + why;
   }
   return line;
+}
+
+void LinuxSerialLineLayer::TellCallerOnStandardIo(std::string_view line) {
+  for (int port = 0; port < kPortCount; ++port) {
+    std::optional<LineName> name = ParseLineName(environment_.Get(LineVariable(port)));
+    const int fd = name ? CallerDescriptorOnStandardIo(*name) : -1;
+    if (fd < 0) continue;
+    // The caller never holds the door for this word.
+    LineWriter(fd).Write(std::string(line) + "\r\n");
+    return;
+  }
 }
 
 void LinuxSerialLineLayer::ClosePort(std::unique_ptr<SerialLine>& port) {

@@ -30,6 +30,7 @@ class LinuxSerialLineLayer : public SerialLineLayer {
   uint16_t PortStatus() const override { return status_; }
   std::string OpenFailure() const override { return failure_; }
   UartRegisters& Registers() override { return registers_; }
+  void TellCallerOnStandardIo(std::string_view line) override;
 
  private:
   std::unique_ptr<SerialLine> OpenNamedLine(int portIndex, size_t inputSize, size_t outputSize);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/system/signals.h"
+
 namespace quillbrook {
 
 namespace {
@@ -33,6 +35,20 @@ LinuxSerialLine::~LinuxSerialLine() {
   if (options_ & port_option::kDropLinesOnClose) HangUpNow();
   end_->GiveBack();
   end_->Close();
+}
+
+void LinuxSerialLine::Negotiate(uint32_t maxMs) {
+  framing_->Opened(output_);
+  WriteOutput();
+  const uint64_t start = clock_.Milliseconds();
+  while (Active() && framing_->AwaitsAnswers() && PendingSignalEnd() == SignalEnd::kNone) {
+    const uint64_t waited = clock_.Milliseconds() - start;
+    if (waited >= maxMs) break;
+    WaitOnLine(static_cast<int>(maxMs - waited));
+  }
+  // The answers to the client's own offers go out now, not at the first print.
+  WriteOutput();
+  end_->Push();
 }
 
 // What the door queued before the hang-up (a closing message) goes out

@@ -26,6 +26,13 @@ class LinuxSerialLine : public SerialLine {
   LinuxSerialLine(const LinuxSerialLine&) = delete;
   LinuxSerialLine& operator=(const LinuxSerialLine&) = delete;
 
+  // Sends what the framing opens a call with (telnet's offers) and waits up
+  // to maxMs for the answers: a client that answers is in character mode
+  // before the door's first byte, and one that never answers costs no more
+  // than that. The caller's hang-up or an end signal ends the wait at once;
+  // keys typed meanwhile stay in the input.
+  void Negotiate(uint32_t maxMs);
+
   bool CarrierPresent() override;
   bool ByteWaiting() override;
   uint8_t ReceiveByte() override;

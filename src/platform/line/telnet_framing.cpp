@@ -6,15 +6,6 @@ namespace {
 
 using namespace telnet;
 
-// A door sends binary and echoes itself, without go-aheads.
-bool WeAgreeToDo(uint8_t option) {
-  return option == kBinary || option == kEcho || option == kSuppressGoAhead;
-}
-
-// The caller's side may send binary and leave out go-aheads; its own echo
-// would double every key.
-bool PeerMayDo(uint8_t option) { return option == kBinary || option == kSuppressGoAhead; }
-
 TelnetStep Reply(uint8_t verb, uint8_t option) {
   TelnetStep step;
   step.hasReply = true;
@@ -86,30 +77,10 @@ TelnetStep TelnetInput::Command(uint8_t byte) {
   }
 }
 
-// Answers only what changes an option's state, so that two sides that
-// each confirm the other never loop.
 TelnetStep TelnetInput::Negotiate(uint8_t verb, uint8_t option) {
-  switch (verb) {
-    case kDo:
-      if (!WeAgreeToDo(option)) return Reply(kWont, option);
-      if (weWill_[option]) return {};
-      weWill_[option] = true;
-      return Reply(kWill, option);
-    case kDont:
-      if (!weWill_[option]) return {};
-      weWill_[option] = false;
-      return Reply(kWont, option);
-    case kWill:
-      if (!PeerMayDo(option)) return Reply(kDont, option);
-      if (peerWill_[option]) return {};
-      peerWill_[option] = true;
-      return Reply(kDo, option);
-    case kWont:
-      if (!peerWill_[option]) return {};
-      peerWill_[option] = false;
-      return Reply(kDont, option);
-  }
-  return {};
+  std::optional<TelnetCommand> answer = options_.Received(verb, option);
+  if (!answer) return {};
+  return Reply(answer->verb, answer->option);
 }
 
 int TelnetEncode(uint8_t byte, std::array<uint8_t, 2>& out) {

@@ -1,26 +1,15 @@
 #pragma once
 // Telnet framing of an inherited telnet connection. Input: the commands
 // (IAC sequences, option negotiation, subnegotiation) are taken out and
-// answered, and IAC IAC is the data byte FFh; read as keys, the CR NUL or
+// answered (telnet_options.h), and IAC IAC is the data byte FFh; read as keys, the CR NUL or
 // CR LF of an Enter key is one CR. Output: FFh is doubled. The input side is
 // a pair of state machines fed one byte at a time; they do no I/O.
 #include <array>
 #include <cstdint>
 
-namespace quillbrook {
+#include "platform/line/telnet_options.h"
 
-namespace telnet {
-constexpr uint8_t kIac = 255;
-constexpr uint8_t kDont = 254;
-constexpr uint8_t kDo = 253;
-constexpr uint8_t kWont = 252;
-constexpr uint8_t kWill = 251;
-constexpr uint8_t kSb = 250;
-constexpr uint8_t kSe = 240;
-constexpr uint8_t kBinary = 0;
-constexpr uint8_t kEcho = 1;
-constexpr uint8_t kSuppressGoAhead = 3;
-}  // namespace telnet
+namespace quillbrook {
 
 // What one input byte gives: at most one data byte and at most one
 // three-byte answer to send back.
@@ -34,6 +23,10 @@ struct TelnetStep {
 class TelnetInput {
  public:
   TelnetStep Feed(uint8_t byte);
+  // The options as negotiated so far; the door's own requests go through
+  // here, so that the answers to them are known for what they are.
+  TelnetOptions& Options() { return options_; }
+  const TelnetOptions& Options() const { return options_; }
 
  private:
   enum class State { kData, kCommand, kOption, kSub, kSubIac };
@@ -44,9 +37,7 @@ class TelnetInput {
 
   State state_ = State::kData;
   uint8_t verb_ = 0;  // the DO, DONT, WILL or WONT waiting for its option
-  // Options in force, as far as this side has seen them agreed.
-  std::array<bool, 256> weWill_{};
-  std::array<bool, 256> peerWill_{};
+  TelnetOptions options_;
 };
 
 // A telnet client sends Enter as CR NUL or CR LF; as a key it is one CR.

@@ -1,6 +1,8 @@
 #include "platform/line/telnet_line_framing.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace quillbrook {
 
@@ -38,6 +40,20 @@ void TelnetLineFraming::Wrote(std::span<const uint8_t> wire) {
 // next command is read as a command.
 void TelnetLineFraming::OutputFlushed(LineBuffer& output) {
   if (wireAfterIac_) output.Push(telnet::kIac);
+}
+
+void TelnetLineFraming::Opened(LineBuffer& output) {
+  using namespace telnet;
+  const std::pair<TelnetSide, uint8_t> offers[] = {{TelnetSide::kDoor, kEcho},
+                                                   {TelnetSide::kDoor, kSuppressGoAhead},
+                                                   {TelnetSide::kDoor, kBinary},
+                                                   {TelnetSide::kClient, kBinary}};
+  for (auto [side, option] : offers) {
+    if (output.Free() < 3) return;
+    std::optional<TelnetCommand> request = input_.Options().AskOn(side, option);
+    if (!request) continue;
+    for (uint8_t byte : {kIac, request->verb, request->option}) output.Push(byte);
+  }
 }
 
 }  // namespace quillbrook

@@ -14,6 +14,10 @@ class TelnetLineFraming : public LineFraming {
   void Received(std::span<const uint8_t> wire, LineBuffer& input, LineBuffer& output) override;
   void Wrote(std::span<const uint8_t> wire) override;
   void OutputFlushed(LineBuffer& output) override;
+  // The offers of a BBS's telnet server: the door will echo and suppress
+  // go-ahead, and binary both ways, for character mode with 8-bit text.
+  void Opened(LineBuffer& output) override;
+  bool AwaitsAnswers() const override { return input_.Options().Asking(); }
 
   bool EndsKeyBefore(uint8_t byte) const override { return enterKey_.IsEnterTail(byte); }
   void TookKey(uint8_t byte) override { enterKey_.Took(byte); }

@@ -1,11 +1,15 @@
 #include "platform/monitor/monitor_socket_linux.h"
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace quillbrook {
@@ -41,6 +45,38 @@ ListeningSocket Refuse(int fd, std::string why) {
 }
 
 }  // namespace
+
+// A door that never accepts (stopped, or stuck) fills its queue, and a
+// connect then waits for room: the socket's send time-out bounds that wait.
+int ConnectToSocketPathWithin(const std::string& path, int timeoutMs, int stopFd) {
+  sockaddr_un address;
+  if (!FillAddress(path, address)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    timeval wait{};
+    wait.tv_sec = static_cast<time_t>(std::max<int64_t>(left.count(), 1) / 1000000);
+    wait.tv_usec = static_cast<suseconds_t>(std::max<int64_t>(left.count(), 1) % 1000000);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+    int error = errno;
+    pollfd stop{stopFd, POLLIN, 0};
+    const bool stopped = stopFd >= 0 && poll(&stop, 1, 0) > 0;
+    if (error == EINTR && !stopped && left.count() > 0) continue;
+    if (error == EINPROGRESS) error = EAGAIN;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  const timeval none{};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+  return fd;
+}
 
 int ConnectToSocketPath(const std::string& path, bool nonBlocking) {
   sockaddr_un address;

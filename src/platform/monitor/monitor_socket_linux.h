@@ -23,5 +23,9 @@ void RemoveOwnSocket(const std::string& path, const ListeningSocket& socket);
 
 // Connects to a door's socket; -1 with errno set when it cannot.
 int ConnectToSocketPath(const std::string& path, bool nonBlocking);
+// Connects, waiting at most timeoutMs while the door's queue of connections
+// is full (EAGAIN when the time is up), and not at all once stopFd (-1:
+// none) is readable (EINTR). The descriptor returned blocks.
+int ConnectToSocketPathWithin(const std::string& path, int timeoutMs, int stopFd);
 
 }  // namespace quillbrook

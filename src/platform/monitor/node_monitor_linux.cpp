@@ -12,7 +12,7 @@
 #include "platform/monitor/monitor_connection.h"
 #include "platform/monitor/monitor_directory.h"
 #include "platform/screen/speaker.h"
-#include "platform/screen/terminal_presenter.h"
+#include "platform/system/outside_text.h"
 #include "platform/system/signals.h"
 
 namespace quillbrook {
@@ -24,9 +24,11 @@ namespace {
 constexpr int kSendBufferBytes = 32 * 1024;  // a few screens: a slow reader is behind soon
 constexpr size_t kReadChunk = 512;
 constexpr size_t kMaxSmallBacklog = 1024;    // bells behind a screen that is not out yet
-// A door at its start asks the one that holds its node who it is; one
-// deep in its work may not answer in time, and then it is not waited for.
-constexpr int kHolderAnswerMs = 1000;
+// A door at its start asks the one that holds its node who it is, while
+// its caller waits for the first byte: the whole exchange (connect,
+// greeting, status, identity) gets this long. A holder deep in its work,
+// stopped or stuck does not answer in time, and is not waited for.
+constexpr int kHolderExchangeMs = 800;
 
 constexpr itimerspec kDisarmed{};
 
@@ -45,8 +47,8 @@ std::string RefusalMessage(const std::string& why) {
 
 }  // namespace
 
-LinuxNodeMonitor::LinuxNodeMonitor(const Environment& environment, Clock& clock, int errorFd)
-    : environment_(environment), clock_(clock), errorFd_(errorFd), blank_(silence_) {}
+LinuxNodeMonitor::LinuxNodeMonitor(const Environment& environment, Clock& clock)
+    : environment_(environment), clock_(clock), blank_(silence_) {}
 
 LinuxNodeMonitor::~LinuxNodeMonitor() { StopListening(); }
 
@@ -60,11 +62,7 @@ std::string LinuxNodeMonitor::Listen(int node) {
     listener_ = ListenOnSocketPath(path_, node);
     why = listener_.why;
   }
-  if (listener_.heldByLiveDoor) {
-    const std::string line = HeldNodeLine(directory);
-    if (errorFd_ >= 0) WriteAllToFd(errorFd_, "quillbrook: " + line + "\n");
-    return line;
-  }
+  if (listener_.heldByLiveDoor) return HeldNodeLine(directory);
   if (!why.empty()) return "No node monitor: " + why;
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   greetingTimer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -79,9 +77,9 @@ std::string LinuxNodeMonitor::Listen(int node) {
 std::string LinuxNodeMonitor::HeldNodeLine(const std::string& directory) const {
   MonitorConnection holder;
   holder.stopFd = EndSignalDescriptor();
-  ConnectToNode(holder, directory, node_, wire::kPurposeList, kHolderAnswerMs);
+  ConnectToNode(holder, directory, node_, wire::kPurposeList, kHolderExchangeMs);
   std::optional<wire::NodeStatus> theirs;
-  if (holder.fd >= 0) theirs = ReceiveNodeStatus(holder, kHolderAnswerMs);
+  if (holder.fd >= 0) theirs = ReceiveNodeStatus(holder, kHolderExchangeMs);
   const wire::NodeStatus ours = status_ ? status_() : wire::NodeStatus{};
   const std::string held = "No node monitor: node " + std::to_string(node_) + " is held by ";
   const std::string where = " in the monitor directory " + directory;
@@ -90,10 +88,12 @@ std::string LinuxNodeMonitor::HeldNodeLine(const std::string& directory) const {
            "; give each BBS its own QUILLBROOK_MONITOR_DIR";
   }
   if (theirs->home == ours.home) {
-    return held + "another door of this BBS home, " + theirs->home + "," + where +
+    return held + "another door of this BBS home, " + SafeText(theirs->home) + "," + where +
            " (QUILLBROOK_MONITOR_DIR): a second call on one node";
   }
-  return held + "a door of another BBS home, " + theirs->home + "," + where +
+  // The other door's home came over the wire: shown safely, as any text
+  // from outside.
+  return held + "a door of another BBS home, " + SafeText(theirs->home) + "," + where +
          "; give each BBS its own QUILLBROOK_MONITOR_DIR";
 }
 

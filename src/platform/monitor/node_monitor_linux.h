@@ -14,6 +14,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/system/error_output.h"
 #include "platform/monitor/monitor_socket_linux.h"
 #include "platform/monitor/node_monitor.h"
 #include "platform/screen/speaker.h"
@@ -28,8 +29,7 @@ class LinuxNodeMonitor : public NodeMonitor {
   static constexpr uint32_t kStallTicks = 182;    // 10 seconds
   static constexpr uint32_t kGreetingTicks = 37;  // the first tick past 2 seconds
 
-  // errorFd also hears the line of a node held by another door (-1: nobody).
-  LinuxNodeMonitor(const Environment& environment, Clock& clock, int errorFd = -1);
+  LinuxNodeMonitor(const Environment& environment, Clock& clock);
   ~LinuxNodeMonitor() override;
   LinuxNodeMonitor(const LinuxNodeMonitor&) = delete;
   LinuxNodeMonitor& operator=(const LinuxNodeMonitor&) = delete;
@@ -95,7 +95,6 @@ class LinuxNodeMonitor : public NodeMonitor {
   StatusSource status_;
   NoticeSink notice_;
   WatchersSink watchers_;
-  int errorFd_;
   int node_ = 0;
   std::string path_;
   ListeningSocket listener_;

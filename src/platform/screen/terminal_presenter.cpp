@@ -44,6 +44,11 @@ void TerminalPresenter::Show(const TextScreen& screen) {
                        screen.Rows() != shownRows_;
   if (screen.ChangeCount() == shownChanges_ && !(started_ && resized)) return;
   if (!started_ || resized) TakeOver(size);
+  const Viewport view =
+      ChooseViewport(screen.Rows(), size.rows, screen.WindowTop(), screen.CursorScreenRow(), shownView_);
+  // The view moved: every row of the terminal shows another row of the screen.
+  if (view != shownView_) redrawAll_ = true;
+  shownView_ = view;
   DrawCells(screen, size);
   DrawCursor(screen, size);
   shownChanges_ = screen.ChangeCount();
@@ -70,8 +75,9 @@ void TerminalPresenter::DrawCells(const TextScreen& screen, const TerminalSize& 
   const int rows = std::min(screen.Rows(), size.rows);
   const int columns = std::min(TextScreen::kColumns, size.columns);
   for (int row = 0; row < rows; ++row) {
+    const int screenRow = shownView_.ScreenRow(row + 1);
     for (int column = 0; column < columns; ++column) {
-      const Cell& cell = screen.At(column + 1, row + 1);
+      const Cell& cell = screen.At(column + 1, screenRow);
       Cell& shown = shown_[row * TextScreen::kColumns + column];
       if (!redrawAll_ && shown == cell) continue;
       if (row != row_ || column != column_) MoveTo(column, row);
@@ -107,7 +113,7 @@ void TerminalPresenter::DrawCursor(const TextScreen& screen, const TerminalSize&
     cursorVisible_ = visible;
   }
   const int column = std::min(screen.CursorScreenColumn(), size.columns) - 1;
-  const int row = std::min(screen.CursorScreenRow(), size.rows) - 1;
+  const int row = std::clamp(shownView_.TerminalRow(screen.CursorScreenRow()), 1, size.rows) - 1;
   if (column != column_ || row != row_) MoveTo(column, row);
 }
 
@@ -136,7 +142,7 @@ void TerminalPresenter::Restore(const TextScreen& screen) {
   // The shell goes on below what the door left: on the cursor's row when the
   // cursor is at its start, else on the next one.
   const TerminalSize size = QuerySize();
-  int row = screen.CursorScreenRow() + (screen.CursorScreenColumn() > 1 ? 1 : 0);
+  int row = shownView_.TerminalRow(screen.CursorScreenRow()) + (screen.CursorScreenColumn() > 1 ? 1 : 0);
   AppendCursorPosition(out_, 1, std::min(row, size.rows));
   if (row > size.rows) out_ += "\r\n";
   Send();

@@ -1,12 +1,15 @@
 #pragma once
 // The screen drawn on the sysop's terminal: the cells as UTF-8 characters in
 // SGR colours, the cursor where the screen has it, in its shape. Only cells
-// that differ from what the terminal shows are sent.
+// that differ from what the terminal shows are sent. A terminal with fewer
+// rows than the screen shows the status bar and the window's rows around the
+// cursor (terminal_viewport.h).
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "platform/screen/screen_presenter.h"
+#include "platform/screen/terminal_viewport.h"
 
 namespace quillbrook {
 
@@ -45,6 +48,8 @@ class TerminalPresenter : public ScreenPresenter {
   uint64_t shownChanges_ = 0;
   TerminalSize shownSize_;
   int shownRows_ = 0;
+  // The screen's rows the terminal shows, when it has fewer than the screen.
+  Viewport shownView_;
   std::array<Cell, TextScreen::kColumns * TextScreen::kMaxRows> shown_{};
   // The terminal's own cursor while drawing, 0-based; -1 when unknown.
   int column_ = -1, row_ = -1;

@@ -6,67 +6,93 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/system/bounded_write_linux.h"
+#include "platform/system/outside_text.h"
 
 namespace quillbrook {
 
 namespace {
 
-constexpr std::string_view kSystemLogSetting = "syslog";
+std::string TimeStamp(const LocalTime& at) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", at.year, at.month, at.day, at.hour,
+                at.minute, at.second);
+  return text;
+}
 
-// The time that starts a line of the file, "2026-12-25 23:39:54 ", left off
-// for the system log.
-std::string_view WithoutTime(std::string_view line) {
-  constexpr size_t kTimeLength = 20;
-  if (line.size() > kTimeLength && line[4] == '-' && line[13] == ':' && line[19] == ' ') {
-    return line.substr(kTimeLength);
-  }
-  return line;
+// What a log that is no regular file is instead, for the sysop.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO or pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a terminal or another device";
+  return "a device";
+}
+
+std::string NotAFile(const std::string& path, mode_t mode) {
+  return path + " is " + KindOf(mode) + ", not a regular file; the call log must be a file";
 }
 
 }  // namespace
 
-bool FileCallLog::Append(std::string_view line, std::string& why) {
-  int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+// Looked at before it is opened, so that no device is opened as a log (a
+// serial line's DTR goes with its open and close), and again once open, in
+// case the name was changed meanwhile. O_NONBLOCK: a FIFO without a reader
+// fails at once rather than waiting for one.
+bool FileCallLog::Append(const LocalTime& at, std::string_view message, std::string& why) {
+  struct stat named {};
+  if (stat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    why = NotAFile(path_, named.st_mode);
+    return false;
+  }
+  const int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) {
     why = path_ + ": " + std::strerror(errno);
     return false;
   }
-  const std::string text = std::string(line) + "\n";
-  ssize_t put;
-  do {
-    put = write(fd, text.data(), text.size());
-  } while (put < 0 && errno == EINTR);
-  const int writeError = errno;
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    why = NotAFile(path_, opened.st_mode);
+    close(fd);
+    return false;
+  }
+  const std::string line = TimeStamp(at) + " quillbrook[" + std::to_string(getpid()) + "]: " + SafeText(message) + "\n";
+  // One write puts the line at the end whole; one that the file system
+  // cuts short (it is full, or the file reached its size limit) is tried on
+  // for the reason, and what went in of it is taken out again.
+  size_t done = 0;
+  int error = 0;
+  bool takenBack = false;
+  while (done < line.size()) {
+    const ssize_t put = write(fd, line.data() + done, line.size() - done);
+    if (put > 0) {
+      done += static_cast<size_t>(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    error = put < 0 ? errno : EIO;
+    takenBack = TakeBackCutLine(fd, done);
+    break;
+  }
   const bool closed = close(fd) == 0 || errno == EINTR;
-  if (put == static_cast<ssize_t>(text.size()) && closed) return true;
-  why = path_ + ": " + (put < 0 ? std::strerror(writeError) : closed ? "a short write" : std::strerror(errno));
+  if (error == 0 && closed) return true;
+  why = path_ + ": " + std::strerror(error != 0 ? error : errno) +
+        (takenBack ? " (the part of the line that went in was taken out again)" : "");
   return false;
 }
 
-SystemCallLog::~SystemCallLog() {
-  if (opened_) closelog();
+std::string SystemLogProblem(const std::string& socketPath) {
+  struct stat socket {};
+  if (stat(socketPath.c_str(), &socket) != 0) return "the system log " + socketPath + ": " + std::strerror(errno);
+  if (!S_ISSOCK(socket.st_mode)) return "the system log " + socketPath + ": not a socket";
+  return "";
 }
 
-// syslog(3) tells nobody of a message it could not deliver; a system log
-// that is not there at all is found before.
-bool SystemCallLog::Append(std::string_view line, std::string& why) {
-  struct stat socket {};
-  if (stat(socketPath_.c_str(), &socket) != 0) {
-    why = "the system log " + socketPath_ + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISSOCK(socket.st_mode)) {
-    why = "the system log " + socketPath_ + ": not a socket";
-    return false;
-  }
-  if (!opened_) {
-    openlog("quillbrook", LOG_PID | LOG_NDELAY, LOG_USER);
-    opened_ = true;
-  }
-  const std::string text(WithoutTime(line));
-  syslog(LOG_USER | LOG_INFO, "%s", text.c_str());
-  return true;
+bool SystemCallLog::Append(const LocalTime&, std::string_view message, std::string& why) {
+  return sender_.Send(LOG_USER | LOG_INFO, message, why);
 }
 
 std::unique_ptr<CallLog> MakeCallLog(const std::string& setting) {

@@ -10,7 +10,7 @@ ChildSpawnAttributes::ChildSpawnAttributes() : ready_(posix_spawnattr_init(&attr
   if (!ready_) return;
   sigset_t defaults, none;
   sigemptyset(&defaults);
-  for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM}) sigaddset(&defaults, signal);
+  for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGHUP, SIGTERM}) sigaddset(&defaults, signal);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes_, &defaults);
   posix_spawnattr_setsigmask(&attributes_, &none);

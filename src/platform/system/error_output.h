@@ -9,7 +9,9 @@ namespace quillbrook {
 class ErrorOutput {
  public:
   virtual ~ErrorOutput() = default;
-  // One line; the line end is added.
+  // One line; the line end is added. What it holds from outside the door
+  // (a name, a path, an environment value) may hold control characters:
+  // the line shows them as stand-ins (outside_text.h).
   virtual void WriteLine(std::string_view line) = 0;
 };
 

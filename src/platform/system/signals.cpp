@@ -115,6 +115,7 @@ void InstallEndSignalHandlers() {
   for (int signal : kEndSignals) sigaddset(&action.sa_mask, signal);
   for (int signal : kEndSignals) sigaction(signal, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 SignalEnd PendingSignalEnd() { return static_cast<SignalEnd>(pendingEnd); }

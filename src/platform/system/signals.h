@@ -19,7 +19,8 @@ inline constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
 
 // From now on the first end signal is remembered, the later ones are only
 // counted; nothing is pending when this returns. SIGPIPE is ignored, a closed line
-// shows as a lost carrier instead.
+// shows as a lost carrier instead; so is SIGXFSZ, a write past the BBS's
+// file-size limit fails like a full disk instead of killing the door.
 void InstallEndSignalHandlers();
 // The ending the first end signal asked for, kNone while none came.
 SignalEnd PendingSignalEnd();

@@ -1,6 +1,7 @@
 #include "platform/files/files_linux.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,6 +217,29 @@ TEST_F(ShareModeTest, WriteLockOfAnotherDescriptionRefusesEveryLockingMode) {
   EXPECT_TRUE(OpenLog(open_mode::kDenyNone).file);
   close(writer);
   EXPECT_TRUE(OpenLog(open_mode::kDenyWrite).file);
+}
+
+// A BBS tool that locks with flock(2): Linux keeps its lock apart from
+// fcntl's, so the door's write lock takes a flock too and is refused by the
+// tool's, as a sharing violation; and the tool cannot get its flock while
+// the door holds the file. Readers take no flock.
+TEST_F(ShareModeTest, AWriteLockIsAlsoAFlock) {
+  const int tool = open(hostPath.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(flock(tool, LOCK_EX | LOCK_NB), 0);
+  for (uint8_t sharing : {open_mode::kDenyRead, open_mode::kDenyAll}) {
+    OpenResult opened = OpenLog(sharing);
+    EXPECT_FALSE(opened.file) << int(sharing);
+    EXPECT_TRUE(opened.lockRefused) << int(sharing);
+  }
+  EXPECT_TRUE(OpenLog(open_mode::kDenyWrite).file);
+  close(tool);
+  OpenResult door = OpenLog(open_mode::kDenyAll);
+  ASSERT_TRUE(door.file);
+  const int later = open(hostPath.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_NE(flock(later, LOCK_EX | LOCK_NB), 0);
+  door.file->Close();
+  EXPECT_EQ(flock(later, LOCK_EX | LOCK_NB), 0);
+  close(later);
 }
 
 TEST_F(ShareModeTest, WriteLockOfAnotherProcessMakesTheOpenFail) {

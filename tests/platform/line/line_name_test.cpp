@@ -68,6 +68,37 @@ TEST(LineName, Utf8AfterAnyFormMarksTheCallersCharacterSet) {
   EXPECT_FALSE(ParseLineName("stdio,UTF8"));
 }
 
+// A BBS that negotiated the telnet options itself says so after telnet:N,
+// with ,utf8 before or after; no other form takes it.
+TEST(LineName, NegotiatedMarksATelnetLineWhoseOptionsTheBbsAgreed) {
+  struct Case {
+    const char* value;
+    bool names;
+    bool negotiated;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"telnet:5,negotiated", true, true, false},
+      {"telnet:5,negotiated,utf8", true, true, true},
+      {"telnet:5,utf8,negotiated", true, true, true},
+      {"telnet:5", true, false, false},
+      {"fd:5,negotiated", false, false, false},
+      {"stdio,negotiated", false, false, false},
+      {"/dev/ttyUSB0,negotiated", false, false, false},
+      {"telnet:5,negotiated,negotiated", false, false, false},
+      {"telnet:5,utf8,utf8", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto name = ParseLineName(c.value);
+    ASSERT_EQ(name.has_value(), c.names);
+    if (!name) continue;
+    EXPECT_EQ(name->fd, 5);
+    EXPECT_EQ(name->negotiated, c.negotiated);
+    EXPECT_EQ(name->utf8, c.utf8);
+  }
+}
+
 TEST(LineName, VariablesAndDefaultDevicesByPortIndex) {
   EXPECT_EQ(LineVariable(0), "QUILLBROOK_COM1");
   EXPECT_EQ(LineVariable(7), "QUILLBROOK_COM8");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "line_test_support.h"
 #include "platform/line/line_open.h"
@@ -16,6 +17,7 @@
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/line/serial_line_linux.h"
 #include "platform/line/telnet_line_framing.h"
+#include "support/end_signals_installed.h"
 #include "support/fake_clock.h"
 #include "support/tcp_connection.h"
 
@@ -77,6 +79,55 @@ TEST_F(SocketLine, TelnetFramingOnBothDirections) {
   EXPECT_EQ(ReceiveFrom(*line, 5), "a\xFF" "bc\r");
   SendTo(*line, "x\xFFy");
   EXPECT_EQ(ReadFrom(sockets.caller, 7), "\xFF\xFB\x01x\xFF\xFFy");
+}
+
+// A telnet:N line opens with the offers of a telnet server and waits for
+// their answers no longer than it must: not at all once they are in, up to
+// its bound when they never come, and not past the caller's hang-up. The
+// answers to the client's own offers go out before the door prints, and
+// the keys typed meanwhile stay keys. A BBS that negotiated gets no offers.
+TEST_F(SocketLine, TelnetLineOpensWithTheOffersAndWaitsOnlyForTheirAnswers) {
+  using namespace std::string_literals;
+  const std::string offers = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFB\x00\xFF\xFD\x00"s;
+  const std::string answers = "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFD\x00\xFF\xFB\x00"s;
+  struct Case {
+    const char* what;
+    std::string suffix;
+    std::string fromCaller;  // before the line opens
+    bool hangsUp;
+    uint64_t waitedMs;
+    std::string onWire;
+    std::string keys;
+    bool endSignal = false;  // the BBS's SIGTERM came first
+  } cases[] = {
+      {"answers at once", "", answers + "x", false, 0, offers, "x"},
+      {"answers and offers terminal type", "", "\xFF\xFB\x18" + answers, false, 0, offers + "\xFF\xFE\x18", ""},
+      {"never answers", "", "", false, 500, offers, ""},
+      {"answers half", "", "\xFF\xFD\x01\xFF\xFD\x03k", false, 500, offers, "k"},
+      {"hangs up", "", "", true, 0, "", ""},
+      {"an end signal came", "", "", false, 0, offers, "", true},
+      {"BBS negotiated", ",negotiated", "k", false, 0, "", "k"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<testing::EndSignalsInstalled> handlers;
+    if (c.endSignal) {
+      handlers.emplace();
+      raise(SIGTERM);
+    }
+    SocketPair pair;
+    WriteAll(pair.caller, c.fromCaller);
+    if (c.hangsUp) pair.CloseCaller();
+    testing::FakeClock fake;
+    const int fd = pair.door;
+    pair.door = -1;  // the line's now
+    auto line = OpenLine(*ParseLineName("telnet:" + std::to_string(fd) + c.suffix), 5000, 5000, false, fake);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(fake.Milliseconds(), c.waitedMs);
+    if (c.hangsUp) continue;
+    EXPECT_EQ(ReadFrom(pair.caller, c.onWire.size() + 1, 50), c.onWire);
+    EXPECT_EQ(ReceiveFrom(*line, c.keys.size()), c.keys);
+  }
 }
 
 // What a relay takes from the line, waiting between tries.

@@ -6,7 +6,7 @@
 #include "platform/line/modem.h"
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/line/serial_line_linux.h"
-#include "platform/line/standard_io.h"
+#include "platform/line/line_identity.h"
 #include "support/fake_clock.h"
 
 namespace quillbrook {
@@ -172,7 +172,7 @@ TEST_F(TtyLine, AsStandardIoAHangUpGivesTheTerminalBackAndLetsGoOfIt) {
     EXPECT_TRUE(clock.sleeps.empty());
     EXPECT_EQ(line->CarrierPresent(), !standardIo);
     EXPECT_EQ((pty.Settings().c_lflag & ECHO) != 0, standardIo);
-    EXPECT_EQ(SameFileOrDevice(fd, pty.observer), !standardIo);
+    EXPECT_EQ(IdentifyDescriptor(fd) == IdentifyDescriptor(pty.observer), !standardIo);
     line.reset();
     EXPECT_EQ(fcntl(fd, F_GETFD) >= 0, standardIo);
     if (standardIo) close(fd);

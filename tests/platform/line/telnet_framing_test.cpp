@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace quillbrook {
 namespace {
@@ -60,6 +62,96 @@ INSTANTIATE_TEST_SUITE_P(
         // What an Enter key is, is for the key input to say (below).
         FramingCase{"CrLfAndCrNulPass", "a\r\nb\r\0c"s, "a\r\nb\r\0c"s, ""},
         FramingCase{"OtherCommandsSwallowed", "a\xFF\xF1" "b\xFF\xF6" "c\xFF\xF9"s, "abc", ""}),
+    [](const auto& info) { return info.param.name; });
+
+// The door has offered character mode (it will echo and suppress go-ahead,
+// binary both ways); what the client sends back, and what the door answers.
+struct NegotiationCase {
+  const char* name;
+  std::string fromClient;
+  std::string answers;  // the door's answers to what the client sent
+  bool stillAsking;     // an offer of the door's has no answer yet
+  std::string on;       // the options in force: E echo, S suppress go-ahead, B binary (door), b binary (client)
+};
+
+void PrintTo(const NegotiationCase& c, std::ostream* out) { *out << c.name; }
+
+// The options in force, in the letters of NegotiationCase::on.
+std::string OptionsOn(const TelnetOptions& options) {
+  std::string on;
+  if (options.IsOn(TelnetSide::kDoor, telnet::kEcho)) on += 'E';
+  if (options.IsOn(TelnetSide::kDoor, telnet::kSuppressGoAhead)) on += 'S';
+  if (options.IsOn(TelnetSide::kDoor, telnet::kBinary)) on += 'B';
+  if (options.IsOn(TelnetSide::kClient, telnet::kBinary)) on += 'b';
+  return on;
+}
+
+class TelnetNegotiationTable : public ::testing::TestWithParam<NegotiationCase> {};
+
+TEST_P(TelnetNegotiationTable, TheDoorsOffersAreAnsweredWithoutLoops) {
+  const NegotiationCase& c = GetParam();
+  TelnetInput telnet;
+  std::string offers;
+  const std::pair<TelnetSide, uint8_t> wanted[] = {{TelnetSide::kDoor, telnet::kEcho},
+                                                   {TelnetSide::kDoor, telnet::kSuppressGoAhead},
+                                                   {TelnetSide::kDoor, telnet::kBinary},
+                                                   {TelnetSide::kClient, telnet::kBinary}};
+  for (auto [side, option] : wanted) {
+    std::optional<TelnetCommand> request = telnet.Options().AskOn(side, option);
+    ASSERT_TRUE(request);
+    offers += std::string{'\xFF', static_cast<char>(request->verb), static_cast<char>(option)};
+  }
+  EXPECT_EQ(offers, "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFB\x00\xFF\xFD\x00"s);
+  std::string answers, data;
+  for (char byte : c.fromClient) {
+    TelnetStep step = telnet.Feed(static_cast<uint8_t>(byte));
+    if (step.hasReply) answers.append(step.reply.begin(), step.reply.end());
+    if (step.hasData) data.push_back(static_cast<char>(step.data));
+  }
+  EXPECT_EQ(answers, c.answers);
+  EXPECT_EQ(data, "");
+  EXPECT_EQ(telnet.Options().Asking(), c.stillAsking);
+  EXPECT_EQ(OptionsOn(telnet.Options()), c.on);
+  // What is in force is never asked for again.
+  for (auto [side, option] : wanted) {
+    if (telnet.Options().IsOn(side, option)) {
+      EXPECT_FALSE(telnet.Options().AskOn(side, option)) << int(option);
+    }
+  }
+}
+
+TEST(TelnetOptions, AnOptionAskedForIsNotAskedForAgainBeforeItsAnswer) {
+  TelnetOptions options;
+  EXPECT_EQ(options.AskOn(TelnetSide::kDoor, telnet::kEcho), (TelnetCommand{telnet::kWill, telnet::kEcho}));
+  EXPECT_FALSE(options.AskOn(TelnetSide::kDoor, telnet::kEcho));
+  EXPECT_EQ(options.AskOn(TelnetSide::kClient, telnet::kBinary), (TelnetCommand{telnet::kDo, telnet::kBinary}));
+  EXPECT_TRUE(options.Asking());
+  EXPECT_FALSE(options.Received(telnet::kDo, telnet::kEcho));
+  EXPECT_TRUE(options.Asking());
+  EXPECT_FALSE(options.Received(telnet::kWont, telnet::kBinary));
+  EXPECT_FALSE(options.Asking());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, TelnetNegotiationTable,
+    ::testing::Values(
+        NegotiationCase{"NoAnswerYet", "", "", true, ""},
+        NegotiationCase{"AllAgreed", "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFD\x00\xFF\xFB\x00"s, "", false, "ESBb"},
+        NegotiationCase{"AgreedTwiceIsAnsweredNever",
+                        "\xFF\xFD\x01\xFF\xFD\x01\xFF\xFD\x03\xFF\xFD\x03\xFF\xFD\x00\xFF\xFB\x00\xFF\xFB\x00"s, "", false,
+                        "ESBb"},
+        NegotiationCase{"BinaryRefusedBothWays", "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFE\x00\xFF\xFC\x00"s, "", false, "ES"},
+        NegotiationCase{"PartlyAnswered", "\xFF\xFD\x01\xFF\xFD\x03"s, "", true, "ES"},
+        // The client's own offers get their answers among the door's.
+        NegotiationCase{"ClientOffersItsOwn",
+                        "\xFF\xFB\x18\xFF\xFB\x1F\xFF\xFB\x03\xFF\xFD\x01\xFF\xFD\x03\xFF\xFD\x00\xFF\xFB\x00"s,
+                        "\xFF\xFE\x18\xFF\xFE\x1F\xFF\xFD\x03"s, false, "ESBb"},
+        NegotiationCase{"ClientWillNotEchoForTheDoor", "\xFF\xFB\x01\xFF\xFD\x01"s, "\xFF\xFE\x01"s, true, "E"},
+        // An option agreed and then switched off is confirmed once; asked
+        // for again by the client, it is agreed again.
+        NegotiationCase{"EchoOffOnceAndOnAgain", "\xFF\xFD\x01\xFF\xFE\x01\xFF\xFE\x01\xFF\xFD\x01"s,
+                        "\xFF\xFC\x01\xFF\xFB\x01"s, true, "E"},
+        NegotiationCase{"BinaryOffAfterAgreement", "\xFF\xFB\x00\xFF\xFC\x00\xFF\xFC\x00"s, "\xFF\xFE\x00"s, true, ""}),
     [](const auto& info) { return info.param.name; });
 
 struct EnterCase {

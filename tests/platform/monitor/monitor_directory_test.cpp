@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/files/file_test_support.h"
 #include "support/fake_environment.h"
 
@@ -30,6 +33,19 @@ TEST(MonitorDirectory, ChosenByVariableThenRuntimeDirectoryThenTmp) {
     EXPECT_EQ(MonitorDirectoryPath(environment, 7), c.expected);
   }
   EXPECT_EQ(NodeSocketPath("/srv/watch", 3), "/srv/watch/node3");
+}
+
+// A monitor without the variable also looks where a BBS run as a service
+// keeps its nodes; with it, only there.
+TEST(MonitorDirectory, AMonitorWatchesItsOwnDirectoryAndThenTheSharedOne) {
+  testing::FakeEnvironment environment;
+  environment.values["XDG_RUNTIME_DIR"] = "/run/user/7";
+  EXPECT_EQ(MonitorDirectoriesToWatch(environment, 7),
+            (std::vector<std::string>{"/run/user/7/quillbrook", kSharedMonitorDirectory}));
+  environment.values["QUILLBROOK_MONITOR_DIR"] = kSharedMonitorDirectory;
+  EXPECT_EQ(MonitorDirectoriesToWatch(environment, 7), std::vector<std::string>{kSharedMonitorDirectory});
+  environment.values["QUILLBROOK_MONITOR_DIR"] = "/srv/watch";
+  EXPECT_EQ(MonitorDirectoriesToWatch(environment, 7), std::vector<std::string>{"/srv/watch"});
 }
 
 TEST(MonitorDirectory, MadePrivateWhenMissing) {
@@ -64,8 +80,9 @@ TEST(MonitorDirectory, RefusesWhatOthersCouldReachOrReplace) {
       {file, "is not a directory"},
       {scratch / "missing/watch", "No such file or directory"},
   };
+  std::string foreign;
   if (geteuid() == 0) {
-    const std::string foreign = scratch.MakeDirectory("foreign");
+    foreign = scratch.MakeDirectory("foreign");
     chmod(foreign.c_str(), 0700);
     ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
     cases.push_back({foreign, "belongs to another user"});
@@ -78,6 +95,16 @@ TEST(MonitorDirectory, RefusesWhatOthersCouldReachOrReplace) {
   struct stat after {};
   ASSERT_EQ(stat(open.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 0777, 0777u);  // refused, not changed behind the sysop's back
+  if (foreign.empty()) return;
+  // Root's monitor takes another user's private directory, and there that
+  // user's doors (and root's) alone; never one open to others.
+  EXPECT_EQ(CheckMonitorDirectory(foreign, true), "");
+  EXPECT_TRUE(DoorUserAllowed(65534, foreign));
+  EXPECT_TRUE(DoorUserAllowed(0, foreign));
+  EXPECT_FALSE(DoorUserAllowed(65533, foreign));
+  chmod(foreign.c_str(), 0750);
+  EXPECT_NE(CheckMonitorDirectory(foreign, true).find("is open to group or others"), std::string::npos);
+  EXPECT_NE(CheckMonitorDirectory(scratch / "link", true).find("is a symlink"), std::string::npos);
 }
 
 }  // namespace

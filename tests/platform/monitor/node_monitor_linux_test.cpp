@@ -13,6 +13,7 @@
 #include "platform/monitor/monitor_directory.h"
 #include "platform/monitor/monitor_peer.h"
 #include "platform/monitor/served_node.h"
+#include "support/fake_error_output.h"
 
 namespace quillbrook {
 namespace {
@@ -291,8 +292,7 @@ TEST_F(NodeMonitorTest, TheDoorIsToldOfEveryMonitorThatComesOrGoes) {
 }
 
 // A node's socket held by a live door: the holder is asked who it is, and
-// the line names its home and the monitor directory, on the screen and on
-// standard error once.
+// the line names its home and the monitor directory.
 TEST_F(NodeMonitorTest, ADoorOnAHeldNodeSaysWhoHoldsIt) {
   ASSERT_EQ(monitor.Listen(1), "");
   struct Case {
@@ -314,11 +314,9 @@ TEST_F(NodeMonitorTest, ADoorOnAHeldNodeSaysWhoHoldsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int error[2];
-    ASSERT_EQ(pipe(error), 0);
     std::string line;
     {
-      LinuxNodeMonitor second(environment, clock, error[1]);
+      LinuxNodeMonitor second(environment, clock);
       second.SetStatusSource([&] {
         wire::NodeStatus ours;
         ours.home = c.ourHome;
@@ -327,12 +325,7 @@ TEST_F(NodeMonitorTest, ADoorOnAHeldNodeSaysWhoHoldsIt) {
       line = c.holderServed ? ListenBeside(second, 1) : second.Listen(1);
       EXPECT_EQ(second.PollDescriptor(), -1);
     }
-    close(error[1]);
     EXPECT_EQ(line, "No node monitor: " + c.says);
-    char said[1024];
-    const ssize_t count = read(error[0], said, sizeof said);
-    close(error[0]);
-    EXPECT_EQ(std::string(said, count > 0 ? static_cast<size_t>(count) : 0), "quillbrook: " + line + "\n");
   }
   // The holder goes on serving its own socket.
   MonitorPeer peer(SocketPath());

@@ -1,0 +1,21 @@
+# Writes OUTPUT, a C++ source that holds the web view's page files as
+# constants (page_assets.h names them), so that the monitor program serves
+# them from itself. Run as cmake -DOUTPUT=... -DPAGE_DIR=... -P embed_page.cmake.
+set(text "// Made by cmake/embed_page.cmake from src/web/page at build time.\n#include \"web/page_assets.h\"\n\nnamespace quillbrook {\n\nnamespace {\n\n")
+set(names "")
+foreach(pair "kPageHtml quillbrook.html" "kPageScript quillbrook.js" "kPageStyle quillbrook.css")
+  separate_arguments(pair)
+  list(GET pair 0 name)
+  list(GET pair 1 file)
+  file(READ "${PAGE_DIR}/${file}" hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+  string(APPEND text "const char ${name}Bytes[] = {\n${bytes}0};\n\n")
+  string(APPEND names "const std::string_view ${name}(${name}Bytes, ${size});\n")
+endforeach()
+string(APPEND text "}  // namespace\n\n${names}\n}  // namespace quillbrook\n")
+file(WRITE "${OUTPUT}.new" "${text}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
