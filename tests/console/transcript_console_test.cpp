@@ -281,12 +281,13 @@ std::string TranscriptByRule(std::string_view bytes) {
 // pieces that cut their sequences: the transcript is the same, and it is
 // the one its rule gives.
 TEST(TranscriptOfDisplayFiles, IsTheSameHoweverTheBytesAreWritten) {
+  using namespace std::literals;
   struct Case {
     const char* name;
     std::string bytes;
   } cases[] = {
       {"ANSI art", "\x1b[1;33;44m\xc9\xcd\xcd\xbb\x1b[0m\r\n\xba Hi \xba\r\n\xc8\xcd\xcd\xbc\x1b[5;10H\xb0\xb1\xb2\xdb\r\n"},
-      {"control glyphs and sounds", std::string("\x01\x02\x00\x7f bell\x07 back\x08space\x1b\r\n", 26)},
+      {"control glyphs and sounds", std::string("\x01\x02\x00\x7f bell\x07 back\x08space\x1b\r\n"sv)},
       {"a line that wraps", std::string(200, 'w') + "\xc4\r\n"},
       {"lone line ends", "a\rb\nc\r\n\n\n\xdb"},
       {"unknown and abandoned sequences", "\x1b[5X \x1b[1;;2H \x1bX \x1b[1;2;3;4;5;6m \x1b[?7h\x1b[=3h\r\n"},

@@ -35,13 +35,14 @@ void ExpectSameAsOneByOne(std::string_view members, std::string_view misses) {
 }
 
 TEST(ByteScan, FindsTheFirstMemberWhereverItLies) {
+  using namespace std::literals;
   // The console's controls: members all below 20h, misses around them.
   ExpectSameAsOneByOne<AnyOfBytes<0x1B, 0x0C, 0x07, 0x0D, 0x0A, 0x08>>(
-      "\x1b\x0c\x07\x0d\x0a\x08", std::string("ab\x01\x1f\x1c\x09 \xff\x9b\x8d", 10));
+      "\x1b\x0c\x07\x0d\x0a\x08", "ab\x01\x1f\x1c\x09 \xff\x9b\x8d"sv);
   // Printable members: no byte is passed over by a test of the range.
   ExpectSameAsOneByOne<AnyOfBytes<'@', '|'>>("@|", "aA?{}\x7f\xc0\xfc");
   // The transcript's changed bytes: controls but CR and LF, and 7Fh up.
-  ExpectSameAsOneByOne<ControlBytesBut<0x7F, '\r', '\n'>>(std::string("\x00\x07\x1b\x7f\x80\xff", 6),
+  ExpectSameAsOneByOne<ControlBytesBut<0x7F, '\r', '\n'>>("\x00\x07\x1b\x7f\x80\xff"sv,
                                                             "\r\n ~azAZ09");
 }
 
