@@ -141,7 +141,9 @@ void SetColour(Door& door, int foreground, int background) {
 
 std::string_view WriteLocal(Door& door, std::span<char> line) {
   size_t length = line.size();
-  if (door.flags.quietLocal) length = static_cast<size_t>(std::remove(line.begin(), line.end(), '\a') - line.begin());
+  if (door.flags.quietLocal) {
+    length = static_cast<size_t>(std::remove(line.begin(), line.end(), '\a') - line.begin());
+  }
   const std::string_view kept(line.data(), length);
   door.platform.local.WriteText(kept);
   return kept;

@@ -78,10 +78,12 @@ TEST_F(OutputPathTest, SetColourLeavesPipeCodesAsTheyWere) {
   EXPECT_FALSE(door.output.pipeCodesOn);
 }
 
+// With codes in the text or without.
 TEST_F(OutputPathTest, QuietLocalTakesTheBellsFromBothSides) {
   door.flags.quietLocal = true;
   PrintLine(door, "ring\a\a!");
-  EXPECT_EQ(BothSides(), "ring!\r\n");
+  PrintText(door, "|07\aring");
+  EXPECT_EQ(BothSides(), "ring!\r\n\x1b[0;37mring");
 }
 
 TEST_F(OutputPathTest, LocalModeNeverTouchesTheLine) {
@@ -150,6 +152,18 @@ TEST_F(OutputPathTest, LineFullWaitsAndALineGoneDropsTheByte) {
   SendRemoteByte(door, 'c');
   EXPECT_EQ(line->sent, "ab");
   EXPECT_THROW(WithEndingShown(door, [&] { PrintText(door, "d"); }), ProgramEnd);
+}
+
+// The wait for room that finds the carrier gone gives the byte up; the next
+// print asks the line again though the clock has not moved, and ends.
+TEST_F(OutputPathTest, ACarrierGoneInTheWaitForRoomEndsTheNextPrint) {
+  PrintText(door, "asked");
+  ASSERT_EQ(line->carrierChecks, 1);
+  line->RefuseSendFor(1000000);
+  line->carrier = false;
+  SendRemoteByte(door, 'c');
+  EXPECT_EQ(EndOfPrint("d"), 99);
+  EXPECT_EQ(line->sent, "asked");
 }
 
 // A line that takes no byte: the wait for room, on the fake clock.

@@ -6,7 +6,6 @@
 //   line end (the settings file, which a sysop edits on Linux).
 // - Ctrl-Z (26) ends the text: nothing behind it is read.
 // - A line keeps its first 255 characters; the rest of it is skipped.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
