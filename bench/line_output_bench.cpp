@@ -7,8 +7,8 @@
 //   first bytes to the pause prompt after the box that says no file came,
 //   at the caller's end,
 //   and the writer's processor time meanwhile, for the door with its local
-//   screen on /dev/null (no monitor) and drawn on a sysop's terminal, and
-//   for a writer of one write per line, each against the floor, a program
+//   screen on /dev/null (no monitor), as a transcript into a pipe and drawn
+//   on a sysop's terminal, and for a writer of one write per line, each against the floor, a program
 //   writing what the door sent from there on in bulk (runs alternate,
 //   pinned; medians).
 // Then the time from a signal to the door's exit while its output is blocked
@@ -115,48 +115,64 @@ Delivery FirstToLastByte(LineEnd& caller, pid_t writer, const char* who) {
   return {SecondsSince(first), testing::RunSeconds(writer) - runBefore};
 }
 
-// The sysop's terminal of a door: a pty of 80 by 25 whose screen side is
-// read as fast as the door draws, until the door lets it go.
-class SysopTerminal {
+// Where a door's local screen goes.
+enum class LocalScreen { kNullDevice, kPipe, kTerminal };
+
+// The other end of a door's standard output, read as fast as the door
+// writes until the door lets it go: a pipe for its transcript, or the
+// sysop's terminal, a pty of 80 by 25.
+class LocalScreenEnd {
  public:
-  SysopTerminal() : pty_(testing::OpenTerminal()) {
-    slave_ = open(pty_.slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  explicit LocalScreenEnd(LocalScreen kind) {
+    if (kind == LocalScreen::kTerminal) {
+      const testing::PtyPair pty = testing::OpenTerminal();
+      reading_ = pty.master;
+      door_ = open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    } else {
+      int ends[2];
+      if (pipe2(ends, O_CLOEXEC) != 0) Fail("pipe");
+      reading_ = ends[0];
+      door_ = ends[1];
+    }
     reader_ = std::thread([this] {
       char buffer[65536];
-      while (read(pty_.master, buffer, sizeof buffer) > 0) {
+      while (read(reading_, buffer, sizeof buffer) > 0) {
       }
     });
   }
-  ~SysopTerminal() {
-    if (slave_ >= 0) close(slave_);
-    reader_.join();  // the master reads EIO once no slave is open
-    close(pty_.master);
+  ~LocalScreenEnd() {
+    LetGo();
+    reader_.join();  // the read ends once no writing end is open
+    close(reading_);
   }
-  int Slave() const { return slave_; }
-  // The door has ended: the bench's own slave goes too.
+  int DoorsEnd() const { return door_; }
+  // The door has ended: the bench's own copy of its end goes too.
   void LetGo() {
-    close(slave_);
-    slave_ = -1;
+    if (door_ >= 0) close(door_);
+    door_ = -1;
   }
 
  private:
-  testing::PtyPair pty_;
-  int slave_ = -1;
+  int reading_ = -1;
+  int door_ = -1;
   std::thread reader_;
 };
 
-// The door on a pty showing the long display file, its local screen on
-// /dev/null or on a sysop's terminal; `shown` gets what it sent from the
-// display file's first line to the pause prompt.
-Delivery DoorDelivery(const BenchHome& home, bool sysopTerminal, int cpu, std::string& shown) {
+// The door on a pty showing the long display file, its local screen where
+// asked; `shown` gets what it sent from the display file's first line to
+// the pause prompt.
+Delivery DoorDelivery(const BenchHome& home, LocalScreen screen, int cpu, std::string& shown) {
   testing::PtyPair pty = testing::OpenPtyPair();
   LineEnd caller(pty.master);
   DoorStart start = OnLine(home, pty.slaveName);
-  std::optional<SysopTerminal> terminal;
-  if (sysopTerminal) {
-    terminal.emplace();
-    start.standardInput = start.standardOutput = terminal->Slave();
-    start.environment["TERM"] = "xterm";
+  std::optional<LocalScreenEnd> local;
+  if (screen != LocalScreen::kNullDevice) {
+    local.emplace(screen);
+    start.standardOutput = local->DoorsEnd();
+    if (screen == LocalScreen::kTerminal) {
+      start.standardInput = local->DoorsEnd();
+      start.environment["TERM"] = "xterm";
+    }
   }
   DoorProcess door(start);
   PinTo(door.Pid(), cpu);
@@ -164,7 +180,7 @@ Delivery DoorDelivery(const BenchHome& home, bool sysopTerminal, int cpu, std::s
   shown = caller.received.substr(caller.received.find(BenchHome::HeaderLine()));
   caller.SendAll("x");
   if (door.Wait() != 0) Fail("the door on a pty did not end with 0");
-  if (terminal) terminal->LetGo();
+  if (local) local->LetGo();
   return delivery;
 }
 
@@ -189,10 +205,11 @@ Delivery PeerDelivery(const std::string& shown, bool inBulk, int cpu) {
   return delivery;
 }
 
-// The 1 MB display file's delivery, runs of the four writers in turn:
+// The 1 MB display file's delivery, runs of the five writers in turn:
 // the door with its local screen on /dev/null and no monitor, the door
-// drawing on a sysop's terminal, the floor writing the door's bytes in bulk,
-// and a writer of one write per line. Writers and reader on processors of
+// writing its transcript to a pipe, the door drawing on a sysop's terminal,
+// the floor writing the door's bytes in bulk, and a writer of one write per
+// line. Writers and reader on processors of
 // their own. No upload came, so that what follows the display file is the
 // short box that says so and the pause.
 void CompareDeliveries() {
@@ -204,23 +221,25 @@ void CompareDeliveries() {
     const char* name;
     std::vector<double> seconds, processor;
   };
-  Writer nobody("the door, standard output /dev/null, no monitor"), terminal("the door drawing on a terminal"),
-      bulk("floor: a bulk writer"), lines("a writer of one write per line");
+  Writer nobody("the door, standard output /dev/null, no monitor"), pipe("the door writing its transcript to a pipe"),
+      terminal("the door drawing on a terminal"), bulk("floor: a bulk writer"),
+      lines("a writer of one write per line");
   std::string shown;
   auto note = [](Writer& writer, Delivery delivery) {
     writer.seconds.push_back(delivery.seconds);
     writer.processor.push_back(delivery.processor);
   };
   for (int run = 0; run < kDeliveryRuns; ++run) {
-    note(nobody, DoorDelivery(display, false, writerCpu, shown));
-    note(terminal, DoorDelivery(display, true, writerCpu, shown));
+    note(nobody, DoorDelivery(display, LocalScreen::kNullDevice, writerCpu, shown));
+    note(pipe, DoorDelivery(display, LocalScreen::kPipe, writerCpu, shown));
+    note(terminal, DoorDelivery(display, LocalScreen::kTerminal, writerCpu, shown));
     note(bulk, PeerDelivery(shown, true, writerCpu));
     note(lines, PeerDelivery(shown, false, writerCpu));
   }
   std::printf("a %zu-byte display file and the no-uploads box on a pty: %zu bytes from its first line to the pause, "
               "medians of %d, writer on processor %d, reader on %d\n",
               kDisplayBytes, shown.size(), kDeliveryRuns, writerCpu, readerCpu);
-  for (const Writer* writer : {&nobody, &terminal, &lines}) {
+  for (const Writer* writer : {&nobody, &pipe, &terminal, &lines}) {
     std::printf("%s, against the floor:\n", writer->name);
     PrintPairedFigure("  delivery on a pty, first to last byte at the caller", writer->seconds, bulk.seconds, 1000,
                       "ms");
