@@ -6,7 +6,10 @@
 #   calls per record), lower-case names on disk against exact case, big
 #   homes (400,000 and 2,000,000 names) against the same case and against a
 #   floor that reads each directory once, and a directory that a writer
-#   changes during the tally against the same home unchanged; the console emulation
+#   changes during the tally against the same home unchanged; the end of a
+#   call at the pause (a key, the caller's hang-up, SIGHUP, on a pty and on
+#   TCP; a hundred doors at once) against a plain program that reads a key,
+#   writes a drop file and exits; the console emulation
 #   against libvterm, the processor used and the wake-ups while the door waits
 #   at its pause (with and without the sysop's terminal and its status bar)
 #   against a plain program blocked in read(), a Z-Modem send relayed by the
@@ -32,7 +35,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quillbrook tally_bench tally_floor signal_exit_bench console_bench wait_cpu_bench \
+cmake --build "$build" --target quillbrook tally_bench tally_floor signal_exit_bench exit_bench exit_floor \
+  console_bench wait_cpu_bench \
   colour_codes_bench dos_name_lookup zmodem_relay_bench sender_flood_bench quillbrook-monitor monitor_latency_bench \
   line_output_bench line_wait_bench escape_key_bench long_phase_bench web_view_bench >/dev/null
 bench="$build/bench"
@@ -43,6 +47,10 @@ echo "== tally and DOS names: the door against its floor (a plain program making
 echo
 echo "== long phases: from the BBS's SIGHUP to the door's exit"
 "$bench/signal_exit_bench"
+
+echo
+echo "== the end of a call at the pause against a plain program that reads a key, writes a drop file and exits"
+"$bench/exit_bench"
 
 echo
 echo "== console emulation against libvterm"

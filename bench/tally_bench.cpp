@@ -1,10 +1,10 @@
 // The tally against its floor (tally_floor, a plain program making only the
 // system calls the job needs), side by side on the same generated homes,
 // each run in a fresh process so that its peak memory is its own:
-// - exact-case names with 5% of the files gone, at 10,000, 100,000 and
-//   1,000,000 records: time, peak memory and (with strace) system calls per
-//   record, door against floor; at 1,000,000 records also the user
-//   processor time of the tally and the whole process's time;
+// - exact-case names with 5% of the files gone, at 10,000, 100,000,
+//   1,000,000 and 5,000,000 records: time, peak memory and (with strace)
+//   system calls per record, door against floor; from 1,000,000 records on
+//   also the user processor time of the tally and the whole process's time;
 // - lower-case names on disk and capitals in the log, at 100, 1,000 and
 //   10,000 files per upload directory: the door against itself on the same
 //   home with exact-case names, and against the floor that also reads each
@@ -19,7 +19,9 @@
 //   10 ms, against the same home unchanged and against the floor that reads
 //   each directory once; with inotify and without it.
 // The door tallies as in a remote call: its caller's line is a socket whose
-// other end stays open, so every check of the carrier finds it present.
+// other end stays open, so every check of the carrier finds it present. At
+// 1,000,000 records also the tally with a node monitor listening against the
+// same without one.
 // Prints markdown table rows: figure | door | peer | ratio.
 // TALLY_BENCH_RUNS sets the runs per figure (default 3; the median counts);
 // TALLY_BENCH_ONLY=exact|calls|lower|big|busy runs one part.
@@ -51,6 +53,7 @@
 #include "platform/files/files_linux.h"
 #include "platform/keyboard/make_local_keyboard.h"
 #include "platform/line/serial_line_layer_linux.h"
+#include "platform/monitor/node_monitor_linux.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/program_launcher_linux.h"
 #include "report/report.h"
@@ -77,9 +80,16 @@ double UserSeconds() {
   return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
 }
 
+// How the door's tally runs: its directories watched by inotify or not, and
+// a node monitor listening beside it or none.
+struct TallyMode {
+  bool watched = true;
+  bool monitored = false;
+};
+
 // The door's own tally over the home at `root` (drive C), with the line the
 // floor prints and the directory entries it read.
-int RunDoorTally(const std::string& root, const std::string& today, const std::string& yesterday, bool watched) {
+int RunDoorTally(const std::string& root, const std::string& today, const std::string& yesterday, TallyMode mode) {
   int caller[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, caller) != 0) return 1;
   // Drive C is the home; COM1 is the line given.
@@ -89,8 +99,8 @@ int RunDoorTally(const std::string& root, const std::string& today, const std::s
   // goes without a watch.
   testing::FakeDirectoryWatcher noWatches;
   noWatches.refuse = true;
-  std::unique_ptr<LinuxFileSystem> owned = watched ? std::make_unique<LinuxFileSystem>(environment)
-                                                   : std::make_unique<LinuxFileSystem>(environment, noWatches);
+  std::unique_ptr<LinuxFileSystem> owned = mode.watched ? std::make_unique<LinuxFileSystem>(environment)
+                                                        : std::make_unique<LinuxFileSystem>(environment, noWatches);
   LinuxFileSystem& files = *owned;
   long scanned = 0;
   files.SetScanCheck([&] { ++scanned; });
@@ -100,7 +110,13 @@ int RunDoorTally(const std::string& root, const std::string& today, const std::s
   LinuxProgramLauncher launcher;
   LinuxSerialLineLayer lines(environment, clock);
   NoSysopConsole sysop;
-  Door door(Platform{files, clock, environment, *console, keyboard, launcher, lines, sysop});
+  // The monitor directory is the home's own, the node's socket served as a
+  // door serves it.
+  environment.values["QUILLBROOK_MONITOR_DIR"] = root + "/monitors";
+  LinuxNodeMonitor monitor(environment, clock);
+  if (mode.monitored && !monitor.Listen(1).empty()) return 1;
+  Door door(Platform{files, clock, environment, *console, keyboard, launcher, lines, sysop,
+                     mode.monitored ? static_cast<NodeMonitor&>(monitor) : NoMonitor()});
   door.flags.homeDirectory = "C:\\";
   door.flags.localMode = false;
   door.flags.carrierWatch = true;
@@ -230,6 +246,7 @@ struct Commands {
   std::string door, floor;
   std::string Door(const std::string& root) const { return door + " --door " + root + Dates(); }
   std::string Unwatched(const std::string& root) const { return door + " --door-unwatched " + root + Dates(); }
+  std::string Monitored(const std::string& root) const { return door + " --door-monitored " + root + Dates(); }
   std::string Floor(const std::string& root) const { return floor + " " + root + Dates(); }
   std::string ReadingFloor(const std::string& root) const { return Floor(root) + " --read-directories"; }
   static std::string Dates() { return " " + bbs_home::DateDaysBack(0) + " " + bbs_home::DateDaysBack(1); }
@@ -333,7 +350,7 @@ std::string Kib(long kib) { return std::to_string(kib) + " KiB"; }
 
 void ExactCaseRows(const Commands& commands, const std::string& scratch) {
   std::string root = scratch + "/exact";
-  for (int records : {10'000, 100'000, 1'000'000}) {
+  for (int records : {10'000, 100'000, 1'000'000, 5'000'000}) {
     HomeShape shape;
     shape.records = records;
     WriteHome(root, shape);
@@ -343,10 +360,18 @@ void ExactCaseRows(const Commands& commands, const std::string& scratch) {
         door.seconds / floor.seconds);
     Row("peak memory, " + size + " records", Kib(door.peakKib), Kib(floor.peakKib),
         static_cast<double>(door.peakKib) / floor.peakKib);
-    if (records != 1'000'000) continue;
+    if (records < 1'000'000) continue;
     Row("user processor time of the tally, " + size + " records", Micros(door.user, records),
         Micros(floor.user, records), door.user / floor.user);
     Row("whole process, " + size + " records", Seconds(door.whole), Seconds(floor.whole), door.whole / floor.whole);
+    // The long phase serves the node's monitors every millisecond: what
+    // that costs the tally, against the same door with no monitor.
+    if (records != 1'000'000) continue;
+    auto [monitored, alone] = SideBySide(commands.Monitored(root), commands.Door(root));
+    Row("tally, " + size + " records, a node monitor listening (peer: none)", Seconds(monitored.seconds),
+        Seconds(alone.seconds), monitored.seconds / alone.seconds);
+    Row("user processor time of the same (peer: none)", Micros(monitored.user, records), Micros(alone.user, records),
+        monitored.user / alone.user);
   }
   std::filesystem::remove_all(root);
 }
@@ -515,8 +540,13 @@ bool Wanted(const char* part) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--door") return RunDoorTally(argv[2], argv[3], argv[4], true);
-  if (argc == 5 && std::string(argv[1]) == "--door-unwatched") return RunDoorTally(argv[2], argv[3], argv[4], false);
+  if (argc == 5 && std::string(argv[1]) == "--door") return RunDoorTally(argv[2], argv[3], argv[4], {});
+  if (argc == 5 && std::string(argv[1]) == "--door-unwatched") {
+    return RunDoorTally(argv[2], argv[3], argv[4], {.watched = false});
+  }
+  if (argc == 5 && std::string(argv[1]) == "--door-monitored") {
+    return RunDoorTally(argv[2], argv[3], argv[4], {.monitored = true});
+  }
   // --home or --log ROOT RECORDS DIRECTORIES FILES CASE [GONE-EVERY]: writes a
   // home (or only its log); CASE l is lower case on disk, o lower case in
   // the log, anything else capitals in both.

@@ -1,8 +1,9 @@
 // The floor of the tally: the least work that does its job, as a plain
 // program with none of the door's code. For every 26-byte record of the
 // upload log it opens CONFER.CFG, takes the read lock that stands for the
-// deny-write sharing mode (F_OFD_SETLK), positions, reads the 718-byte entry
-// and closes it, then stats the uploaded file once and counts the record.
+// deny-write sharing mode (F_OFD_SETLK), reads the 718-byte entry where it
+// lies (pread) and closes it, then stats the uploaded file once and counts
+// the record: five system calls.
 //
 //   tally_floor ROOT TODAY YESTERDAY [--read-directories]
 //
@@ -108,8 +109,8 @@ void CountRecord(const char* root, const char* conferencePath, const unsigned ch
   lock.l_type = F_RDLCK;
   lock.l_whence = SEEK_SET;
   if (fcntl(fd, F_OFD_SETLK, &lock) != 0) std::abort();
-  lseek(fd, static_cast<off_t>(conference > 1 ? conference - 1 : 0) * kEntrySize, SEEK_SET);
-  if (read(fd, entry, kEntrySize) != kEntrySize) std::abort();
+  const off_t at = static_cast<off_t>(conference > 1 ? conference - 1 : 0) * kEntrySize;
+  if (pread(fd, entry, kEntrySize, at) != kEntrySize) std::abort();
   close(fd);
   char path[4096];
   UploadPath(root, entry, record, path);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,19 @@
 #include "report/report_run.h"
 #include "sysop/door_for_sysop.h"
 #include "sysop/screen_sysop_console.h"
+
+// AddressSanitizer checks for leaks at exit() (GCC says so by a macro, clang
+// by a feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLBROOK_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLBROOK_LEAKS_CHECKED 1
+#endif
+#endif
+#ifndef QUILLBROOK_LEAKS_CHECKED
+#define QUILLBROOK_LEAKS_CHECKED 0
+#endif
 
 namespace {
 
@@ -129,5 +143,15 @@ int main(int argc, char** argv) {
   // phase, but only while the call runs: once it is over, the exit's own
   // look-ups (the drop file found by a scan) must not end it a second time.
   files.SetScanCheck(LongPhaseCheck(door));
-  return RunDoor(door, [&] { RunReport(door, arguments); }, [&] { files.SetScanCheck({}); });
+  const int exitCode = RunDoor(door, [&] { RunReport(door, arguments); }, [&] { files.SetScanCheck({}); });
+  // The exit handling has run: what is left to take down (the memory, the
+  // descriptors, the directory indexes) the kernel takes down with the
+  // process, so nothing is taken apart one by one first. The door writes
+  // nothing through the C library's buffered streams. A build with
+  // AddressSanitizer ends through exit(), whose leak check needs it.
+#if QUILLBROOK_LEAKS_CHECKED
+  std::exit(exitCode);
+#else
+  _exit(exitCode);
+#endif
 }

@@ -72,6 +72,7 @@ void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>&
 
 int RunDoor(Door& door, const std::function<void()>& body, const std::function<void()>& callOver) {
   InstallEndSignalHandlers();
+  PrepareEndings();
   int exitCode = 0;
   std::optional<RunTimeError> error;
   std::optional<RunTimeError> fault = RunTrappingFaults([&] {

@@ -91,27 +91,33 @@ bool WaitedTheFullTime(Door& door, int ms) {
 // The frame stays while the door sleeps: until its time is up (false) or a
 // key or a byte from the caller waits (true). What else wakes the sleep (the
 // line draining, a node monitor) sleeps on for the rest of the time. An
-// ending signal or a caller gone ends the door, as at a print; the time
-// limit and inactivity watch only key waits.
-bool KeyWhileShown(Door& door, uint32_t frameMs) {
+// ending signal or a caller gone ends the door, as at a print. The
+// animation waits for a key, so the watches of a key wait run as in the
+// wait loop, after the look for a key: a caller who walks away from it is
+// warned and timed out, and the time limit ends the call.
+bool KeyWhileShown(Door& door, KeyWaitWatches& watches, uint32_t frameMs) {
   Clock& clock = door.platform.clock;
   const uint32_t shownAt = clock.Ticks();
   for (bool timeUp = false;;) {
     CarrierWatchStep(door);
-    if (KeyOrByteWaiting(door)) return true;
+    const bool key = KeyOrByteWaiting(door);
+    watches.Run();
+    if (key) return true;
     if (timeUp) return false;
     uint64_t elapsedMs = uint64_t{clock.Ticks() - shownAt} * 10000 / 182;  // 18.2 ticks a second
     if (elapsedMs >= frameMs) return false;
-    int leftMs = static_cast<int>(frameMs - elapsedMs);
-    timeUp = WaitedTheFullTime(door, leftMs);
+    const int frameLeftMs = static_cast<int>(frameMs - elapsedMs);
+    const int leftMs = std::min(frameLeftMs, watches.DeadlineMs());
+    timeUp = WaitedTheFullTime(door, leftMs) && leftMs == frameLeftMs;
   }
 }
 
 void Animate(Door& door, const Prompt& prompt) {
   uint32_t frameMs = prompt.delayMs > 0 ? prompt.delayMs : kShortestFrameMs;
+  KeyWaitWatches watches(door);
   for (size_t next = 0;; next = (next + 1) % prompt.frames.size()) {
     ShowFrame(door, prompt.frames[next]);
-    if (KeyWhileShown(door, frameMs)) return;
+    if (KeyWhileShown(door, watches, frameMs)) return;
   }
 }
 

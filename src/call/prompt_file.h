@@ -14,7 +14,9 @@ struct Door;
 // start with a number. Frames are printed without macros; between them the
 // door sleeps until the next frame is due (a delay of 0 is one clock tick)
 // or a key or a byte from the caller comes, which ends the animation and is
-// thrown away. The BBS's signals and a caller gone end the door meanwhile.
+// thrown away. The BBS's signals and a caller gone end the door meanwhile;
+// and since the animation waits for a key, the watches of a key wait run
+// there: the inactivity warning and time-out, the time limit.
 void ShowPromptFile(Door& door, std::string_view name);
 
 // The delay at the start of a prompt file's first line: blanks, a sign and

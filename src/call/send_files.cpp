@@ -3,6 +3,7 @@
 #include "door/carrier_watch.h"
 #include "door/door.h"
 #include "door/ending.h"
+#include "door/local_keys.h"
 #include "door/time_remaining.h"
 #include "input/wait_key.h"
 #include "platform/system/ascii.h"
@@ -40,8 +41,11 @@ class DoorTransferWatch : public TransferWatch {
     if (door_.flags.timeLimitOn && TimeRemaining(door_) <= 0) {
       return End(TransferEnding::kTimeUp, TransferStop::kCancel);
     }
-    // Once the transfer is over, Esc has nothing left to stop.
-    bool escape = EscapeTyped();
+    // Once the transfer is over, Esc has nothing left to stop; a key that
+    // ends the call stops the transfer, or the quiet tail after it, and
+    // ends the call at the wait after it.
+    bool escape = TakeKeys();
+    if (endingKeyKept_) return TransferStop::kCancel;
     return escape && !progress.over ? TransferStop::kCancel : TransferStop::kNone;
   }
 
@@ -53,18 +57,20 @@ class DoorTransferWatch : public TransferWatch {
     return stop;
   }
 
-  // Local keys other than Esc mean nothing during a transfer; an extended
-  // key is read whole so that its scan code is not taken for a key.
-  bool EscapeTyped() {
+  // The sysop's keys while the transfer runs: Esc is the transfer's own;
+  // every other key is kept for the wait after the transfer, where it acts
+  // as if pressed there, in the order typed. True when Esc was typed.
+  bool TakeKeys() {
     Keyboard& keyboard = door_.platform.keyboard;
     bool escape = false;
     while (keyboard.KeyWaiting()) {
-      uint8_t key = keyboard.ReadKey();
-      if (key == 0 && keyboard.KeyWaiting()) {
-        keyboard.ReadKey();
-      } else if (key == kEscape) {
+      const LocalKey key = TakeLocalKey(keyboard);
+      if (!key.extended && key.code == kEscape) {
         escape = true;
+        continue;
       }
+      endingKeyKept_ = endingKeyKept_ || door_.platform.sysop.EndsCall(key);
+      door_.keptKeys.push_back(key);
     }
     return escape;
   }
@@ -72,6 +78,7 @@ class DoorTransferWatch : public TransferWatch {
   Door& door_;
   const TransferShown& show_;
   TransferEnding ending_ = TransferEnding::kNone;
+  bool endingKeyKept_ = false;
 };
 
 }  // namespace

@@ -2,7 +2,10 @@
 // Sending files to the caller while the door's watches keep running: a lost
 // carrier ends the door with 99, the end of the time limit aborts the
 // transfer and hangs up, a signal ends it as everywhere, Esc on the local
-// keyboard aborts the transfer alone.
+// keyboard aborts the transfer alone. The sysop's other keys are kept for
+// the wait after the transfer and act there in the order typed; one that
+// ends the call (hang-up, throw-out, lockout) aborts the transfer, or cuts
+// the quiet tail after it short, so that it ends the call at once.
 #include <string>
 #include <vector>
 

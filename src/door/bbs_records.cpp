@@ -160,13 +160,30 @@ Board BoardFromRecord(const SystemConfigRecord& config) {
   return board;
 }
 
+namespace {
+
+// An entry loaded for every record of the log reuses the room of the last
+// one: the text is copied into the string as it is, resized only when its
+// length differs.
+void CopyInPlace(std::string_view from, std::string& text) {
+  if (text.size() != from.size()) text.resize(from.size());
+  std::copy(from.begin(), from.end(), text.begin());
+}
+
+}  // namespace
+
 void ReadConferenceEntry(const ConferenceRecord& record, ConferenceEntry& entry) {
   namespace field = conference_field;
-  entry.name = record.Text(field::kConfName);
+  CopyInPlace(record.TextView(field::kConfName), entry.name);
   const uint16_t index = record.Word(field::kUploadDirIndex);
   entry.uploadDirectoryNumber = index;
   if (index < field::kDirectoryCount) {
-    entry.uploadDirectory = record.Text(field::Directory(index));
+    const std::string_view directory = record.TextView(field::Directory(index));
+    if (entry.uploadDirectory) {
+      CopyInPlace(directory, *entry.uploadDirectory);
+    } else {
+      entry.uploadDirectory.emplace(directory);
+    }
   } else {
     entry.uploadDirectory.reset();
   }

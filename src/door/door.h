@@ -1,5 +1,6 @@
 #pragma once
 // The state of one run of the door, made once in main and passed by reference.
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ struct Door {
   std::unique_ptr<SerialLine> port;                // the caller's line; empty in a local call
   std::unique_ptr<Modem> modem;                    // hangs the caller up; empty in a local call
   LocalKey localKey;                               // the last wait's key, when not flags.keyFromRemote
+  // Local keys taken where the door was not waiting for a key (a long
+  // phase, a transfer), oldest first: the next wait takes them before the
+  // keyboard's.
+  std::deque<LocalKey> keptKeys;
   bool timeWarningShown = false;                   // once per run
   uint64_t carrierAskedAtMs = ~uint64_t{0};        // Clock::CoarseMilliseconds of the last question
   size_t printedSinceCarrierAsked = 0;             // bytes the prints have sent since

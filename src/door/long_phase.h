@@ -10,14 +10,20 @@ namespace quillbrook {
 struct Door;
 
 // The check to run between the steps of one such phase. An ending signal
-// ends the door at once; the carrier is asked once a clock tick at most
-// (about 55 ms), at the first step and then at the first step of every new
-// tick, so that a step of a few microseconds pays only for a clock reading.
-// A lost carrier ends the door with 99, as at a print. At the same steps
-// what was printed goes out: to the caller (nothing waits in the line for
-// the phase's end), to the local screen's presenters, and to the node's
-// monitors, whose socket is served there, so that a listing is answered
-// and an attach gets the screen however long the phase runs.
+// ends the door at the step it comes in. The clock is read only at check
+// points, every so many steps: their number grows while the steps are so
+// quick that less than a millisecond lies between two points and shrinks
+// as soon as more does, so that a step of a microsecond pays next to
+// nothing for the clock, and at most a few hundred steps lie between two
+// points however slow they turn. At the first point of every millisecond
+// the node's monitors are served (a listing is answered, an attach gets
+// the screen, as fast as at a wait). At the first point of every clock
+// tick (about 55 ms), and at the phase's first step, the carrier is asked
+// (a lost carrier ends the door with 99, as at a print), the sysop's keys
+// are taken (a hot key that ends the call, hang-up, throw-out or lockout,
+// ends it there; the others are kept for the next wait, door/local_keys.h)
+// and what was printed goes out: to the caller (nothing waits in the line
+// for the phase's end) and to the local screen's presenters.
 std::function<void()> LongPhaseCheck(Door& door);
 
 }  // namespace quillbrook

@@ -18,9 +18,13 @@ struct TextField {
   constexpr size_t Capacity() const { return std::min<size_t>(size - 1, 255); }
 };
 
+// The text where it lies in the record: no copy.
+inline std::string_view CountedStringView(const uint8_t* field, size_t capacity) {
+  return {reinterpret_cast<const char*>(field + 1), std::min<size_t>(field[0], capacity)};
+}
+
 inline std::string ReadCountedString(const uint8_t* field, size_t capacity) {
-  size_t length = std::min<size_t>(field[0], capacity);
-  return std::string(reinterpret_cast<const char*>(field + 1), length);
+  return std::string(CountedStringView(field, capacity));
 }
 
 // Writes the length byte and the characters; bytes behind the text are left.
@@ -34,9 +38,18 @@ template <size_t N>
 class RecordBuffer {
  public:
   static constexpr size_t kSize = N;
-  std::array<uint8_t, N> bytes{};
+  // For a record about to be read whole from its file (the conference
+  // file's entry for every record of the log): its bytes are left unset
+  // until the read fills them, rather than cleared first.
+  struct Unfilled {};
+
+  RecordBuffer() : bytes{} {}  // every byte 0
+  explicit RecordBuffer(Unfilled) {}
+
+  std::array<uint8_t, N> bytes;
 
   std::string Text(TextField f) const { return ReadCountedString(&bytes[f.offset], f.Capacity()); }
+  std::string_view TextView(TextField f) const { return CountedStringView(&bytes[f.offset], f.Capacity()); }
   void SetText(TextField f, std::string_view text) {
     WriteCountedString(&bytes[f.offset], f.Capacity(), text);
   }

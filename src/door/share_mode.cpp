@@ -27,19 +27,6 @@ OpenResult OpenTrying(FileSystem& files, std::string_view dosName, uint8_t openM
   return result;
 }
 
-ReadUpToResult ReadUpTo(File& file, uint8_t* buffer, size_t count) {
-  ReadUpToResult result;
-  while (result.bytes < count) {
-    long got = file.Read(buffer + result.bytes, count - result.bytes);
-    if (got <= 0) {
-      result.failed = got < 0;
-      break;
-    }
-    result.bytes += static_cast<size_t>(got);
-  }
-  return result;
-}
-
 void ReadExactly(File& file, uint8_t* buffer, size_t count) {
   ReadUpToResult read = ReadUpTo(file, buffer, count);
   if (read.failed) RaiseRunTimeError(file.LastError());

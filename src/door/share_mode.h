@@ -24,13 +24,6 @@ std::unique_ptr<File> OpenWithAttempts(FileSystem& files, std::string_view dosNa
 // The same, with the last attempt's result: why the open failed, if it did.
 OpenResult OpenTrying(FileSystem& files, std::string_view dosName, uint8_t openMode, int attempts);
 
-// Reads until `count` bytes are in, the file ends or a read fails.
-struct ReadUpToResult {
-  size_t bytes = 0;    // read before it stopped
-  bool failed = false;  // a read failed; the file's LastError says why
-};
-ReadUpToResult ReadUpTo(File& file, uint8_t* buffer, size_t count);
-
 // Reads exactly `count` bytes; a short read is run-time error 100 and a
 // failed one carries the file's own error number.
 void ReadExactly(File& file, uint8_t* buffer, size_t count);

@@ -18,6 +18,10 @@ class SysopConsole {
  public:
   virtual ~SysopConsole() = default;
   virtual bool HandleHotKey(LocalKey& key) = 0;
+  // Whether the key is a hot key that ends the call (hang-up, throw-out,
+  // lockout): where the door does not wait for keys (a long phase, a
+  // transfer) only these act at once, the rest wait for the next wait.
+  virtual bool EndsCall(const LocalKey&) const { return false; }
   // Brings what the console shows up to date; every pass of the wait loop
   // and the end of the start-up call it.
   virtual void Refresh() {}

@@ -16,37 +16,14 @@
 
 namespace quillbrook {
 
-namespace {
-}  // namespace
-
 // Local keys.
-
-uint8_t ExtendedKeyCode(uint8_t scan) {
-  const bool shiftTab = scan == 15;
-  const bool altLetter = (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-                         (scan >= 44 && scan <= 50);
-  const bool functionKey = scan >= 59 && scan <= 68;
-  const bool cursorBlock = (scan >= 71 && scan <= 73) || scan == 75 || scan == 77 ||
-                           (scan >= 79 && scan <= 127);
-  if (shiftTab || altLetter || functionKey || cursorBlock) return static_cast<uint8_t>(scan + 128);
-  // Alt-9 to Alt-=, Ctrl-PgUp, F11, F12 and their forms move down to 134-146.
-  if (scan >= 128 && scan <= 140) return static_cast<uint8_t>(scan + 6);
-  return scan;
-}
 
 uint8_t ReadLocalKey(Keyboard& keyboard) { return TakeLocalKey(keyboard).code; }
 
-LocalKey TakeLocalKey(Keyboard& keyboard) {
-  const uint8_t character = keyboard.ReadKey();
-  if (character != 0) return {character, false, keyboard.LastReadSource()};
-  const uint8_t scan = keyboard.ReadKey();
-  return {ExtendedKeyCode(scan), true, keyboard.LastReadSource()};
-}
-
-bool LocalEscapeTyped(Keyboard& keyboard) {
+bool LocalEscapeTyped(Door& door) {
   bool escape = false;
-  while (keyboard.KeyWaiting()) {
-    const LocalKey key = TakeLocalKey(keyboard);
+  while (LocalKeyWaiting(door)) {
+    const LocalKey key = NextLocalKey(door);
     escape = escape || (!key.extended && key.code == kEscape);
   }
   return escape;
@@ -55,12 +32,13 @@ bool LocalEscapeTyped(Keyboard& keyboard) {
 // What waits on both sides.
 
 bool KeyOrByteWaiting(Door& door) {
-  if (door.platform.keyboard.KeyWaiting()) return true;
+  if (LocalKeyWaiting(door)) return true;
   SerialLine* line = CallerLine(door);
   return line && line->ByteWaiting();
 }
 
 void FlushAllInput(Door& door) {
+  door.keptKeys.clear();
   door.platform.keyboard.Flush();
   if (SerialLine* line = CallerLine(door)) line->FlushInput();
 }
@@ -76,10 +54,19 @@ void FlushAllPending(Door& door) {
 
 // The pause of one pass.
 
-void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs) {
+namespace {
+
+// The screen and the line's output brought up to date.
+void ShowAndSendPending(Door& door) {
   door.platform.local.Flush();
+  if (SerialLine* line = CallerLine(door)) line->SendPending();
+}
+
+}  // namespace
+
+void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs) {
+  ShowAndSendPending(door);
   SerialLine* line = CallerLine(door);
-  if (line) line->SendPending();
   if (keyTaken) {
     sched_yield();
     return;
@@ -145,6 +132,18 @@ int NextWatchDeadlineMs(Door& door, const EventTimer& timer, bool warned) {
   return deadlines.timeoutMs;
 }
 
+KeyWaitWatches::KeyWaitWatches(Door& door) : door_(door) {
+  StartTimerSecs(inactivity_, door.platform.clock, kInactivityLimit);
+}
+
+void KeyWaitWatches::Run() {
+  InactivityWarningStep(door_, inactivity_, warned_);
+  TimeLimitStep(door_);
+  InactivityTimeoutStep(door_, inactivity_);
+}
+
+int KeyWaitWatches::DeadlineMs() const { return NextWatchDeadlineMs(door_, inactivity_, warned_); }
+
 // The wait.
 
 namespace {
@@ -169,9 +168,8 @@ constexpr int kNoKeysPerPass = 5000;
 // caller's 0 bytes that wait are all taken in the same pass, since they are
 // no key. busy: the pass took something, so it must not block.
 uint8_t TakeKey(Door& door, bool& usedBySysop, bool& busy) {
-  Keyboard& keyboard = door.platform.keyboard;
-  if (keyboard.KeyWaiting()) {
-    LocalKey key = TakeLocalKey(keyboard);
+  if (LocalKeyWaiting(door)) {
+    LocalKey key = NextLocalKey(door);
     door.flags.keyFromRemote = false;
     usedBySysop = door.platform.sysop.HandleHotKey(key);
     busy = true;
@@ -200,9 +198,7 @@ uint8_t ReceiveRemoteByte(Door& door) {
 uint8_t KeyWaitLoop(Door& door) {
   for (;;) {
     door.flags.keyFromRemote = true;
-    EventTimer inactivity;
-    StartTimerSecs(inactivity, door.platform.clock, kInactivityLimit);
-    bool warned = false;
+    KeyWaitWatches watches(door);
     bool usedBySysop = false;
     // The first pass does not block: what is due as the wait begins (a time
     // limit already reached, its two-minute warning) is not put off until
@@ -214,11 +210,16 @@ uint8_t KeyWaitLoop(Door& door) {
       door.platform.sysop.Refresh();
       bool busy = false;
       uint8_t code = TakeKey(door, usedBySysop, busy);
-      ReleaseTimeSlice(door, busy || firstPass, NextWatchDeadlineMs(door, inactivity, warned));
+      if (code != 0) {
+        // The pass that delivers a key gives no time slice away: what the
+        // key sets off (at the closing pause, the end of the call) is not
+        // put behind the other programs of a busy machine.
+        ShowAndSendPending(door);
+      } else {
+        ReleaseTimeSlice(door, busy || firstPass, watches.DeadlineMs());
+      }
       firstPass = false;
-      InactivityWarningStep(door, inactivity, warned);
-      TimeLimitStep(door);
-      InactivityTimeoutStep(door, inactivity);
+      watches.Run();
       if (code != 0) return code;
     }
   }

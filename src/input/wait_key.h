@@ -4,6 +4,7 @@
 // door.
 #include <cstdint>
 
+#include "door/local_keys.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/system/event_timer.h"
 
@@ -13,25 +14,20 @@ struct Door;
 
 // Local keys.
 
-// Reads one local key (one must be waiting): a character is its own code,
-// an extended key gets its code from its scan code, mostly scan + 128.
+// Reads one local key (one must be waiting): its code alone
+// (TakeLocalKey, door/local_keys.h, gives the whole key).
 uint8_t ReadLocalKey(Keyboard& keyboard);
-// The same key with whether it was an extended key or a typed character,
-// and where it was typed.
-LocalKey TakeLocalKey(Keyboard& keyboard);
 
-// Takes every local key that waits; true when the sysop typed Esc among
-// them. The other keys mean nothing where this is asked.
-bool LocalEscapeTyped(Keyboard& keyboard);
-
-// The key code of an extended key's scan code.
-uint8_t ExtendedKeyCode(uint8_t scan);
+// Takes every local key that waits, kept ones first; true when the sysop
+// typed Esc among them. The other keys mean nothing where this is asked.
+bool LocalEscapeTyped(Door& door);
 
 // What waits on both sides.
 
 // Whether a local key or, in a remote call, a byte from the caller waits.
 bool KeyOrByteWaiting(Door& door);
-// Empties the local keyboard and, in a remote call, the line's input.
+// Empties the local keyboard (kept keys too) and, in a remote call, the
+// line's input.
 void FlushAllInput(Door& door);
 // In a remote call, empties the line's output.
 void FlushLineOutput(Door& door);
@@ -61,6 +57,24 @@ void InactivityTimeoutStep(Door& door, const EventTimer& timer);
 // Milliseconds until the next watch of the wait has something to do: the
 // inactivity warning (unless given) and end, the time limit's next minute.
 int NextWatchDeadlineMs(Door& door, const EventTimer& timer, bool warned);
+
+// The watches of one wait for a key, the inactivity timer started with it.
+// The wait loop runs them, and so does every other wait for a key (the
+// frames of a prompt animation).
+class KeyWaitWatches {
+ public:
+  explicit KeyWaitWatches(Door& door);
+  // The inactivity warning, the time limit and the inactivity time-out, in
+  // this order; each may print or end the call.
+  void Run();
+  // Milliseconds until the next of them has something to do.
+  int DeadlineMs() const;
+
+ private:
+  Door& door_;
+  EventTimer inactivity_;
+  bool warned_ = false;
+};
 
 // The wait.
 

@@ -8,6 +8,7 @@
 #include "output/display_file.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
+#include "output/output_wait.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
@@ -71,8 +72,14 @@ void ShowAndHangUp(Door& door, const CallEnd& end) {
   AsWhereTheCallEnded asThere(door, end);
   switch (end.ending) {
     case CallEnding::kLostCarrier: ShowLostCarrier(door); return;
-    case CallEnding::kTimeLimit: ShowTimeLimitExpired(door); break;
-    case CallEnding::kInactivity: ShowInactivityTimeout(door); break;
+    case CallEnding::kTimeLimit:
+      ShowTimeLimitExpired(door);
+      WaitUntilSent(door);
+      break;
+    case CallEnding::kInactivity:
+      ShowInactivityTimeout(door);
+      WaitUntilSent(door);
+      break;
     case CallEnding::kHangUp: break;
   }
   if (!door.flags.localMode && door.modem) door.modem->HangUp();

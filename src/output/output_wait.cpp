@@ -1,9 +1,12 @@
 #include "output/output_wait.h"
 
+#include <algorithm>
+
 #include "door/carrier_watch.h"
 #include "door/door.h"
 #include "door/ending.h"
 #include "door/time_remaining.h"
+#include "platform/system/signals.h"
 #include "platform/system/event_timer.h"
 
 namespace quillbrook {
@@ -16,21 +19,37 @@ namespace {
   EndCall(door, ending);
 }
 
+// A device may report room only in large steps (a Unix socket, once three
+// quarters of its buffer are free: minutes for a slow reader), though it
+// takes bytes all the while: the line is tried again this often, so that a
+// caller who reads slowly is seen to read.
+constexpr int kRetryMs = 1000;
+
 }  // namespace
 
+// The wait lasts only while the line takes no byte: as soon as it takes one
+// there is room, and the next wait starts its count afresh.
 bool WaitForRoom(Door& door) {
   Clock& clock = door.platform.clock;
   SerialLine& port = *door.port;
-  EventTimer held;
-  StartTimerSecs(held, clock, kLineHeldLimitSecs);
+  const uint32_t startTick = clock.Ticks();
+  const uint32_t heldTicks = SecondsToTicks(kLineHeldLimitSecs);
+  const uint32_t stoppedTicks = SecondsToTicks(kLineStoppedSecs);
   while (!port.CanSend()) {
     if (door.flags.carrierWatch && !port.CarrierPresent()) return false;
     EndOnPendingSignal(door);
-    if (door.flags.timeLimitOn && TimeRemaining(door) <= 0) EndWithLineHeld(door, CallEnding::kTimeLimit);
-    if (TimerExpired(held, clock)) EndWithLineHeld(door, CallEnding::kInactivity);
+    const uint32_t waited = clock.Ticks() - startTick;
+    const bool timeUp = door.flags.timeLimitOn && TimeRemaining(door) <= 0;
+    if (timeUp && waited >= stoppedTicks) EndWithLineHeld(door, CallEnding::kTimeLimit);
+    if (waited >= heldTicks) EndWithLineHeld(door, CallEnding::kInactivity);
     WaitSet set;
-    set.WakeWithin(MsUntilTicks(held.lengthTicks, ElapsedTicks(held, clock)));
-    if (door.flags.timeLimitOn) set.WakeWithin(MsToNextMinute(clock));
+    set.WakeWithin(kRetryMs);
+    set.WakeWithin(MsUntilTicks(heldTicks, waited));
+    // The time limit has something to say once the line has stopped and
+    // the time is up, whichever comes later.
+    int stoppedMs = MsUntilTicks(stoppedTicks, waited);
+    if (timeUp) set.WakeWithin(stoppedMs);
+    if (door.flags.timeLimitOn && !timeUp) set.WakeWithin(std::max(stoppedMs, MsToNextMinute(clock)));
     port.AddToWait(set);
     door.platform.local.AddToWait(set);
     clock.Wait(set);
@@ -38,6 +57,34 @@ bool WaitForRoom(Door& door) {
     door.platform.local.TakeReady(set);
   }
   return true;
+}
+
+void WaitUntilSent(Door& door) {
+  SerialLine* line = CallerLine(door);
+  if (!line || door.output.lineHeld) return;
+  Clock& clock = door.platform.clock;
+  const int signalsBefore = EndSignalsReceived();
+  const uint32_t stoppedTicks = SecondsToTicks(kLineStoppedSecs);
+  line->SendPending();
+  size_t held = line->OutputHeld();
+  uint32_t takenAt = clock.Ticks();
+  while (held > 0 && EndSignalsReceived() == signalsBefore) {
+    if (door.flags.carrierWatch && !line->CarrierPresent()) return;
+    const uint32_t waited = clock.Ticks() - takenAt;
+    if (waited >= stoppedTicks) return;
+    WaitSet set;
+    set.WakeWithin(kRetryMs);
+    set.WakeWithin(MsUntilTicks(stoppedTicks, waited));
+    line->AddToWait(set);
+    door.platform.local.AddToWait(set);
+    clock.Wait(set);
+    line->TakeReady(set);
+    door.platform.local.TakeReady(set);
+    line->SendPending();
+    const size_t now = line->OutputHeld();
+    if (now < held) takenAt = clock.Ticks();
+    held = now;
+  }
 }
 
 }  // namespace quillbrook

@@ -84,7 +84,11 @@ void RunReport(Door& door, const std::vector<std::string>& arguments) {
   Greet(door);
   report.settings = ReadReportSettings(door);
   PrintLine(door, "@X07" + report.settings.introText);
-  if (TallyUploadLog(door, report) == TallyResult::Counted) {
+  const TallyResult tallied = TallyUploadLog(door, report);
+  // The upload directories have all been looked at: what served only those
+  // look-ups goes now, not at the exit, where the BBS waits.
+  door.platform.files.LookUpsDone();
+  if (tallied == TallyResult::Counted) {
     ShowReport(door, report);
   } else {
     DecideReason(door, "the upload log cannot be opened");

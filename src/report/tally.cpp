@@ -40,10 +40,9 @@ std::string_view TextIn(const uint8_t* bytes, TextField field) {
 // The log's names come from uploads: one that reaches outside the upload
 // directory names no file there.
 bool NamesAFileInTheDirectory(std::string_view fileName) {
-  for (char c : fileName) {
-    if (c == '\\' || c == '/' || c == ':') return false;
-  }
-  return true;
+  bool separator = false;
+  for (char c : fileName) separator |= c == '\\' || c == '/' || c == ':';
+  return !separator;
 }
 
 int32_t UploadedFileSize(Door& door, std::string_view fileName) {
@@ -87,6 +86,9 @@ TallyResult TallyUploadLog(Door& door, Report& report) {
     return TallyResult::CouldNotOpen;
   }
   std::unique_ptr<File> log = std::move(opened.file);
+  // Held in its sharing mode, the log takes no new record until the tally
+  // is over: a look-up may learn of a directory's changes a moment late.
+  door.platform.files.LookUpsBegin();
   // The log is read in blocks of whole records; memory does not grow with it.
   constexpr size_t kRecordsPerBlock = 512;
   std::vector<uint8_t> block(kRecordsPerBlock * UploadLogRecord::kSize);

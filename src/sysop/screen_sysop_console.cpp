@@ -73,6 +73,18 @@ bool ScreenSysopConsole::HandleHotKey(LocalKey& key) {
   return true;
 }
 
+bool ScreenSysopConsole::EndsCall(const LocalKey& key) const {
+  if (door_ == nullptr || !key.extended) return false;
+  const SysopKey* sysopKey = SysopKeyFor(key.code);
+  if (sysopKey == nullptr) return false;
+  switch (sysopKey->action) {
+    case SysopAction::kHangUp:
+    case SysopAction::kThrowOut:
+    case SysopAction::kLockout: return true;
+    default: return false;
+  }
+}
+
 void ScreenSysopConsole::Refresh() {
   if (door_ == nullptr) return;
   if (barOn_) {

@@ -27,6 +27,7 @@ class ScreenSysopConsole : public SysopConsole {
   // While a hot key runs (chat, shell, a name being typed), every key is
   // left to it.
   bool HandleHotKey(LocalKey& key) override;
+  bool EndsCall(const LocalKey& key) const override;
   // Brings the bar up to date (the minutes left change as the clock turns).
   void Refresh() override;
   // On the bar, on both of its rows when it is longer than one.

@@ -60,7 +60,11 @@ TEST_F(MorePromptTest, NStopsAtOnceAndOtherKeysAreIgnored) {
   for (uint8_t no : {'n', 'N'}) {
     fx.keyboard.keys = {'x', ' ', 0x1b, no, 'y'};
     EXPECT_EQ(Shown("C:\\F"), testing::NumberedLines(1, 23) + std::string(kPromptErased)) << no;
-    EXPECT_EQ(fx.keyboard.keys, std::deque<uint8_t>{'y'});
+    // The key after it is left for the next wait: kept, taken from the
+    // keyboard while the file was read.
+    ASSERT_EQ(door.keptKeys.size() + fx.keyboard.keys.size(), 1u);
+    EXPECT_EQ(door.keptKeys.empty() ? fx.keyboard.keys.front() : door.keptKeys.front().code, 'y');
+    door.keptKeys.clear();
   }
 }
 

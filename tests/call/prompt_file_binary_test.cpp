@@ -1,17 +1,19 @@
 // A prompt animation in the header screen of a real remote call on a pty:
-// the BBS's signals and the caller hanging up end it, and between frames the
-// door sleeps.
+// the BBS's signals and the caller hanging up end it, between frames the
+// door sleeps, and the watches of a key wait run there with the real clock.
 #include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "support/caller_end.h"
 #include "support/pty_pair.h"
 #include "support/remote_call_home.h"
+#include "support/remote_call_texts.h"
 #include "support/write_counter.h"
 
 namespace quillbrook {
@@ -98,6 +100,53 @@ TEST_F(PromptFileBinaryTest, ADelayOfZeroSleepsBetweenFrames) {
     door->Signal(SIGTERM);
     EXPECT_EQ(door->Wait(), 0);
   }
+}
+
+// The time limit at a spinner: with no minutes left it ends the call at
+// the first frame, with one left when the clock's minute turns, as at the
+// pause.
+TEST_F(PromptFileBinaryTest, TheTimeLimitEndsTheCallAtASpinner) {
+  for (int16_t minutes : {0, 1}) {
+    SCOPED_TRACE(minutes);
+    HeaderWithPrompt("250\r\n-\r\n|\r\n");
+    drop.SetInteger(drop_field::kMinutesLeft, minutes);
+    WriteDropFile();
+    testing::WriteCounter writes(DropPath());
+    std::unique_ptr<CallerEnd> caller;
+    std::unique_ptr<testing::DoorProcess> door = CallUntilTheAnimation(caller);
+    // The frames take turns until the minute turns: within a minute.
+    EXPECT_TRUE(caller->ReadUntil(testing::kCallExpiry, 75000)) << caller->received;
+    EXPECT_EQ(door->Wait(10000), 0) << door->output;
+    EXPECT_EQ(writes.Writes(), 1);
+    const size_t spinner = caller->received.find("Spinning:\r\n-\x1b[1D");
+    EXPECT_NE(spinner, std::string::npos) << caller->received;
+    EXPECT_LT(spinner, caller->received.find(testing::kCallExpiry));
+  }
+}
+
+// A caller who walks away from a spinner: warned after two minutes, timed
+// out after three, as at the pause; the minutes left are written back.
+TEST_F(PromptFileBinaryTest, AnIdleCallerAtASpinnerIsWarnedThenTimedOutInThreeMinutes) {
+  HeaderWithPrompt("250\r\n-\r\n|\r\n");
+  WriteDropFile();
+  testing::WriteCounter writes(DropPath());
+  const auto started = std::chrono::steady_clock::now();
+  std::unique_ptr<CallerEnd> caller;
+  std::unique_ptr<testing::DoorProcess> door = CallUntilTheAnimation(caller);
+  auto secondsSince = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
+  auto lastReceived = [&] { return caller->received.substr(caller->received.size() - std::min<size_t>(caller->received.size(), 200)); };
+  const std::string warning = "\x1b[1A\a\aWarning: Inactivity timeout in 60 sec.\x1b[1B\x1b[38D";
+  ASSERT_TRUE(caller->ReadUntil(warning, 150000)) << lastReceived();
+  EXPECT_GE(secondsSince(), 119.0);
+  EXPECT_TRUE(caller->ReadUntil("PCEKiT: Inactivity occured at ", 90000)) << lastReceived();
+  EXPECT_GE(secondsSince(), 179.0);
+  EXPECT_EQ(door->Wait(10000), 0) << door->output;
+  EXPECT_EQ(writes.Writes(), 1);
+  // Three minutes of the call's 45 are gone, four when a minute more turned.
+  const int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
+  EXPECT_TRUE(left == 42 || left == 41) << left;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "call/prompt_file.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <stdexcept>
 #include <poll.h>
 #include <unistd.h>
 
@@ -125,6 +127,7 @@ TEST(PromptFileWakeTest, AWakeWithoutAKeyLeavesTheFrameItsFullTime) {
   testing::DoorFixture fx;
   WakingKeyboard keyboard;
   Door door(Platform{fx.files, fx.clock, fx.environment, fx.console, keyboard, fx.launcher, fx.lines, fx.sysop});
+  door.callTime = fx.door.callTime;
   fx.home.Write("SPIN", "250\r\n-\r\n|\r\n");
   keyboard.onKeyWaiting = [&] {
     if (fx.clock.waits.size() == 3 && keyboard.keys.empty()) keyboard.keys.push_back('k');
@@ -171,6 +174,61 @@ TEST_F(PromptFileTest, ACallerGoneInAFrameGetsTheTimeOutScreenAsTheFrameHadIt) {
   EXPECT_EQ(line.sent, "");
   EXPECT_TRUE(door.output.macrosOn);
   EXPECT_TRUE(door.output.lineHeld);
+}
+
+// The animation waits for a key, so the watches of a key wait run between
+// its frames, as at the pause: a caller who walks away is warned at 120 s
+// and timed out at 180 s; the time limit warns and ends the call.
+TEST_F(PromptFileTest, TheWatchesOfAKeyWaitRunBetweenTheFrames) {
+  struct Case {
+    const char* name;
+    int16_t minutes;  // from 10:00
+    int startSecond;  // of 10:00, when the animation starts
+    std::vector<std::pair<std::string, uint32_t>> texts;  // each, and the second it was shown at
+    uint32_t endsAtSecs;
+  } cases[] = {
+      {"an idle caller", 60, 0,
+       {{"Warning: Inactivity timeout in 60 sec.", 120}, {"PCEKiT: Inactivity occured at", 180}}, 180},
+      {"one minute left", 1, 0, {{"Your time limit has expired, please call back tomorrow.", 60}}, 60},
+      {"two minutes left", 2, 30,
+       {{"Warning: Less then 2 minutes remaining for this call.", 0},
+        {"Your time limit has expired, please call back tomorrow.", 90}},
+       90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::DoorFixture fresh;
+    Door& d = fresh.door;
+    fresh.clock.now.second = c.startSecond;
+    d.callTime = {c.minutes, fresh.clock.now.hour, 0};
+    fresh.home.Write("SPIN", "250\r\n-\r\n|\r\n");
+    // How much of the screen was written at each wait's start, and when.
+    std::vector<std::pair<size_t, uint32_t>> screenAt;
+    auto seconds = [&] { return static_cast<uint32_t>(fresh.clock.Milliseconds() / 1000); };
+    fresh.clock.onWait = [&](WaitSet&) {
+      screenAt.push_back({fresh.console.written.size(), seconds()});
+      if (seconds() > 600) throw std::runtime_error("the animation went on for ten minutes");
+      return false;
+    };
+    int exitCode = -1;
+    try {
+      WithEndingShown(d, [&] { ShowPromptFile(d, "C:\\SPIN"); });
+    } catch (const ProgramEnd& end) {
+      exitCode = end.exitCode;
+    }
+    screenAt.push_back({fresh.console.written.size(), seconds()});
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(seconds(), c.endsAtSecs);
+    // Each text came when it was due: at the first wait after it was written.
+    std::vector<std::pair<std::string, uint32_t>> shown;
+    for (const auto& [text, due] : c.texts) {
+      const size_t at = fresh.console.written.find(text);
+      ASSERT_NE(at, std::string::npos) << text;
+      auto after = std::find_if(screenAt.begin(), screenAt.end(), [at](const auto& s) { return s.first > at; });
+      shown.push_back({text, after->second});
+    }
+    EXPECT_EQ(shown, c.texts);
+  }
 }
 
 TEST_F(PromptFileTest, TheMacroShowsThePromptBeforeItsLine) {

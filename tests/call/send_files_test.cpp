@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,51 @@ TEST_F(SendFilesTest, TimeUpAndEscapeCancelTheTransferForTheCaller) {
     EXPECT_EQ(testing::ChildrenNamed("sz"), 0) << c.what;
     fixture.clock.now = testing::FakeClock().now;
     door.callTime = {60, fixture.clock.now.hour, fixture.clock.now.minute};
+  }
+}
+
+// The sysop's keys while a file goes to a real receiver: Esc is the
+// transfer's own; every other key is kept, in the order typed, for the wait
+// after the transfer (where a minute more is given, or the call ended); a
+// key that ends the call aborts the transfer with the Z-Modem cancel, and
+// in the quiet tail after the transfer it is kept all the same.
+TEST_F(SendFilesTest, TheSysopsKeysAreKeptForTheWaitAfterTheTransfer) {
+  constexpr uint8_t kUp = 200, kAltH = 163;
+  struct Case {
+    const char* what;
+    std::deque<uint8_t> keys;
+    bool inTheTail;  // else part way through the file
+    const char* result;
+    std::vector<uint8_t> kept;
+  } cases[] = {
+      {"a minute more and a letter", {0, 72, 'a'}, false, "sent", {kUp, 'a'}},
+      {"hang-up part way", {'b', 0, 35, kEscape}, false, "aborted", {'b', kAltH}},
+      {"hang-up in the tail", {0, 35}, true, "sent", {kAltH}},
+  };
+  fixture.sysop.endingKeys = {kAltH};
+  file = fixture.home.Write("outbox/big.bin", std::string(2 << 20, 'z'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    door.keptKeys.clear();
+    testing::ZmodemCaller& caller = ReceiverOnAPty();
+    bool given = false;
+    TransferResult result;
+    int code = EndCode({file}, result, [&](const TransferProgress& progress) {
+      if (!given && (c.inTheTail ? progress.over : progress.bytesSent > 100000)) {
+        fixture.keyboard.keys = c.keys;
+        given = true;
+      }
+    });
+    EXPECT_TRUE(given);
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(TransferResultText(result), c.result);
+    EXPECT_EQ(caller.Finish() == 0, std::string(c.result) == "sent");
+    std::vector<uint8_t> kept;
+    for (const LocalKey& key : door.keptKeys) kept.push_back(key.code);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_TRUE(fixture.keyboard.keys.empty());
+    receiver.reset();
+    std::filesystem::remove(inbox.path() + "/big.bin");  // rz takes no file twice
   }
 }
 

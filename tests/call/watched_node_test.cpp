@@ -30,6 +30,7 @@
 #include "support/tmux_pane.h"
 #include "support/run_binary.h"
 #include "support/test_text.h"
+#include "support/within.h"
 
 namespace quillbrook {
 namespace {
@@ -38,14 +39,7 @@ using tmux_test::TmuxPane;
 namespace wire = monitor_wire;
 using Steady = std::chrono::steady_clock;
 
-bool Within(int ms, const std::function<bool()>& done) {
-  const auto deadline = Steady::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (Steady::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using testing::Within;
 
 std::string RunCommand(const std::string& command) {
   const testing::BinaryRun run = testing::RunShell(command + " 2>&1");

@@ -10,29 +10,18 @@
 #include "support/caller_end.h"
 #include "support/pty_pair.h"
 #include "support/remote_call_home.h"
+#include "support/remote_call_texts.h"
 #include "support/std_regex.h"
 
 namespace quillbrook {
 namespace {
 
-const std::string kFrame = "\x1b[0m\x1b[1;30m";
-const std::string kBar = kFrame + " | ";
+using testing::kCallExpiry;
+using testing::kCallPause;
+using testing::kCallTimeWarning;
 
-// What the caller receives up to the closing pause.
-const std::string kTable =
-    "\r\n\r\n\x1b[0m\x1b[0;36mQuillbrook v1.0:\x1b[0m\x1b[0;37m\r\n\r\n"
-    "Welcome back, SAMPLE CALLER...\r\n\x1b[0m\x1b[0;37mCounting...\r\n\r\n\r\n\r\n" +
-    kFrame + " .-----.----------------------.-------.-------.-------.-------.--------------.\r\n" +
-    kBar + "\x1b[0m\x1b[1;36m001" + kBar + "\x1b[0m\x1b[1;37mMain Board          " + kBar +
-    "\x1b[0m\x1b[1;32m    1" + kBar + "\x1b[0m\x1b[0;32m    -" + kBar + "\x1b[0m\x1b[1;31m    -" +
-    kBar + "\x1b[0m\x1b[1;33m    1" + kBar + "\x1b[0m\x1b[1;35m        1000" + kFrame + " |\r\n" +
-    kFrame + " `-----^----------------------^-------^-------^-------^-------^--------------'" +
-    "\x1b[0m\x1b[0;37m\r\n\r\n";
-const std::string kPause = "Press a key...";
-const std::string kExpiry =
-    "\x1b[0;37m\x1b[40m\r\nYour time limit has expired, please call back tomorrow.";
-const std::string kWarning =
-    "\x1b[1A\a\aWarning: Less then 2 minutes remaining for this call.\x1b[1B\x1b[53D";
+// What the caller receives up to the closing pause; the home has no header.
+const std::string kTable = testing::kCallGreeting + testing::kCallTable;
 
 // -Q takes the bells out of what both sides get.
 const std::string kQuietWarning =
@@ -62,13 +51,13 @@ TEST_F(PauseWatchesTest, TheTimeLimitAtThePauseIsWatchedAtOnce) {
     std::string afterTable;  // what comes before the door waits or ends
     bool keyEndsIt;          // else the door ends by itself
   } cases[] = {
-      {"0 minutes", 0, {"-N1"}, true, true, kPause + kExpiry, false},
-      {"-5 minutes", -5, {"-N1"}, true, true, kPause + kExpiry, false},
-      {"1 minute", 1, {"-N1"}, true, true, kPause, true},
-      {"2 minutes", 2, {"-N1"}, true, true, kPause + kWarning, true},
-      {"2 minutes, quiet", 2, {"-N1", "-Q"}, true, true, kPause + kQuietWarning, true},
-      {"0 minutes, -T", 0, {"-N1", "-T"}, true, true, kPause, true},
-      {"0 minutes, no ANSI", 0, {"-N1"}, false, true, WithoutColour(kPause + kExpiry), false},
+      {"0 minutes", 0, {"-N1"}, true, true, kCallPause + kCallExpiry, false},
+      {"-5 minutes", -5, {"-N1"}, true, true, kCallPause + kCallExpiry, false},
+      {"1 minute", 1, {"-N1"}, true, true, kCallPause, true},
+      {"2 minutes", 2, {"-N1"}, true, true, kCallPause + kCallTimeWarning, true},
+      {"2 minutes, quiet", 2, {"-N1", "-Q"}, true, true, kCallPause + kQuietWarning, true},
+      {"0 minutes, -T", 0, {"-N1", "-T"}, true, true, kCallPause, true},
+      {"0 minutes, no ANSI", 0, {"-N1"}, false, true, WithoutColour(kCallPause + kCallExpiry), false},
       {"0 minutes, no pause", 0, {"-N1"}, true, false, "", false},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "support/door_fixture.h"
 #include "support/fake_keyboard.h"
 
 namespace quillbrook {
@@ -34,6 +35,26 @@ TEST(ReadLocalKey, CharactersAndScanCodes) {
     EXPECT_EQ(ReadLocalKey(keyboard), c.code) << "reads " << ::testing::PrintToString(c.reads);
     EXPECT_TRUE(keyboard.keys.empty());
   }
+}
+
+// Keys kept where the door did not wait (a long phase, a transfer) come to
+// the next wait first, as typed, hot keys to the console; then the
+// keyboard's. A flush of the input empties both.
+TEST(KeptKeys, TheNextWaitTakesThemFirstInTheOrderTyped) {
+  testing::DoorFixture fx;
+  constexpr uint8_t kUp = 200;
+  fx.sysop.hotKeys = {kUp};
+  fx.door.keptKeys = {{kUp, true}, {'a', false}};
+  fx.keyboard.keys = {'b'};
+  EXPECT_EQ(WaitKey(fx.door), 'a');
+  EXPECT_EQ(fx.sysop.offered, (std::vector<uint8_t>{kUp, 'a'}));
+  EXPECT_FALSE(fx.door.flags.keyFromRemote);
+  EXPECT_EQ(WaitKey(fx.door), 'b');
+  fx.door.keptKeys = {{'c', false}};
+  fx.keyboard.keys = {'d'};
+  EXPECT_TRUE(KeyOrByteWaiting(fx.door));
+  FlushAllInput(fx.door);
+  EXPECT_FALSE(KeyOrByteWaiting(fx.door));
 }
 
 }  // namespace

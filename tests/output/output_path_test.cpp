@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "door/carrier_watch.h"
@@ -177,23 +179,111 @@ TEST_F(OutputPathTest, LineThatNeverTakesAByteIsACallerGoneAfter180Seconds) {
   EXPECT_NE(fx.console.written.find("PCEKiT: Inactivity occured at"), std::string::npos);
   EXPECT_EQ(line->sent.find("Inactivity"), std::string::npos);
   EXPECT_TRUE(door.output.lineHeld);
-  // Few wake-ups: the wait blocks to its deadline, not in slices.
-  EXPECT_LE(fx.clock.waits.size(), 3u);
+  // The wait tries the line once a second, no more often.
+  EXPECT_LE(fx.clock.waits.size(), static_cast<size_t>(kLineHeldLimitSecs + 1));
 }
 
-TEST_F(OutputPathTest, TimeLimitEndsAWaitForTheLine) {
-  door.flags.timeLimitOn = true;
-  fx.clock.now = {1996, 12, 21, 6, 10, 0, 30};
-  door.callTime = {1, 10, 0};  // one minute, from 10:00
-  fx.clock.onWait = [&](WaitSet&) {
-    fx.clock.now.minute = 1;  // the minute changes at the wait's deadline
-    return false;
+// The time limit ends a wait for the line only once the line has taken
+// nothing for a while: a caller who stopped reading.
+TEST_F(OutputPathTest, TimeUpEndsAWaitOnlyOnALineThatHasStopped) {
+  struct Case {
+    const char* name;
+    int16_t minutes;  // allowed from 10:00
+    int second;       // of 10:00 when the line stops
+    uint32_t endsAtMs;
+  } cases[] = {
+      {"time up before the stop", 0, 30, 30000},
+      {"-3 minutes", -3, 30, 30000},
+      {"the minute turns 45 s into the stop", 1, 15, 45000},
+      {"the minute turns 3 s into the stop", 1, 57, 30000},
   };
-  line->RefuseSendFor(1 << 30);
-  EXPECT_EQ(EndOfPrint("held"), 0);
-  EXPECT_EQ(fx.clock.waits, std::vector<int>{30000});
-  EXPECT_NE(fx.console.written.find("Your time limit has expired"), std::string::npos);
-  EXPECT_EQ(line->sent, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::DoorFixture fresh;
+    Door& d = fresh.door;
+    auto fake = std::make_unique<testing::FakeSerialLine>();
+    testing::FakeSerialLine& stopped = *fake;
+    d.port = std::move(fake);
+    d.flags.localMode = false;
+    d.flags.timeLimitOn = true;
+    fresh.clock.now = {1996, 12, 21, 6, 10, 0, c.second};
+    d.callTime = {c.minutes, 10, 0};
+    stopped.RefuseSendFor(1 << 30);
+    int exitCode = -1;
+    try {
+      WithEndingShown(d, [&] { PrintText(d, "held"); });
+    } catch (const ProgramEnd& end) {
+      exitCode = end.exitCode;
+    }
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_GE(fresh.clock.Milliseconds(), c.endsAtMs);
+    EXPECT_LT(fresh.clock.Milliseconds(), c.endsAtMs + 200);
+    // The text cannot reach the caller: the local screen has it.
+    EXPECT_NE(fresh.console.written.find("Your time limit has expired"), std::string::npos);
+    EXPECT_EQ(stopped.sent, "");
+    EXPECT_TRUE(d.output.lineHeld);
+  }
+}
+
+// A caller whose time is up and who reads slowly: every byte waits for
+// room, and the waits add up to far more than a stopped line is given.
+TEST_F(OutputPathTest, TimeUpNeverCutsALineThatTakesBytes) {
+  door.flags.timeLimitOn = true;
+  fx.clock.now = {1996, 12, 21, 6, 10, 5, 0};
+  door.callTime = {-3, 10, 0};
+  const std::string text = "a slow caller reads it all";
+  // The line takes one byte, then has room for the next 2 s later.
+  line->onSend = [&] { line->RefuseSendFor(3); };
+  line->RefuseSendFor(3);
+  fx.clock.onWait = [&](WaitSet&) {
+    fx.clock.AdvanceMs(2000);
+    return true;
+  };
+  PrintText(door, text);
+  EXPECT_EQ(line->sent, text);
+  EXPECT_GE(fx.clock.Milliseconds(), 2000u * text.size());
+  EXPECT_FALSE(door.output.lineHeld);
+}
+
+// Before the hang-up that follows an ending's texts, the door waits while
+// the line takes what it holds: a caller at 2,400 bps takes 5,000 bytes in
+// about 21 s. A line that has stopped is given up; a held line, whose texts
+// went to the local screen alone, is not waited for.
+TEST_F(OutputPathTest, TheLineTakesWhatItHoldsBeforeTheHangUp) {
+  struct Case {
+    const char* name;
+    int secondsTaking;  // then it takes nothing more
+    bool lineHeld;
+    uint64_t endsAtMs;
+    size_t leftHeld;
+  } cases[] = {
+      {"a slow caller reads it all", 1000, false, 21000, 0},
+      {"a caller who stops after 3 s", 3, false, 3000 + 1000 * kLineStoppedSecs, 5000 - 3 * 240},
+      {"a held line", 1000, true, 0, 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::DoorFixture fresh;
+    auto fake = std::make_unique<testing::FakeSerialLine>();
+    testing::FakeSerialLine& slow = *fake;
+    fresh.door.port = std::move(fake);
+    fresh.door.flags.localMode = false;
+    fresh.door.output.lineHeld = c.lineHeld;
+    slow.outputHeld = 5000;
+    int taking = c.secondsTaking;
+    // Each second of the wait the line takes 240 bytes, while it takes any.
+    fresh.clock.onWait = [&](WaitSet& set) {
+      const int ms = std::min(set.timeoutMs, 1000);
+      fresh.clock.AdvanceMs(static_cast<uint64_t>(ms));
+      if (ms == 1000 && taking-- > 0) slow.outputHeld -= std::min<size_t>(slow.outputHeld, 240);
+      return true;
+    };
+    WaitUntilSent(fresh.door);
+    EXPECT_EQ(slow.outputHeld, c.leftHeld);
+    // Within the second of the line's last step; the ticks round a little.
+    EXPECT_GE(fresh.clock.Milliseconds() + 100, c.endsAtMs);
+    EXPECT_LT(fresh.clock.Milliseconds(), c.endsAtMs + 1100);
+  }
 }
 
 TEST_F(OutputPathTest, PendingSignalEndsABlockedWriteAtOnce) {

@@ -10,7 +10,8 @@ namespace quillbrook::testing {
 
 // A machine's directory notices as the test tells them: it refuses every
 // watch when `refuse` is set (inotify's limits reached) and hands over the
-// notices the test queued. Records the watches it was asked for and ended.
+// notices the test queued. Records the watches it was asked for and ended,
+// and whether all of them were ended at once.
 class FakeDirectoryWatcher : public DirectoryWatcher {
  public:
   std::optional<int> Watch(int) override {
@@ -19,6 +20,10 @@ class FakeDirectoryWatcher : public DirectoryWatcher {
     return nextWatch++;
   }
   void Unwatch(int watch) override { unwatched.push_back(watch); }
+  void EndAll() override {
+    ended = true;
+    refuse = true;
+  }
   void TakeNotices(const std::function<void(const DirectoryNotice&)>& take) override {
     while (!queued.empty()) {
       DirectoryNotice notice = queued.front();
@@ -30,6 +35,7 @@ class FakeDirectoryWatcher : public DirectoryWatcher {
   bool refuse = false;
   std::deque<DirectoryNotice> queued;
   std::vector<int> watches, unwatched;
+  bool ended = false;
   int nextWatch = 1;
 };
 

@@ -65,6 +65,7 @@ class FakeSerialLine : public SerialLine {
     calls.push_back(CallText("DrainOutput(%u)", maxTicks));
   }
   bool TransmitterEmpty() override { return transmitterEmpty; }
+  size_t OutputHeld() const override { return outputHeld; }
   void SetDtr(bool on) override {
     dtr = on;
     calls.push_back(CallText("SetDtr(%u)", on));
@@ -109,6 +110,7 @@ class FakeSerialLine : public SerialLine {
   bool carrier = true;
   int refuseSend = 0;
   bool transmitterEmpty = true;
+  size_t outputHeld = 0;  // what OutputHeld answers
   uint16_t status = port_status::kOk;
   uint16_t receiveStatus = port_status::kOk;  // PortStatus after a byte is received
   // A fresh line of the layer has option 0020h set, as a tty with HUPCL.

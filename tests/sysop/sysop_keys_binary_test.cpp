@@ -21,6 +21,7 @@
 #include "platform/files/file_test_support.h"
 #include "platform/transfer/zmodem_caller.h"
 #include "support/pty_pair.h"
+#include "support/read_until.h"
 #include "support/report_home.h"
 #include "support/tmux_pane.h"
 
@@ -31,6 +32,15 @@ using tmux_test::TmuxPane;
 
 const std::string kSysopColour = "\x1b[1;33m";
 const std::string kCallerColour = "\x1b[1;36m";
+
+// A file of random bytes in the door's directory, `size` long.
+std::string RandomFile(testing::ReportHome& home, const std::string& name, size_t size, unsigned seed) {
+  std::string data(size, '\0');
+  std::mt19937 random(seed);
+  for (char& byte : data) byte = static_cast<char>(random());
+  home.home.Write("DOOR/out/" + name, data);
+  return data;
+}
 
 class SysopKeysBinaryTest : public ::testing::Test, public testing::ReportHome {
  protected:
@@ -62,19 +72,24 @@ class SysopKeysBinaryTest : public ::testing::Test, public testing::ReportHome {
     localtime_r(&now, &local);
     if (local.tm_sec >= 40) sleep(static_cast<unsigned>(61 - local.tm_sec));
   }
-  void StartDoorAtThePause() {
-    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  void StartDoor() {
     WaitForAFreshMinute();
     std::string command = "cd '" + home / "DOOR" + "' && env";
     for (const auto& [name, value] : environment) command += " " + name + "='" + value + "'";
     command += " '" QUILLBROOK_BINARY "' -N1; echo $? >'" + pane_.Directory() + "/rc'; exec sleep 60";
     ASSERT_TRUE(pane_.Start(command));
+  }
+  void StartDoorAtThePause() {
+    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+    StartDoor();
     ASSERT_TRUE(CallerReads("Press a key...")) << received_;
     ASSERT_TRUE(pane_.WaitForRowWith(0, "SAMPLE CALLER")) << pane_.Capture();
   }
   void Keys(const std::vector<std::string>& keys) { pane_.SendKeys(keys); }
   void Type(const std::string& text) { pane_.SendKeys({text}, true); }
-  bool BarRowHas(size_t row, const std::string& text) { return pane_.WaitForRowWith(row, text); }
+  bool BarRowHas(size_t row, const std::string& text, int timeoutMs = 5000) {
+    return pane_.WaitForRowWith(row, text, timeoutMs);
+  }
 
   bool CallerReads(const std::string& text, int timeoutMs = 5000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -97,9 +112,26 @@ class SysopKeysBinaryTest : public ::testing::Test, public testing::ReportHome {
     if (!pane_.WaitForFile("rc")) return -1;
     return std::stoi(pane_.ReadFile("rc"));
   }
+  // Alt-S and a file's name on the bar: the door starts sz, and the
+  // caller's terminal answers its first header by starting rz into
+  // `inbox`, which has the caller's end of the line from then on.
+  std::unique_ptr<testing::ZmodemCaller> SendToTheReceiver(const std::string& name, const std::string& inbox) {
+    Keys({"M-s"});
+    EXPECT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
+    Type(name);
+    Keys({"Enter"});
+    if (!CallerReads("**\x18" "B00")) {
+      ADD_FAILURE() << "no Z-Modem header came: " << received_;
+      return nullptr;
+    }
+    receiverLine_ = line_.master;
+    line_.master = -1;
+    return std::make_unique<testing::ZmodemCaller>(receiverLine_, false, inbox);
+  }
 
   TmuxPane pane_;
   testing::PtyPair line_;
+  int receiverLine_ = -1;  // the caller's end, once the receiver has it
   std::string received_;
 };
 
@@ -241,10 +273,7 @@ std::string FileBytes(const std::string& path) {
 // Alt-S and a name typed on the bar: the caller's rz receives the file as
 // it is on disk, and the bar says so.
 TEST_F(SysopKeysBinaryTest, SendAFileToTheCallersReceiver) {
-  std::string data(1 << 20, '\0');
-  std::mt19937 random(13);
-  for (char& byte : data) byte = static_cast<char>(random());
-  home.Write("DOOR/out/random.bin", data);
+  const std::string data = RandomFile(*this, "random.bin", 1 << 20, 13);
   StartDoorAtThePause();
   Keys({"M-s"});
   EXPECT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
@@ -271,28 +300,95 @@ TEST_F(SysopKeysBinaryTest, SendAFileToTheCallersReceiver) {
 // answer to the cancel does not end the closing pause; the door goes on
 // until the caller presses a key of his own.
 TEST_F(SysopKeysBinaryTest, EscapeAbortsASendAndTheReceiversAnswerIsNoKey) {
-  std::string data(16 << 20, '\0');
-  std::mt19937 random(15);
-  for (char& byte : data) byte = static_cast<char>(random());
-  home.Write("DOOR/out/escaped.bin", data);
+  const std::string data = RandomFile(*this, "escaped.bin", 16 << 20, 15);
   StartDoorAtThePause();
-  Keys({"M-s"});
-  ASSERT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
-  Type("out/escaped.bin");
-  Keys({"Enter"});
-  ASSERT_TRUE(CallerReads("**\x18" "B00")) << received_;
   file_test::ScratchDirectory inbox;
-  int master = line_.master;
-  testing::ZmodemCaller caller(master, false, inbox.path());
+  std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/escaped.bin", inbox.path());
+  ASSERT_TRUE(caller);
   ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
   Keys({"Escape"});
   EXPECT_TRUE(pane_.WaitForRowToRead(1, " aborted", 10000)) << pane_.Capture();
-  EXPECT_NE(caller.Finish(), 0);  // rz gave up, and its answer is on the line
+  EXPECT_NE(caller->Finish(), 0);  // rz gave up, and its answer is on the line
   Keys({"F2"});
   EXPECT_TRUE(BarRowHas(0, " Calls ")) << pane_.Capture();
-  ASSERT_EQ(write(master, "k", 1), 1);
+  ASSERT_EQ(write(receiverLine_, "k", 1), 1);
   EXPECT_EQ(ExitCode(), 0);
-  line_.master = -1;  // the caller closes it
+}
+
+// The sysop's keys that end the call, pressed while the door is busy
+// showing a long header to a caller who reads it slowly: each acts at the
+// next step of the display, not at the pause after it, and the call ends
+// as it would there: its exit code, its texts, its records written back.
+class KeyInALongHeaderTest : public SysopKeysBinaryTest {
+ protected:
+  void ExpectTheKeyEndsTheCall(const std::string& key, int exitCode, const std::string& toTheCaller,
+                               uint16_t levelWrittenBack) {
+    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+    std::string header;
+    for (int line = 0; header.size() < 400 * 1024; ++line) header += "header line " + std::to_string(line) + "\r\n";
+    home.Write("DOOR/quillby.ans", header);
+    home.Write("DOOR/quillby.asc", header);
+    home.Write("BBS/DISPLAY/LOCKOUT", "You are locked out.\r\n");
+    StartDoor();
+    ASSERT_TRUE(pane_.WaitForRowWith(0, "SAMPLE CALLER")) << pane_.Capture();
+    // The door is in the header, which the caller reads at 50 KB/s: eight
+    // seconds for all of it.
+    ASSERT_TRUE(CallerReads("header line 1\r\n")) << received_;
+    Keys({key});
+    std::string& received = received_;
+    EXPECT_TRUE(testing::ReadToEnd(line_.master, received, 30000, 50 * 1024));
+    EXPECT_EQ(ExitCode(), exitCode);
+    EXPECT_LT(received.size(), header.size());
+    EXPECT_EQ(received.find("Press a key..."), std::string::npos);
+    EXPECT_NE(received.find(toTheCaller), std::string::npos);
+    DropFileRecord written = DropFileOnDisk();
+    EXPECT_EQ(written.Word(drop_field::kSecurityLevel), levelWrittenBack);
+    int16_t left = written.Integer(drop_field::kMinutesLeft);
+    EXPECT_TRUE(left == 45 || left == 44) << left;
+  }
+};
+
+TEST_F(KeyInALongHeaderTest, HangUp) { ExpectTheKeyEndsTheCall("M-h", 0, "", 10); }
+
+TEST_F(KeyInALongHeaderTest, ThrowOut) {
+  ExpectTheKeyEndsTheCall("M-d", 1, "\r\nStandby as control returns to Quillbrook Sample BBS\r\n", 10);
+}
+
+TEST_F(KeyInALongHeaderTest, LockOut) { ExpectTheKeyEndsTheCall("M-l", 0, "You are locked out.\r\n", 0); }
+
+// Alt-H pressed the moment the receiver has ended, while the door waits
+// for the caller's side to fall quiet after the transfer: the key is kept,
+// and the call ends as at the pause.
+TEST_F(SysopKeysBinaryTest, AHangUpPressedAsTheReceiverEndsEndsTheCall) {
+  RandomFile(*this, "tail.bin", 1 << 20, 16);
+  StartDoorAtThePause();
+  file_test::ScratchDirectory inbox;
+  std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/tail.bin", inbox.path());
+  ASSERT_TRUE(caller);
+  EXPECT_EQ(caller->Finish(), 0);
+  Keys({"M-h"});
+  EXPECT_EQ(ExitCode(), 0);
+  int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
+  EXPECT_TRUE(left == 45 || left == 44) << left;
+}
+
+// A minute more given while a file goes out: the key waits for the end of
+// the transfer and is applied then, and the minute is written back.
+TEST_F(SysopKeysBinaryTest, AMinuteGivenDuringATransferIsAppliedAfterIt) {
+  const std::string data = RandomFile(*this, "minute.bin", 16 << 20, 17);
+  StartDoorAtThePause();
+  file_test::ScratchDirectory inbox;
+  std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/minute.bin", inbox.path());
+  ASSERT_TRUE(caller);
+  ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
+  Keys({"Up"});
+  EXPECT_EQ(caller->Finish(), 0);
+  // The key acts as the transfer ends, in place of its notice, as a hot
+  // key pressed at the pause would.
+  EXPECT_TRUE(BarRowHas(1, "Time left 46", 30000)) << pane_.Capture();
+  Keys({"M-h"});
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(DropFileOnDisk().Integer(drop_field::kMinutesLeft), 46);  // 45 given, one more
 }
 
 // Processes anywhere on the machine that run `program` with an argument
@@ -327,30 +423,21 @@ std::vector<pid_t> ParentsOfProcessesRunning(const std::string& program, const s
 class CutOffTransferTest : public SysopKeysBinaryTest {
  protected:
   void CutOff(const std::function<void(testing::ZmodemCaller&, pid_t door)>& cut, int exitCode) {
-    std::string data(16 << 20, '\0');
-    std::mt19937 random(14);
-    for (char& byte : data) byte = static_cast<char>(random());
     // Named after the test: the process table is shared with the tests
     // that run beside this one.
     const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bin";
-    home.Write("DOOR/out/" + name, data);
+    const std::string data = RandomFile(*this, name, 16 << 20, 14);
     StartDoorAtThePause();
     const int given = drop.Integer(drop_field::kMinutesLeft);
     Keys({"Up"});
     ASSERT_TRUE(BarRowHas(1, "Time left " + std::to_string(given + 1))) << pane_.Capture();
-    Keys({"M-s"});
-    ASSERT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
-    Type("out/" + name);
-    Keys({"Enter"});
-    ASSERT_TRUE(CallerReads("**\x18" "B00")) << received_;
     file_test::ScratchDirectory inbox;
-    int master = line_.master;
-    line_.master = -1;
-    testing::ZmodemCaller caller(master, false, inbox.path());
+    std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/" + name, inbox.path());
+    ASSERT_TRUE(caller);
     ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
     std::vector<pid_t> door = ParentsOfProcessesRunning("sz", name);
     ASSERT_EQ(door.size(), 1u);  // the table shows it while it runs
-    cut(caller, door[0]);
+    cut(*caller, door[0]);
     EXPECT_EQ(ExitCode(), exitCode);
     int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
     EXPECT_TRUE(left == given + 1 || left == given) << left;  // a minute may have gone by
@@ -364,6 +451,16 @@ TEST_F(CutOffTransferTest, TheCallerHangsUp) {
 
 TEST_F(CutOffTransferTest, TheBbsEndsTheDoor) {
   CutOff([](testing::ZmodemCaller&, pid_t door) { kill(door, SIGTERM); }, 0);
+}
+
+// Alt-H part way: the transfer is aborted and the call ends as at a wait.
+TEST_F(CutOffTransferTest, TheSysopHangsUp) {
+  CutOff(
+      [this](testing::ZmodemCaller& caller, pid_t) {
+        Keys({"M-h"});
+        EXPECT_NE(caller.Finish(), 0);  // rz was cancelled
+      },
+      0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "platform/system/ascii.h"
@@ -56,9 +57,18 @@ timespec RealTimeNow() {
 
 const char* ForSystemCalls(const std::string& directory) { return directory.empty() ? "." : directory.c_str(); }
 
-struct CloseDirectory {
-  void operator()(DIR* stream) const { closedir(stream); }
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
 };
+
+uint64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
 
 // FNV-1a over the capitals.
 uint64_t HashOfCapitals(std::string_view name) {
@@ -104,6 +114,7 @@ void DirectoryIndex::MakeTable(size_t entries) {
   size_t size = 16;
   while (size * 3 < entries * 4) size *= 2;
   table_.assign(size, kEmpty);
+  tags_.assign(size, 0);
   for (uint32_t i = 0; i < entries_.size(); ++i) Insert(i);
 }
 
@@ -112,8 +123,12 @@ void DirectoryIndex::Insert(uint32_t entry) {
   size_t at = HashOfCapitals(NameOf(entries_[entry])) & mask;
   while (table_[at] != kEmpty) at = (at + 1) & mask;
   table_[at] = entry;
+  tags_[at] = entries_[entry].tag;
 }
 
+// A look-up walks the table up to its next empty slot; the tags beside the
+// slots let it pass over the entries of other names without reading them,
+// which in a large directory lie all over memory.
 template <typename Take>
 void DirectoryIndex::ForEachVariant(std::string_view component, Take take) const {
   if (table_.empty()) return;
@@ -121,8 +136,9 @@ void DirectoryIndex::ForEachVariant(std::string_view component, Take take) const
   uint8_t tag = TagOf(hash);
   size_t mask = table_.size() - 1;
   for (size_t at = hash & mask; table_[at] != kEmpty; at = (at + 1) & mask) {
+    if (tags_[at] != tag) continue;
     const Slot& slot = entries_[table_[at]];
-    if (slot.tag == tag && SameCapitals(NameOf(slot), component)) take(table_[at]);
+    if (SameCapitals(NameOf(slot), component)) take(table_[at]);
   }
 }
 
@@ -196,7 +212,8 @@ void DirectoryIndex::ForEach(const std::function<void(const IndexedEntry&)>& vis
 }
 
 size_t DirectoryIndex::Bytes() const {
-  return sizeof(*this) + arena_.capacity() + entries_.capacity() * sizeof(Slot) + table_.capacity() * sizeof(uint32_t);
+  return sizeof(*this) + arena_.capacity() + entries_.capacity() * sizeof(Slot) + table_.capacity() * sizeof(uint32_t) +
+         tags_.capacity();
 }
 
 DirectoryIndexCache::DirectoryIndexCache(DirectoryWatcher* watcher) : watcher_(watcher) {}
@@ -223,16 +240,32 @@ bool DirectoryIndexCache::StillTrue(Kept& kept, const DirectoryStamp& now, bool 
 }
 
 const DirectoryIndex* DirectoryIndexCache::Lookup(const std::string& directory) {
+  auto known = byDirectory_.find(directory);
+  // A watched directory's notices tell every change of its names; that its
+  // path still names it, a stat tells, at most every kWatchedPathCheck.
+  const uint64_t nowNs = known != byDirectory_.end() && known->second->watch ? MonotonicNs() : 0;
+  if (nowNs != 0 && nowNs - known->second->pathCheckedAtNs < kWatchedPathCheckNs) {
+    KeptList::iterator kept = known->second;
+    if (!noticesLag_ || nowNs - noticesTakenAtNs_ >= kNoticeLagNs) {
+      TakeNotices();
+      noticesTakenAtNs_ = nowNs;
+    }
+    if (!kept->watchEnded) {
+      kept_.splice(kept_.begin(), kept_, kept);
+      return &kept->index;
+    }
+  }
   // The clock is read before the stat: any change after the stat is later
   // than this moment.
+  const uint64_t checkedAtNs = MonotonicNs();
   timespec start = RealTimeNow();
   struct stat status;
   bool isDirectory = stat(ForSystemCalls(directory), &status) == 0 && S_ISDIR(status.st_mode);
   bool changed = false;
-  auto known = byDirectory_.find(directory);
   if (known != byDirectory_.end()) {
     KeptList::iterator kept = known->second;
     if (isDirectory && StillTrue(*kept, StampOf(status), Racy(status, start))) {
+      kept->pathCheckedAtNs = checkedAtNs;
       kept_.splice(kept_.begin(), kept_, kept);
       return &kept->index;
     }
@@ -244,18 +277,14 @@ const DirectoryIndex* DirectoryIndexCache::Lookup(const std::string& directory) 
 }
 
 const DirectoryIndex* DirectoryIndexCache::ScanAndKeep(const std::string& directory, bool forAChange) {
-  int fd = open(ForSystemCalls(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  const uint64_t openedAtNs = MonotonicNs();
+  const Descriptor fd{open(ForSystemCalls(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (fd.fd < 0) return nullptr;
   timespec start = RealTimeNow();
   struct stat status;
-  DIR* opened = fstat(fd, &status) == 0 ? fdopendir(fd) : nullptr;
-  if (opened == nullptr) {
-    close(fd);
-    return nullptr;
-  }
-  std::unique_ptr<DIR, CloseDirectory> stream(opened);
+  if (fstat(fd.fd, &status) != 0) return nullptr;
   // Watched before the scan: whatever changes from here on is noticed.
-  std::optional<int> watch = watcher_ ? watcher_->Watch(fd) : std::nullopt;
+  std::optional<int> watch = watcher_ ? watcher_->Watch(fd.fd) : std::nullopt;
   Kept kept;
   kept.directory = directory;
   kept.stamp = StampOf(status);
@@ -263,12 +292,23 @@ const DirectoryIndex* DirectoryIndexCache::ScanAndKeep(const std::string& direct
   kept.scannedAt = std::chrono::steady_clock::now();
   kept.scannedForAChange = forAChange;
   kept.watch = watch;
+  kept.pathCheckedAtNs = openedAtNs;
+  // The directory is read as the kernel gives it, a large buffer at a time:
+  // a directory of ten thousand names takes one call, not a dozen.
+  if (!scanBuffer_) scanBuffer_.reset(new char[kScanBufferBytes]);
   try {
-    while (dirent* entry = readdir(stream.get())) {
-      if (scanCheck_) scanCheck_();
-      std::string_view name(entry->d_name);
-      if (name == "." || name == "..") continue;
-      kept.index.Append(name, entry->d_type);
+    for (;;) {
+      const ssize_t got = getdents64(fd.fd, scanBuffer_.get(), kScanBufferBytes);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;  // the end, or an error: what was read is the scan, as with readdir
+      for (ssize_t at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(scanBuffer_.get() + at);
+        at += entry->d_reclen;
+        if (scanCheck_) scanCheck_();
+        std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        kept.index.Append(name, entry->d_type);
+      }
     }
   } catch (...) {
     if (watch) watcher_->Unwatch(*watch);
@@ -303,6 +343,18 @@ void DirectoryIndexCache::TakeNotices() {
       keptBytes_ += kept.index.Bytes();
     }
   });
+}
+
+// A kept index holds what its directory held when its stamp was taken
+// (every notice before that stat was taken after it), so with the watch gone
+// its stamp alone says whether it still does, as for an index that never had
+// a watch; a racy one is scanned again at its next use.
+void DirectoryIndexCache::DropWatches() {
+  if (watcher_ == nullptr) return;
+  for (Kept& kept : kept_) kept.watch.reset();
+  byWatch_.clear();
+  watcher_->EndAll();
+  watcher_ = nullptr;
 }
 
 bool DirectoryIndexCache::CaseDiffersIn(const std::string& directory) const {

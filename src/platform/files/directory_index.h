@@ -3,12 +3,14 @@
 // look-up instead of a directory scan.
 //
 // A scanned directory is kept as an index from the capitals of each name
-// (a to z only) to its entries. The index never gives an answer a fresh scan
-// would not: every use first stats the directory, and the index is thrown
-// away when the directory is another one (device, inode). A watched
-// directory (see DirectoryWatcher) follows its changes from their notices;
-// one without a watch is scanned again when its change or modification time
-// moved. A directory whose time lies within the timestamp granularity of the
+// (a to z only) to its entries, and thrown away when its path names another
+// directory (device, inode). A watched directory (see DirectoryWatcher)
+// follows the changes of its names from their notices, taken at every use
+// (in a run of look-ups that allows it, at most every kNoticeLagNs); whether
+// its path still names it (a parent renamed, the directory replaced) a stat
+// tells at most every kWatchedPathCheckNs, so that a run of look-ups does
+// not stat the directory for each. One without a watch is stat'ed at
+// every use and scanned again when its change or modification time moved. A directory whose time lies within the timestamp granularity of the
 // scan's start could still change without its time moving (the
 // racy-timestamp case); such a directory's notices are taken at every use,
 // and one without a watch is scanned again at every use until its time is
@@ -20,6 +22,7 @@
 #include <ctime>
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +40,7 @@ struct IndexedEntry {
 
 // The names of one directory in one arena, in the order the scan found
 // them, with an open-addressing table from the hash of their capitals to
-// their entries: 13 to 19 bytes a name besides the names themselves.
+// their entries: 15 to 22 bytes a name besides the names themselves.
 class DirectoryIndex {
  public:
   // Entries found by a scan, then Seal to make them searchable.
@@ -80,6 +83,7 @@ class DirectoryIndex {
   std::string arena_;
   std::vector<Slot> entries_;
   std::vector<uint32_t> table_;  // entry numbers; kEmpty where none
+  std::vector<uint8_t> tags_;    // the tag of each slot's entry
   size_t removed_ = 0;
 };
 
@@ -97,6 +101,9 @@ class DirectoryIndexCache {
   // used directories go first. Two million names of 12 characters fit.
   static constexpr size_t kKeptBytes = size_t{80} << 20;
   static constexpr std::chrono::milliseconds kBusyRescan{100};
+  static constexpr uint64_t kWatchedPathCheckNs = 50'000'000;  // 50 ms
+  static constexpr uint64_t kNoticeLagNs = 1'000'000;          // a millisecond
+  static constexpr size_t kScanBufferBytes = size_t{1} << 20;
 
   // The watcher (none: every directory goes without a watch) must outlive
   // the cache.
@@ -118,6 +125,19 @@ class DirectoryIndexCache {
   // kept since the same generation still holds.
   uint64_t CaseGeneration() const { return caseGeneration_; }
 
+  // While on, the notices of watched directories are taken at a look-up
+  // only when kNoticeLagNs have passed since they were last taken: in a run
+  // of look-ups whose answers may be a millisecond old, a look-up costs no
+  // system call of its own.
+  void LetNoticesLag(bool lag) { noticesLag_ = lag; }
+
+  // Ends every watch and takes no new ones: the indexes kept are checked
+  // against their directories' times from then on, as those of directories
+  // without a watch are. The watches go while nobody waits, so that the end
+  // of the run has none to take down (inotify makes the last of them wait
+  // for the kernel's grace period when they go all at once).
+  void DropWatches();
+
   // Called at every entry of a scan: it may throw to stop a long scan (the
   // door ends on a pending signal that way). The interrupted scan is kept
   // nowhere.
@@ -132,6 +152,7 @@ class DirectoryIndexCache {
     bool scannedForAChange = false;  // the scan was made because the directory changed
     std::optional<int> watch;
     bool watchEnded = false;
+    uint64_t pathCheckedAtNs = 0;  // when a stat (or the scan's open) last found the path naming it
     DirectoryIndex index;
     bool caseDiffers = false;
   };
@@ -150,6 +171,9 @@ class DirectoryIndexCache {
   size_t keptBytes_ = 0;
   uint64_t caseGeneration_ = 0;
   std::function<void()> scanCheck_;
+  std::unique_ptr<char[]> scanBuffer_;  // made at the first scan, kept for the next
+  bool noticesLag_ = false;
+  uint64_t noticesTakenAtNs_ = 0;
 };
 
 }  // namespace quillbrook

@@ -12,7 +12,7 @@ struct DirectoryNotice {
   enum class Kind {
     kAdded,        // `name` was made, linked or renamed into the directory
     kRemoved,      // `name` was removed or renamed away
-    kWatchEnded,   // the directory itself is gone, or its watch was taken away
+    kWatchEnded,   // the directory itself is gone or moved, or its watch was taken away
     kNoticesLost,  // the machine dropped notices: no watch can be trusted
   };
   Kind kind;
@@ -29,6 +29,10 @@ class DirectoryWatcher {
   // cannot watch it (no such service, or its limits are reached).
   virtual std::optional<int> Watch(int directoryFd) = 0;
   virtual void Unwatch(int watch) = 0;
+  // Ends every watch at once and starts no more. Where the machine makes
+  // the end of watches wait (inotify waits for the kernel's grace period),
+  // the caller does not wait for it.
+  virtual void EndAll() = 0;
   // Hands over every notice that came since the last call, oldest first,
   // without waiting for more.
   virtual void TakeNotices(const std::function<void(const DirectoryNotice&)>& take) = 0;

@@ -5,9 +5,14 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace quillbrook {
 
@@ -15,13 +20,13 @@ namespace {
 
 // What changes the entries of a directory, and the directory's own end.
 constexpr uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                    IN_ONLYDIR | IN_EXCL_UNLINK;
+                                    IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 std::optional<DirectoryNotice::Kind> KindOf(uint32_t mask) {
   if (mask & IN_Q_OVERFLOW) return DirectoryNotice::Kind::kNoticesLost;
   if (mask & (IN_CREATE | IN_MOVED_TO)) return DirectoryNotice::Kind::kAdded;
   if (mask & (IN_DELETE | IN_MOVED_FROM)) return DirectoryNotice::Kind::kRemoved;
-  if (mask & (IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) return DirectoryNotice::Kind::kWatchEnded;
+  if (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) return DirectoryNotice::Kind::kWatchEnded;
   return std::nullopt;
 }
 
@@ -43,6 +48,11 @@ bool OnALocalFileSystem(int fd) {
       return true;
     default: return false;
   }
+}
+
+void* CloseInotify(void* fd) {
+  close(static_cast<int>(reinterpret_cast<intptr_t>(fd)));
+  return nullptr;
 }
 
 }  // namespace
@@ -67,6 +77,27 @@ std::optional<int> InotifyDirectoryWatcher::Watch(int directoryFd) {
 
 void InotifyDirectoryWatcher::Unwatch(int watch) {
   if (fd_ >= 0) inotify_rm_watch(fd_, watch);
+}
+
+void InotifyDirectoryWatcher::EndAll() {
+  unavailable_ = true;
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  // A small detached thread that only closes; it takes no signal, so that
+  // the door's handlers stay with the door's own thread, whose waits they
+  // end.
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  pthread_t closer;
+  const bool started = pthread_create(&closer, &attributes, CloseInotify, reinterpret_cast<void*>(intptr_t{fd})) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_attr_destroy(&attributes);
+  if (!started) close(fd);  // no thread to be had: the wait is the caller's after all
 }
 
 void InotifyDirectoryWatcher::TakeNotices(const std::function<void(const DirectoryNotice&)>& take) {

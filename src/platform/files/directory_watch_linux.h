@@ -16,6 +16,10 @@ class InotifyDirectoryWatcher : public DirectoryWatcher {
 
   std::optional<int> Watch(int directoryFd) override;
   void Unwatch(int watch) override;
+  // The close of the inotify descriptor, which takes every watch down and
+  // waits for the kernel's grace period (12 to 16 ms, more when other
+  // programs end watches too), is left to a thread of its own.
+  void EndAll() override;
   void TakeNotices(const std::function<void(const DirectoryNotice&)>& take) override;
 
  private:

@@ -22,4 +22,8 @@ uint8_t DosErrorFromErrno(int errnoValue) {
   }
 }
 
+uint8_t DosTransferError(int errnoValue, uint8_t faultNumber) {
+  return errnoValue == EIO ? faultNumber : DosErrorFromErrno(errnoValue);
+}
+
 }  // namespace quillbrook

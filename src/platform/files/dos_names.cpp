@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "platform/files/dos_wildcard.h"
 #include "platform/system/ascii.h"
 
@@ -19,6 +21,23 @@ bool EntryExists(const std::string& path) {
 }
 
 bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
+
+// A hash taken eight bytes at a time: a directory path of a conference is
+// two or three words.
+uint64_t WordHash(std::string_view text) {
+  uint64_t hash = text.size() * 0x9E3779B97F4A7C15ull;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, text.data() + at, text.size() - at);
+  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return hash ^ (hash >> 29);
+}
 
 }  // namespace
 
@@ -108,9 +127,7 @@ std::optional<DosNameResolver::Directory> DosNameResolver::LocateDirectory(const
 }
 
 DosNameResolver::Leading& DosNameResolver::Prepare(std::string_view leading) {
-  uint32_t hash = 2166136261u;
-  for (char c : leading) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  Recent& recent = recent_[hash % recent_.size()];
+  Recent& recent = recent_[WordHash(leading) & (kRecentSlots - 1)];
   if (recent.prepared != nullptr && recent.leading == leading) return *recent.prepared;
   auto known = prepared_.find(leading);
   if (known == prepared_.end()) known = prepared_.emplace(std::string(leading), PrepareAnew(leading)).first;
@@ -133,6 +150,7 @@ DosNameResolver::Leading DosNameResolver::PrepareAnew(std::string_view leading) 
   bool endsInSeparator = !leading.empty() && IsSeparator(leading.back());
   if (!endsInSeparator && !prepared.directory.components.empty()) {
     prepared.partial = prepared.directory.components.back();
+    prepared.partialHasWildcard = HasWildcard(prepared.partial);
   }
   prepared.directories = prepared.directory.components.size() - (prepared.partial.empty() ? 0 : 1);
   prepared.exactDirectory = BaseDirectory(prepared.directory);

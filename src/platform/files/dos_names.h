@@ -63,6 +63,8 @@ class DosNameResolver {
   // stat of the directory instead of a failed stat of the name as written.
   bool ExpectsOtherCase(const DosPath& path) const;
   bool ExpectsOtherCaseIn(const std::string& hostDirectory) const { return indexes_.CaseDiffersIn(hostDirectory); }
+  // Moves on whenever an answer of ExpectsOtherCase may have changed.
+  uint64_t CaseGeneration() const { return indexes_.CaseGeneration(); }
   // Remembers that a name was found only in another case in the directory.
   void NoteOtherCase(const std::string& hostDirectory) { indexes_.NoteCaseDiffersIn(hostDirectory); }
 
@@ -84,6 +86,7 @@ class DosNameResolver {
     DosPath directory;           // the components naming directories, then the start of the last
     size_t directories = 0;      // how many of them name directories
     std::string partial;         // the start of the last component ("" after a separator)
+    bool partialHasWildcard = false;
     std::string exactDirectory;  // the host directory as written
     std::string exactStart;      // the host path as written up to the name
     // ExpectsOtherCaseIn of the directory, as of a generation of the indexes.
@@ -96,7 +99,9 @@ class DosNameResolver {
 
   std::string BaseDirectory(const DosPath& path) const;
 
-  // See DirectoryIndexCache::SetScanCheck.
+  // See DirectoryIndexCache::LetNoticesLag, DropWatches and SetScanCheck.
+  void LetNoticesLag(bool lag) { indexes_.LetNoticesLag(lag); }
+  void DropWatches() { indexes_.DropWatches(); }
   void SetScanCheck(std::function<void()> check) { indexes_.SetScanCheck(std::move(check)); }
 
  private:
@@ -111,12 +116,13 @@ class DosNameResolver {
   DirectoryIndexCache indexes_;
   std::unordered_map<std::string, Leading, TextHash, std::equal_to<>> prepared_;
   // A direct-mapped memo in front of prepared_: a leading part looked up
-  // for every record costs a short hash and a compare.
+  // for every record costs a hash of a few words and a compare.
   struct Recent {
     std::string leading;
     Leading* prepared = nullptr;
   };
-  std::vector<Recent> recent_ = std::vector<Recent>(1024);
+  static constexpr size_t kRecentSlots = 1024;  // a power of two
+  std::vector<Recent> recent_ = std::vector<Recent>(kRecentSlots);
 };
 
 }  // namespace quillbrook

@@ -11,17 +11,6 @@
 
 namespace quillbrook {
 
-namespace {
-// DOS's own numbers for a device that fails mid-transfer.
-constexpr uint8_t kWriteFault = 29;
-constexpr uint8_t kReadFault = 30;
-// DOS's number for a seek it cannot do.
-constexpr uint8_t kSeekError = 25;
-
-uint8_t TransferError(int errnoValue, uint8_t faultNumber) {
-  return errnoValue == EIO ? faultNumber : DosErrorFromErrno(errnoValue);
-}
-}  // namespace
 
 LinuxFile::LinuxFile(int fd) : fd_(fd) {}
 
@@ -45,7 +34,7 @@ long LinuxFile::Read(uint8_t* buffer, size_t count) {
   do {
     got = pread(fd_, buffer, count, position_);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) return Fail(TransferError(errno, kReadFault)), -1;
+  if (got < 0) return Fail(DosTransferError(errno, kDosReadFault)), -1;
   position_ += got;
   Succeed();
   return static_cast<long>(got);
@@ -57,7 +46,7 @@ long LinuxFile::Write(const uint8_t* data, size_t count) {
   while (written < count) {
     ssize_t put = pwrite(fd_, data + written, count - written, position_);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return Fail(TransferError(errno, kWriteFault)), -1;
+    if (put < 0) return Fail(DosTransferError(errno, kDosWriteFault)), -1;
     if (put == 0) return Fail(dos_error::kWriteError), -1;
     written += static_cast<size_t>(put);
     position_ += put;
@@ -68,7 +57,7 @@ long LinuxFile::Write(const uint8_t* data, size_t count) {
 
 bool LinuxFile::Seek(uint64_t offset) {
   if (fd_ < 0) return Fail(dos_error::kBadHandle);
-  if (offset > static_cast<uint64_t>(INT64_MAX)) return Fail(kSeekError);
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return Fail(kDosSeekError);
   position_ = static_cast<off_t>(offset);
   return Succeed();
 }
@@ -92,7 +81,7 @@ bool LinuxFile::Close() {
   int fd = fd_;
   fd_ = -1;
   // The descriptor is gone even when close reports an error: never retry.
-  if (close(fd) != 0 && errno != EINTR) return Fail(TransferError(errno, kWriteFault));
+  if (close(fd) != 0 && errno != EINTR) return Fail(DosTransferError(errno, kDosWriteFault));
   return Succeed();
 }
 

@@ -36,11 +36,26 @@ class File {
   virtual uint8_t LastError() const = 0;
 };
 
+// Reads until `count` bytes are in, the file ends or a read fails.
+struct ReadUpToResult {
+  size_t bytes = 0;     // read before it stopped
+  bool failed = false;  // a read failed; the file's LastError says why
+};
+ReadUpToResult ReadUpTo(File& file, uint8_t* buffer, size_t count);
+
 struct OpenResult {
   std::unique_ptr<File> file;  // empty when the open failed
   uint8_t dosError = 0;        // why it failed
   bool lockRefused = false;    // another program holds a lock on the file
   int hostError = 0;           // the host's errno for it, 0 when there is none
+};
+
+// What one attempt to read a record out of a file came to (ReadRecord).
+struct RecordRead {
+  bool opened = false;  // false: the open failed, a refused sharing lock too, as Open's would
+  bool failed = false;  // opened, but positioning or a read failed
+  uint8_t dosError = 0; // why the open or the read failed
+  size_t bytes = 0;     // read before the file ended
 };
 
 class FileSystem {
@@ -65,6 +80,22 @@ class FileSystem {
     whole += name;
     return FirstMatchSize(whole);
   }
+  // One attempt to open the file in the DOS mode, read up to `count` bytes
+  // from `offset` and close it again: Open, Seek, Read until the bytes are
+  // in or the file ends, and Close, for a record that is read once an open
+  // (the conference file's entry for every record of the upload log). A
+  // file system may do it without a File in between.
+  virtual RecordRead ReadRecord(std::string_view dosName, uint8_t dosOpenMode, uint64_t offset, uint8_t* buffer,
+                                size_t count);
+  // The run's many look-ups begin: the tally reads the log, which stays
+  // locked against its writer all the while, and looks up the upload of
+  // each record. From here a file system may learn of a directory's changes
+  // up to a millisecond late, rather than ask the machine at each look-up.
+  virtual void LookUpsBegin() {}
+  // The run's many look-ups are over (the tally has read the log): what
+  // only speeds them up is let go now, while nobody waits for the door,
+  // rather than at its exit. Later look-ups are answered as before.
+  virtual void LookUpsDone() {}
   // The host path a DOS name resolves to, when its directory exists.
   virtual std::optional<std::string> HostPath(std::string_view dosName) = 0;
   virtual std::string CurrentDirectory() = 0;

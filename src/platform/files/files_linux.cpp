@@ -21,6 +21,10 @@ namespace quillbrook {
 
 namespace {
 
+// O_NONBLOCK keeps a FIFO put where a file should be from holding the open
+// until some writer came; on a plain file it changes nothing, so it stays.
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
 // DOS gives 12 for an access or sharing code it does not know.
 constexpr uint8_t kInvalidAccess = 12;
 // FileExists looks at no more of a name than DOS's 79-character path buffer.
@@ -95,33 +99,19 @@ int OpenInOtherCase(DosNameResolver& resolver, const DosPath& path, int flags, u
   return fd;
 }
 
-// The same name is opened again and again (the conference file for every
-// record of the log): its leading part is taken apart once.
-int OpenAsWrittenOrInOtherCase(DosNameResolver& resolver, std::string_view dosName, int flags, uint8_t& dosError,
-                               std::string& exact) {
-  size_t leading = LeadingLength(dosName);
-  if (leading == dosName.size()) {
-    DosPath path = SplitDosName(dosName);
-    if (!resolver.ExpectsOtherCase(path)) {
-      exact = resolver.ExactPath(path);
-      int fd = open(exact.empty() ? "." : exact.c_str(), flags);
-      if (fd >= 0 || !NotThere(errno) || path.components.empty()) {
-        dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
-        return fd;
-      }
-    }
-    return OpenInOtherCase(resolver, path, flags, dosError);
-  }
-  DosNameResolver::Leading& prepared = resolver.Prepare(dosName.substr(0, leading));
-  if (!resolver.ExpectsOtherCaseIn(prepared)) {
-    exact.assign(prepared.exactStart).append(dosName.substr(leading));
-    int fd = open(exact.c_str(), flags);
-    if (fd >= 0 || !NotThere(errno)) {
+// A name without a leading part (a bare name, a drive alone): there is
+// nothing to take apart once.
+int OpenBareName(DosNameResolver& resolver, std::string_view dosName, int flags, uint8_t& dosError, std::string& exact) {
+  DosPath path = SplitDosName(dosName);
+  if (!resolver.ExpectsOtherCase(path)) {
+    exact = resolver.ExactPath(path);
+    int fd = open(exact.empty() ? "." : exact.c_str(), flags);
+    if (fd >= 0 || !NotThere(errno) || path.components.empty()) {
       dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
       return fd;
     }
   }
-  return OpenInOtherCase(resolver, SplitDosName(dosName), flags, dosError);
+  return OpenInOtherCase(resolver, path, flags, dosError);
 }
 
 // Only plain files are the door's files. A read-and-write open of a
@@ -151,11 +141,19 @@ void Candidates(const DirectoryIndex& index, std::string_view pattern, std::vect
   if (asWritten != found.end()) std::rotate(found.begin(), asWritten, asWritten + 1);
 }
 
-bool NamesOneEntry(std::string_view name) {
+// What a name given after a leading part is, in one pass over it.
+struct NameKind {
+  bool oneEntry;  // no separator, no drive: one entry of the directory
+  bool wildcard;
+};
+
+NameKind KindOfName(std::string_view name) {
+  bool separator = false, wildcard = false;
   for (char c : name) {
-    if (c == '\\' || c == '/' || c == ':') return false;
+    separator |= c == '\\' || c == '/' || c == ':';
+    wildcard |= c == '*' || c == '?';
   }
-  return !name.empty();
+  return {!separator && !name.empty(), wildcard};
 }
 
 }  // namespace
@@ -173,12 +171,8 @@ OpenResult LinuxFileSystem::Open(std::string_view dosName, uint8_t dosOpenMode) 
   SharingLock sharing = SharingLockFor(dosOpenMode);
   if (!access || sharing == SharingLock::kUnknownMode) return Failed(kInvalidAccess);
 
-  // O_NONBLOCK keeps a FIFO put where a file should be from holding the
-  // open until some writer came; on a plain file it changes nothing, so it
-  // stays.
   uint8_t dosError = 0;
-  int fd = OpenAsWrittenOrInOtherCase(resolver_, dosName, *access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, dosError,
-                                      exactFile_);
+  int fd = OpenByName(dosName, *access | kOpenFlags, dosError);
   if (fd < 0) return Failed(dosError, errno);
   if (!IsUsableFile(fd, *access)) {
     close(fd);
@@ -193,6 +187,76 @@ OpenResult LinuxFileSystem::Open(std::string_view dosName, uint8_t dosOpenMode) 
     return violation;
   }
   return OpenResult{std::make_unique<LinuxFile>(fd), 0};
+}
+
+// The same name is opened again and again (the conference file for every
+// record of the log): its host path as written is kept from the last open,
+// until the indexes learn of names found in another case only.
+int LinuxFileSystem::OpenByName(std::string_view dosName, int flags, uint8_t& dosError) {
+  if (dosName != lastOpened_.dosName || lastOpened_.caseGeneration != resolver_.CaseGeneration()) {
+    size_t leading = LeadingLength(dosName);
+    if (leading == dosName.size()) return OpenBareName(resolver_, dosName, flags, dosError, exactFile_);
+    DosNameResolver::Leading& prepared = resolver_.Prepare(dosName.substr(0, leading));
+    lastOpened_.asWritten = !resolver_.ExpectsOtherCaseIn(prepared);
+    lastOpened_.exact.assign(prepared.exactStart).append(dosName.substr(leading));
+    lastOpened_.dosName.assign(dosName);
+    lastOpened_.caseGeneration = resolver_.CaseGeneration();
+  }
+  if (lastOpened_.asWritten) {
+    int fd = open(lastOpened_.exact.c_str(), flags);
+    if (fd >= 0 || !NotThere(errno)) {
+      dosError = fd >= 0 ? 0 : OpenErrorNumber(errno);
+      return fd;
+    }
+  }
+  return OpenInOtherCase(resolver_, SplitDosName(dosName), flags, dosError);
+}
+
+// Open, lock, positioned reads and close on the bare descriptor. Where Open
+// asks whether a read-and-write descriptor can be positioned, the positioned
+// read itself tells: whatever cannot be (a FIFO, a terminal) fails it with
+// ESPIPE, and that is a failed open, as there.
+RecordRead LinuxFileSystem::ReadRecord(std::string_view dosName, uint8_t dosOpenMode, uint64_t offset,
+                                       uint8_t* buffer, size_t count) {
+  RecordRead result;
+  std::optional<int> access = AccessFlags(dosOpenMode);
+  SharingLock sharing = SharingLockFor(dosOpenMode);
+  if (!access || sharing == SharingLock::kUnknownMode) {
+    result.dosError = kInvalidAccess;
+    return result;
+  }
+  int fd = OpenByName(dosName, *access | kOpenFlags, result.dosError);
+  if (fd < 0) return result;
+  const bool usable = *access != O_RDONLY || IsUsableFile(fd, *access);
+  if (!usable || (sharing != SharingLock::kNone && !LockWholeFile(fd, sharing))) {
+    close(fd);
+    result.dosError = dos_error::kAccessDenied;
+    return result;
+  }
+  result.opened = true;
+  if (offset > static_cast<uint64_t>(INT64_MAX) - count) {
+    result.failed = true;
+    result.dosError = kDosSeekError;
+    close(fd);
+    return result;
+  }
+  do {
+    ssize_t got = pread(fd, buffer + result.bytes, count - result.bytes, static_cast<off_t>(offset + result.bytes));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == ESPIPE) {
+      result = RecordRead{false, false, dos_error::kAccessDenied, 0};
+      break;
+    }
+    if (got < 0) {
+      result.failed = true;
+      result.dosError = DosTransferError(errno, kDosReadFault);
+      break;
+    }
+    if (got == 0) break;
+    result.bytes += static_cast<size_t>(got);
+  } while (result.bytes < count);
+  close(fd);
+  return result;
 }
 
 bool LinuxFileSystem::FileExists(std::string_view dosName) {
@@ -216,31 +280,35 @@ int32_t LinuxFileSystem::FirstMatchSize(std::string_view dosName) {
   if (path.components.empty()) return -1;
   std::string directory = resolver_.ParentPath(path);
   bool otherCase = resolver_.ExpectsOtherCaseIn(directory);
-  return FirstMatchSizeIn(path, path.components.size() - 1, directory, path.components.back(),
+  const std::string& pattern = path.components.back();
+  return FirstMatchSizeIn(path, path.components.size() - 1, directory, pattern, HasWildcard(pattern),
                           resolver_.ExactPath(path), otherCase);
 }
 
 int32_t LinuxFileSystem::FirstMatchSize(std::string_view leading, std::string_view name) {
-  if (!NamesOneEntry(name)) return FileSystem::FirstMatchSize(leading, name);
+  const NameKind kind = KindOfName(name);
+  if (!kind.oneEntry) return FileSystem::FirstMatchSize(leading, name);
   DosNameResolver::Leading& prepared = resolver_.Prepare(leading);
   exactFile_.assign(prepared.exactStart).append(name);
   std::string_view pattern = name;
   if (!prepared.partial.empty()) pattern = lastComponent_.assign(prepared.partial).append(name);
-  return FirstMatchSizeIn(prepared.directory, prepared.directories, prepared.exactDirectory, pattern, exactFile_,
+  return FirstMatchSizeIn(prepared.directory, prepared.directories, prepared.exactDirectory, pattern,
+                          kind.wildcard || prepared.partialHasWildcard, exactFile_,
                           resolver_.ExpectsOtherCaseIn(prepared));
 }
 
-// The size for the pattern (the last component) in the directory that the
-// path's first `directories` components name (`exactDirectory` as written);
+// The size for the pattern (the last component, `wildcard` when it holds
+// one) in the directory that the path's first `directories` components name
+// (`exactDirectory` as written);
 // `exactFile` is the whole name as written, `otherCase` whether names in the
 // directory were lately found in another case only.
 int32_t LinuxFileSystem::FirstMatchSizeIn(const DosPath& path, size_t directories, const std::string& exactDirectory,
-                                          std::string_view pattern, const std::string& exactFile, bool otherCase) {
-  bool wildcard = HasWildcard(pattern);
+                                          std::string_view pattern, bool wildcard, const std::string& exactFile,
+                                          bool otherCase) {
   // The name as written: one stat gives both the answer and the size.
   if (!wildcard && !otherCase) {
-    std::optional<struct stat> status = StatOf(exactFile);
-    if (status && !S_ISDIR(status->st_mode)) return SaturatedSize(status->st_size);
+    struct stat status;
+    if (stat(exactFile.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) return SaturatedSize(status.st_size);
   }
   std::optional<DosNameResolver::Directory> directory = resolver_.LocateDirectory(path, directories, exactDirectory);
   if (!directory) return -1;
@@ -250,12 +318,22 @@ int32_t LinuxFileSystem::FirstMatchSizeIn(const DosPath& path, size_t directorie
   Candidates(*directory->index, pattern, candidates_);
   for (const IndexedEntry& entry : candidates_) {
     if (entry.type == DT_DIR) continue;
-    std::optional<struct stat> status = StatOf(JoinHostPath(directory->hostPath, entry.name));
-    if (!status || S_ISDIR(status->st_mode)) continue;
+    candidatePath_.assign(directory->hostPath);
+    if (!candidatePath_.empty() && candidatePath_.back() != '/') candidatePath_ += '/';
+    candidatePath_.append(entry.name);
+    struct stat status;
+    if (stat(candidatePath_.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
     if (entry.name != pattern) resolver_.NoteOtherCase(directory->hostPath);
-    return SaturatedSize(status->st_size);
+    return SaturatedSize(status.st_size);
   }
   return -1;
+}
+
+void LinuxFileSystem::LookUpsBegin() { resolver_.LetNoticesLag(true); }
+
+void LinuxFileSystem::LookUpsDone() {
+  resolver_.LetNoticesLag(false);
+  resolver_.DropWatches();
 }
 
 std::optional<std::string> LinuxFileSystem::HostPath(std::string_view dosName) {

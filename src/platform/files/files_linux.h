@@ -31,6 +31,13 @@ class LinuxFileSystem : public FileSystem {
   bool DirectoryExists(std::string_view dosName) override;
   int32_t FirstMatchSize(std::string_view dosName) override;
   int32_t FirstMatchSize(std::string_view leading, std::string_view name) override;
+  RecordRead ReadRecord(std::string_view dosName, uint8_t dosOpenMode, uint64_t offset, uint8_t* buffer,
+                        size_t count) override;
+  // Watched directories take their notices at most once a millisecond.
+  void LookUpsBegin() override;
+  // The directories' watches go: their indexes are checked against the
+  // directories' times from then on.
+  void LookUpsDone() override;
   std::optional<std::string> HostPath(std::string_view dosName) override;
   std::string CurrentDirectory() override;
   bool ChangeDirectory(const std::string& hostPath) override;
@@ -40,14 +47,22 @@ class LinuxFileSystem : public FileSystem {
   void SetScanCheck(std::function<void()> check);
 
  private:
+  int OpenByName(std::string_view dosName, int flags, uint8_t& dosError);
   int32_t FirstMatchSizeIn(const DosPath& path, size_t directories, const std::string& exactDirectory,
-                           std::string_view pattern, const std::string& exactFile, bool otherCase);
+                           std::string_view pattern, bool wildcard, const std::string& exactFile, bool otherCase);
 
   std::unique_ptr<DirectoryWatcher> ownWatcher_;
   DosNameResolver resolver_;
   // Kept from look-up to look-up so that one costs no allocation.
-  std::string exactFile_, lastComponent_;
+  std::string exactFile_, lastComponent_, candidatePath_;
   std::vector<IndexedEntry> candidates_;
+  // The name opened last, with its host path as written, and whether that
+  // path is tried first, as of a generation of the indexes.
+  struct LastOpened {
+    std::string dosName, exact;
+    bool asWritten = true;
+    uint64_t caseGeneration = UINT64_MAX;
+  } lastOpened_;
 };
 
 }  // namespace quillbrook

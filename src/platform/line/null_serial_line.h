@@ -18,6 +18,7 @@ class NullSerialLine : public SerialLine {
   uint16_t PortStatus() const override { return port_status::kOk; }
   void DrainOutput(uint32_t) override {}
   bool TransmitterEmpty() override { return true; }
+  size_t OutputHeld() const override { return 0; }
   void SetDtr(bool) override {}
   bool HasModemLines() const override { return false; }
   void SetRts(bool) override {}

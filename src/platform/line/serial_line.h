@@ -86,6 +86,9 @@ class SerialLine {
   // at most maxTicks clock ticks; what is left then stays queued.
   virtual void DrainOutput(uint32_t maxTicks) = 0;
   virtual bool TransmitterEmpty() = 0;
+  // The bytes queued in the transmit buffer that the device has not taken
+  // yet; what the device itself holds is not counted.
+  virtual size_t OutputHeld() const = 0;
   // DTR off hangs the line up where it has no DTR: a socket is shut down,
   // standard input and output are let go.
   virtual void SetDtr(bool on) = 0;

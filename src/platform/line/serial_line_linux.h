@@ -66,7 +66,7 @@ class LinuxSerialLine : public SerialLine {
   bool SharesStandardIo() const override { return end_->SharesStandardIo(); }
 
   size_t InputHeld() const { return input_.Size(); }
-  size_t OutputHeld() const { return output_.Size(); }
+  size_t OutputHeld() const override { return output_.Size(); }
 
  private:
   // Life cycle (serial_line_linux.cpp).

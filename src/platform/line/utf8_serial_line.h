@@ -44,6 +44,7 @@ class Utf8SerialLine : public SerialLine {
   uint16_t PortStatus() const override { return line_->PortStatus(); }
   void DrainOutput(uint32_t maxTicks) override;
   bool TransmitterEmpty() override;
+  size_t OutputHeld() const override { return pendingOut_.size() + line_->OutputHeld(); }
   void SetDtr(bool on) override { line_->SetDtr(on); }
   bool HasModemLines() const override { return line_->HasModemLines(); }
   void SetRts(bool on) override { line_->SetRts(on); }

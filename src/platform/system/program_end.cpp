@@ -14,6 +14,13 @@ uintptr_t OffsetFromLoadAddress(void* address) {
 }
 }  // namespace
 
+void PrepareEndings() {
+  try {
+    throw ProgramEnd(0);
+  } catch (const ProgramEnd&) {
+  }
+}
+
 void RaiseRunTimeError(uint8_t number) {
   void* caller = __builtin_extract_return_addr(__builtin_return_address(0));
   throw RunTimeError(number, OffsetFromLoadAddress(caller));

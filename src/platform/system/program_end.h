@@ -32,6 +32,13 @@ constexpr uint8_t kReadPastEnd = 100;
 constexpr uint8_t kWriteError = 101;
 }  // namespace dos_error
 
+// Throws one end and catches it. The first exception a process throws maps
+// the unwinder's code and tables and binds its symbols (about a tenth of a
+// millisecond); done at the start, where nobody waits, it spares the end of
+// the call, which travels as an exception, that cost at the moment the BBS
+// waits for the door.
+void PrepareEndings();
+
 // Raises a run-time error carrying the caller's return address, so the error
 // line can name where it happened.
 [[noreturn]] void RaiseRunTimeError(uint8_t number);

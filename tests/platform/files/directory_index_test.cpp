@@ -82,6 +82,15 @@ TEST(DirectoryIndex, AnswersAsAFreshScanOfTheNamesWouldThroughAddsAndRemoves) {
 
 void WriteFile(const std::string& path, const char* text) { std::ofstream(path) << text; }
 
+// Whether the machine gives a watch for the directory.
+bool InotifyWithinReach(const std::string& directory) {
+  InotifyDirectoryWatcher probe;
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool watchable = probe.Watch(fd).has_value();
+  close(fd);
+  return watchable;
+}
+
 class DirectoryIndexTest : public ::testing::Test {
  public:
   DirectoryIndexTest() : files(environment) {
@@ -165,13 +174,7 @@ TEST_F(DirectoryIndexTest, AScanStoppedPartWayIsKeptNowhere) {
 // A directory whose watch the machine gives follows its changes from their
 // notices: after the first scan, none of them reads the directory again.
 TEST_F(DirectoryIndexTest, AWatchedDirectoryFollowsItsChangesWithoutScanningAgain) {
-  {
-    InotifyDirectoryWatcher probe;
-    int fd = open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool watchable = probe.Watch(fd).has_value();
-    close(fd);
-    if (!watchable) GTEST_SKIP() << "inotify is out of reach here";
-  }
+  if (!InotifyWithinReach(scratch.path())) GTEST_SKIP() << "inotify is out of reach here";
   EXPECT_EQ(files.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
   int afterFirst = scannedEntries;
   const Change changes[] = {
@@ -189,6 +192,47 @@ TEST_F(DirectoryIndexTest, AWatchedDirectoryFollowsItsChangesWithoutScanningAgai
     EXPECT_EQ(files.FirstMatchSize(change.dosName), change.size);
   }
   EXPECT_EQ(scannedEntries, afterFirst);
+}
+
+// A watched directory moved away is another directory at its path at once
+// (its own notice says so); one whose parent was moved, so that the path
+// leads elsewhere with no notice for it, once the path's next check is due.
+TEST_F(DirectoryIndexTest, AWatchedDirectoryReplacedAtItsPathIsSeenAsAnother) {
+  if (!InotifyWithinReach(scratch.path())) GTEST_SKIP() << "inotify is out of reach here";
+  const struct {
+    const char* what;
+    std::string moved;  // what is renamed away: "up" itself, or its parent
+    bool waitForTheCheck;
+  } cases[] = {{"the directory moved away", scratch / "up", false}, {"its parent moved away", scratch.path(), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(files.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
+    ASSERT_EQ(rename(c.moved.c_str(), (c.moved + ".old").c_str()), 0);
+    scratch.Write("up/fresh.zip", "fffff");
+    scratch.Write("up/keep.zip", "kk");
+    if (c.waitForTheCheck) {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(2 * DirectoryIndexCache::kWatchedPathCheckNs));
+    }
+    EXPECT_EQ(files.FirstMatchSize("C:\\UP\\FRESH.ZIP"), 5);
+    std::filesystem::remove_all(c.moved + ".old");
+  }
+}
+
+// In the tally's run of look-ups a watched directory's notices may be taken
+// a millisecond late, never later: a file made with a notice for it is
+// found once that time is up.
+TEST_F(DirectoryIndexTest, InTheTallysLookUpsANoticeCountsWithinAMillisecond) {
+  FakeDirectoryWatcher watcher;
+  LinuxFileSystem watched(environment, watcher);
+  LetTheDirectoryAge();
+  ASSERT_EQ(watched.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
+  watched.LookUpsBegin();
+  ASSERT_EQ(watched.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
+  WriteFile(Up("new.zip"), "nnnn");
+  watcher.queued.push_back(DirectoryNotice{DirectoryNotice::Kind::kAdded, watcher.watches.back(), "new.zip", false});
+  std::this_thread::sleep_for(std::chrono::nanoseconds(2 * DirectoryIndexCache::kNoticeLagNs));
+  EXPECT_EQ(watched.FirstMatchSize("C:\\UP\\NEW.ZIP"), 4);
+  EXPECT_TRUE(watcher.queued.empty());
 }
 
 // Without watches (inotify's limits reached), a directory that keeps
@@ -234,6 +278,28 @@ TEST_F(DirectoryIndexTest, LostNoticesMakeAWatchedDirectoryScanAgain) {
   // keeps its index.
   EXPECT_EQ(watcher.watches.size(), watches + 1);
   EXPECT_EQ(watcher.unwatched.size(), 1u);
+}
+
+// Once the look-ups are done, the watches end all at once (none of them one
+// by one), no new directory gets one, and the indexes kept follow their
+// directories by their times, as those without a watch do: a change that no
+// notice tells of is still seen.
+TEST_F(DirectoryIndexTest, AfterTheLookUpsTheWatchesEndAndTheIndexesGoByTheTimes) {
+  FakeDirectoryWatcher watcher;
+  LinuxFileSystem watched(environment, watcher);
+  scratch.Write("other/file.zip", "f");
+  LetTheDirectoryAge();
+  ASSERT_EQ(watched.FirstMatchSize("C:\\UP\\KEEP.ZIP"), 2);
+  const size_t watches = watcher.watches.size();
+  ASSERT_GT(watches, 0u);
+  watched.LookUpsDone();
+  EXPECT_TRUE(watcher.ended);
+  EXPECT_TRUE(watcher.unwatched.empty());
+  LetTheDirectoryAge();
+  WriteFile(Up("new.zip"), "nnnn");  // no notice comes for it
+  EXPECT_EQ(watched.FirstMatchSize("C:\\UP\\NEW.ZIP"), 4);
+  EXPECT_EQ(watched.FirstMatchSize("C:\\OTHER\\FILE.ZIP"), 1);
+  EXPECT_EQ(watcher.watches.size(), watches);
 }
 
 }  // namespace

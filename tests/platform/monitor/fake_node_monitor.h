@@ -21,7 +21,10 @@ class FakeNodeMonitor : public NodeMonitor {
   size_t AttachedCount() const override { return attached; }
   void ShowScreen(const TextScreen& screen) override { shownChanges.push_back(screen.ChangeCount()); }
   void Ring() override { ++rings; }
-  bool KeyWaiting() override { return !reads.empty(); }
+  bool KeyWaiting() override {
+    ++keyQuestions;  // each one serves the socket
+    return !reads.empty();
+  }
   uint8_t ReadKey() override {
     if (reads.empty()) return 0;
     const uint8_t read = reads.front();
@@ -41,6 +44,7 @@ class FakeNodeMonitor : public NodeMonitor {
   std::vector<uint64_t> shownChanges;
   int rings = 0;
   std::deque<uint8_t> reads;
+  int keyQuestions = 0;
   int pollFd = -1;
   std::vector<int> endedWith;
 };

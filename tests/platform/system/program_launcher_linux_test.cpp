@@ -42,11 +42,11 @@ class ProgramLauncherTest : public ::testing::Test {
   LinuxProgramLauncher launcher{-1, kGraceMs};  // no terminal to hand over
 };
 
-// No process of the program's group runs any more (one that has ended may
-// still wait for init to reap it).
-void ExpectGroupGone(const std::string& leader) {
-  ASSERT_FALSE(leader.empty());
-  const int group = std::stoi(leader);
+// The /proc/<pid>/stat lines of the processes of a group that still run:
+// neither ended (Z, waiting to be reaped, by init as the case may be) nor
+// gone while the list was read.
+std::vector<std::string> RunningInGroup(int group) {
+  std::vector<std::string> running;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -63,10 +63,24 @@ void ExpectGroupGone(const std::string& leader) {
     char state = 0;
     int parent = 0, processGroup = 0;
     fields >> state >> parent >> processGroup;
-    if (processGroup == group) {
-      EXPECT_EQ(state, 'Z') << stat;
-    }
+    if (processGroup == group && state != 'Z' && state != 'X') running.push_back(stat);
   }
+  return running;
+}
+
+// No process of the program's group runs any more. A process killed a
+// moment ago may still be seen running while the kernel ends it, on a
+// loaded machine for a while: it is given a few seconds to show as ended.
+void ExpectGroupGone(const std::string& leader) {
+  ASSERT_FALSE(leader.empty());
+  const int group = std::stoi(leader);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::vector<std::string> running = RunningInGroup(group);
+  while (!running.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    running = RunningInGroup(group);
+  }
+  for (const std::string& stat : running) ADD_FAILURE() << "still running: " << stat;
 }
 
 TEST_F(ProgramLauncherTest, ArgumentsReachTheProgramAsTheyAreAndItsStatusComesBack) {
