@@ -1,13 +1,19 @@
 // Bytes per second through the local console's ANSI interpreter into the
 // in-memory screen, for a generated 1 MB ANSI screen of text, colour
-// sequences, cursor moves and clears; and the same bytes through libvterm
-// into its screen, when it is there, for comparison.
+// sequences, cursor moves and clears: a byte at a time (ConsoleWriteChar),
+// and through the door's text path (the local console's WriteText, a
+// print's line at a time: up to its CR LF, at most 257 bytes); and the
+// same bytes through libvterm into its screen, when it is there, for
+// comparison. Each figure is the best of its rounds.
 #include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/ansi_console.h"
+#include "console/screen_console.h"
 #include "platform/screen/speaker.h"
 #include "platform/screen/text_screen.h"
 
@@ -76,6 +82,29 @@ double OurBytesPerSecond(const std::string& bytes, unsigned& checksum) {
   });
 }
 
+// The bytes cut as prints would hand them to the local console.
+std::vector<std::string_view> PrintedLines(const std::string& bytes) {
+  constexpr size_t kLongestLine = 257;  // a counted string and its CR LF
+  std::vector<std::string_view> lines;
+  std::string_view rest(bytes);
+  while (!rest.empty()) {
+    size_t end = std::min(rest.find("\r\n"), kLongestLine);
+    end = end == std::string_view::npos ? rest.size() : std::min(end + 2, rest.size());
+    lines.push_back(rest.substr(0, end));
+    rest.remove_prefix(end);
+  }
+  return lines;
+}
+
+double TextPathBytesPerSecond(const std::string& bytes, unsigned& checksum) {
+  const std::vector<std::string_view> lines = PrintedLines(bytes);
+  quillbrook::ScreenConsole console(std::make_unique<quillbrook::HiddenPresenter>());
+  return BestBytesPerSecond(bytes, [&] {
+    for (std::string_view line : lines) console.WriteText(line);
+    checksum += console.Screen().At(console.CursorColumn(), console.CursorRow()).character;
+  });
+}
+
 #ifdef QUILLBROOK_HAVE_VTERM
 double VtermBytesPerSecond(const std::string& bytes, unsigned& checksum) {
   VTerm* terminal = vterm_new(25, 80);
@@ -104,10 +133,13 @@ int main() {
   const double ours = OurBytesPerSecond(bytes, checksum);
   std::printf("ConsoleWriteChar: %zu bytes of ANSI screen, best of %d: %.1f MB/s\n", bytes.size(),
               kRounds, ours / 1e6);
+  const double textPath = TextPathBytesPerSecond(bytes, checksum);
+  std::printf("the text path:    the same bytes, a printed line at a time: %.1f MB/s\n", textPath / 1e6);
 #ifdef QUILLBROOK_HAVE_VTERM
   const double vterm = VtermBytesPerSecond(bytes, checksum);
   std::printf("libvterm screen:  the same bytes, fed in 4 KB writes: %.1f MB/s\n", vterm / 1e6);
-  std::printf("ratio ConsoleWriteChar / libvterm: %.2f (%u)\n", ours / vterm, checksum);
+  std::printf("ratio ConsoleWriteChar / libvterm: %.2f\n", ours / vterm);
+  std::printf("ratio text path / libvterm: %.2f (%u)\n", textPath / vterm, checksum);
 #else
   std::printf("libvterm not found at build time: no comparison (%u)\n", checksum);
 #endif

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <linux/tcp.h>  // the kernel's tcp_info, with its segment counts
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -50,16 +51,17 @@ inline double SecondsSince(Steady::time_point start) {
 }
 
 // The sample home of a remote call, with 200 conferences, each with one
-// upload today, so that the report shows 200 rows. headerBytes > 0 replaces
-// the header display file with one that long (lines of 77 characters).
+// upload today, so that the report shows 200 rows (or as many as asked; none
+// shows the box that says no file came). headerBytes > 0 replaces the header
+// display file with one that long (lines of 77 characters).
 class BenchHome : public testing::SampleHome {
  public:
   static constexpr char kHeaderLetter = 'h';
 
-  explicit BenchHome(size_t headerBytes = 0) : SampleHome(RemoteCall()) {
+  explicit BenchHome(size_t headerBytes = 0, int conferenceCount = kConferences) : SampleHome(RemoteCall()) {
     std::vector<ConferenceRecord> conferences;
     std::vector<UploadLogRecord> log;
-    for (int c = 1; c <= kConferences; ++c) {
+    for (int c = 1; c <= conferenceCount; ++c) {
       std::string dir = "C";
       dir += std::to_string(c);
       bbs_home::MakeDirectories(home / ("UP/" + dir));
@@ -94,9 +96,12 @@ inline int NullDevice() {
 
 // The door on the line that QUILLBROOK_COM1 names, with no local screen:
 // its standard output and error go to /dev/null unless the caller of this
-// sets them.
+// sets them. BENCH_DOOR_BINARY names another door binary to run.
 inline DoorStart OnLine(const BenchHome& home, const std::string& line) {
   DoorStart start = home.Start();
+  // Another build's door in its place, to put figures before and after a
+  // change side by side.
+  if (const char* door = std::getenv("BENCH_DOOR_BINARY")) start.program = door;
   start.environment["QUILLBROOK_COM1"] = line;
   start.standardOutput = NullDevice();
   return start;
@@ -164,6 +169,58 @@ inline void WriteLineByLine(int fd, const std::string& bytes) {
     }
     at = end;
   }
+}
+
+// The peer of the delivery figures, their floor: the bytes in as few write
+// calls as the line takes.
+inline void WriteInBulk(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) _exit(1);
+    done += static_cast<size_t>(put);
+  }
+}
+
+// Two processors for a comparison, the writer's and the reader's: BENCH_CPUS
+// ("3,4") names them, else the last two this process may run on. -1 each
+// when there are fewer than two.
+inline std::pair<int, int> BenchProcessors() {
+  if (const char* named = std::getenv("BENCH_CPUS")) {
+    int writer = -1, reader = -1;
+    if (std::sscanf(named, "%d,%d", &writer, &reader) == 2) return {writer, reader};
+  }
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return {-1, -1};
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+  }
+  if (cpus.size() < 2) return {-1, -1};
+  return {cpus[cpus.size() - 2], cpus.back()};
+}
+
+// Pins a process (0: this one) to one processor; -1 leaves it free.
+inline void PinTo(pid_t pid, int cpu) {
+  if (cpu < 0) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  sched_setaffinity(pid, sizeof one, &one);
+}
+
+// Runs of the door and of its peer taken in turn: the medians, and the
+// median of each pair's ratio, which a machine whose speed drifts between
+// the pairs moves least.
+inline void PrintPairedFigure(const char* what, const std::vector<double>& door, const std::vector<double>& peer,
+                              double scale, const char* unit) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < door.size() && i < peer.size(); ++i) {
+    if (peer[i] > 0) ratios.push_back(door[i] / peer[i]);
+  }
+  std::printf("%-58s door %10.4g %-4s peer %10.4g %-4s ratio %6.2fx (paired %.2fx)\n", what, Median(door) * scale,
+              unit, Median(peer) * scale, unit, Median(door) / Median(peer), Median(ratios));
 }
 
 inline void PrintFigure(const char* what, double door, double peer, const char* unit) {

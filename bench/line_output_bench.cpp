@@ -4,13 +4,18 @@
 //   data segments the caller receives on a telnet:N loopback connection,
 //   for a report of 200 conference rows;
 //   delivery of a 1 MB header display file on a pty: the time from its
-//   first bytes to the pause prompt after the report, at the caller's end,
-//   and the writer's processor time meanwhile, for the door and for the
-//   peer writing what the door sent from there on (runs alternate;
-//   medians).
+//   first bytes to the pause prompt after the box that says no file came,
+//   at the caller's end,
+//   and the writer's processor time meanwhile, for the door with its local
+//   screen on /dev/null (no monitor), as a transcript into a pipe and drawn
+//   on a sysop's terminal, and for a writer of one write per line, each against the floor, a program
+//   writing what the door sent from there on in bulk (runs alternate,
+//   pinned; medians).
 // Then the time from a signal to the door's exit while its output is blocked
 // on a line that is never read (pty and telnet socket).
 #include <algorithm>
+#include <optional>
+#include <thread>
 
 #include "door_on_line.h"
 
@@ -18,7 +23,7 @@ namespace {
 
 using namespace line_bench;
 
-constexpr int kDeliveryRuns = 25;
+constexpr int kDeliveryRuns = 41;
 constexpr size_t kDisplayBytes = 1 << 20;
 
 // The door on standard I/O over two pipes, up to its pause: its write calls
@@ -110,33 +115,136 @@ Delivery FirstToLastByte(LineEnd& caller, pid_t writer, const char* who) {
   return {SecondsSince(first), testing::RunSeconds(writer) - runBefore};
 }
 
-// The door on a pty showing the long display file; `shown` gets what it
-// sent from the display file's first line to the pause prompt.
-Delivery DoorDelivery(const BenchHome& home, std::string& shown) {
+// Where a door's local screen goes.
+enum class LocalScreen { kNullDevice, kPipe, kTerminal };
+
+// The other end of a door's standard output, read as fast as the door
+// writes until the door lets it go: a pipe for its transcript, or the
+// sysop's terminal, a pty of 80 by 25.
+class LocalScreenEnd {
+ public:
+  explicit LocalScreenEnd(LocalScreen kind) {
+    if (kind == LocalScreen::kTerminal) {
+      const testing::PtyPair pty = testing::OpenTerminal();
+      reading_ = pty.master;
+      door_ = open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    } else {
+      int ends[2];
+      if (pipe2(ends, O_CLOEXEC) != 0) Fail("pipe");
+      reading_ = ends[0];
+      door_ = ends[1];
+    }
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      while (read(reading_, buffer, sizeof buffer) > 0) {
+      }
+    });
+  }
+  ~LocalScreenEnd() {
+    LetGo();
+    reader_.join();  // the read ends once no writing end is open
+    close(reading_);
+  }
+  int DoorsEnd() const { return door_; }
+  // The door has ended: the bench's own copy of its end goes too.
+  void LetGo() {
+    if (door_ >= 0) close(door_);
+    door_ = -1;
+  }
+
+ private:
+  int reading_ = -1;
+  int door_ = -1;
+  std::thread reader_;
+};
+
+// The door on a pty showing the long display file, its local screen where
+// asked; `shown` gets what it sent from the display file's first line to
+// the pause prompt.
+Delivery DoorDelivery(const BenchHome& home, LocalScreen screen, int cpu, std::string& shown) {
   testing::PtyPair pty = testing::OpenPtyPair();
   LineEnd caller(pty.master);
-  DoorProcess door(OnLine(home, pty.slaveName));
+  DoorStart start = OnLine(home, pty.slaveName);
+  std::optional<LocalScreenEnd> local;
+  if (screen != LocalScreen::kNullDevice) {
+    local.emplace(screen);
+    start.standardOutput = local->DoorsEnd();
+    if (screen == LocalScreen::kTerminal) {
+      start.standardInput = local->DoorsEnd();
+      start.environment["TERM"] = "xterm";
+    }
+  }
+  DoorProcess door(start);
+  PinTo(door.Pid(), cpu);
   Delivery delivery = FirstToLastByte(caller, door.Pid(), "the door on a pty");
   shown = caller.received.substr(caller.received.find(BenchHome::HeaderLine()));
   caller.SendAll("x");
   if (door.Wait() != 0) Fail("the door on a pty did not end with 0");
+  if (local) local->LetGo();
   return delivery;
 }
 
-Delivery PeerDelivery(const std::string& shown) {
+Delivery PeerDelivery(const std::string& shown, bool inBulk, int cpu) {
   testing::PtyPair pty = testing::OpenPtyPair();
   LineEnd caller(pty.master);
   std::string slave = pty.slaveName;
   pid_t peer = RunPlain([&] {
     int line = OpenRawSlave(slave);
-    WriteLineByLine(line, shown);
+    if (inBulk) {
+      WriteInBulk(line, shown);
+    } else {
+      WriteLineByLine(line, shown);
+    }
     char key;
     (void)!read(line, &key, 1);
   });
+  PinTo(peer, cpu);
   Delivery delivery = FirstToLastByte(caller, peer, "the pty peer");
   caller.SendAll("x");
   WaitExit(peer);
   return delivery;
+}
+
+// The 1 MB display file's delivery, runs of the five writers in turn:
+// the door with its local screen on /dev/null and no monitor, the door
+// writing its transcript to a pipe, the door drawing on a sysop's terminal,
+// the floor writing the door's bytes in bulk, and a writer of one write per
+// line. Writers and reader on processors of
+// their own. No upload came, so that what follows the display file is the
+// short box that says so and the pause.
+void CompareDeliveries() {
+  BenchHome display(kDisplayBytes, 0);
+  const auto [writerCpu, readerCpu] = BenchProcessors();
+  PinTo(0, readerCpu);
+  struct Writer {
+    explicit Writer(const char* what) : name(what) {}
+    const char* name;
+    std::vector<double> seconds, processor;
+  };
+  Writer nobody("the door, standard output /dev/null, no monitor"), pipe("the door writing its transcript to a pipe"),
+      terminal("the door drawing on a terminal"), bulk("floor: a bulk writer"),
+      lines("a writer of one write per line");
+  std::string shown;
+  auto note = [](Writer& writer, Delivery delivery) {
+    writer.seconds.push_back(delivery.seconds);
+    writer.processor.push_back(delivery.processor);
+  };
+  for (int run = 0; run < kDeliveryRuns; ++run) {
+    note(nobody, DoorDelivery(display, LocalScreen::kNullDevice, writerCpu, shown));
+    note(pipe, DoorDelivery(display, LocalScreen::kPipe, writerCpu, shown));
+    note(terminal, DoorDelivery(display, LocalScreen::kTerminal, writerCpu, shown));
+    note(bulk, PeerDelivery(shown, true, writerCpu));
+    note(lines, PeerDelivery(shown, false, writerCpu));
+  }
+  std::printf("a %zu-byte display file and the no-uploads box on a pty: %zu bytes from its first line to the pause, "
+              "medians of %d, writer on processor %d, reader on %d\n",
+              kDisplayBytes, shown.size(), kDeliveryRuns, writerCpu, readerCpu);
+  for (const Writer* writer : {&nobody, &pipe, &terminal, &lines}) {
+    std::printf("%s, against the floor:\n", writer->name);
+    PrintPairedFigure("  delivery on a pty, first to last byte at the caller", writer->seconds, bulk.seconds, 1000,
+                      "ms");
+    PrintPairedFigure("  the writer's processor time meanwhile", writer->processor, bulk.processor, 1000, "ms");
+  }
 }
 
 // Seconds from the signal to the exit of a door whose output has been
@@ -178,23 +286,7 @@ int main() {
   long peerSegments = PeerSegmentsOnTcp(telnetBytes);
   PrintFigure("TCP data segments the caller receives (telnet:N)", double(doorSegments), double(peerSegments), "");
 
-  BenchHome display(kDisplayBytes);
-  std::vector<double> door, peer, doorProcessor, peerProcessor;
-  std::string shown;
-  for (int run = 0; run < kDeliveryRuns; ++run) {
-    Delivery byDoor = DoorDelivery(display, shown);
-    Delivery byPeer = PeerDelivery(shown);
-    door.push_back(byDoor.seconds);
-    peer.push_back(byPeer.seconds);
-    doorProcessor.push_back(byDoor.processor);
-    peerProcessor.push_back(byPeer.processor);
-  }
-  std::printf("a %zu-byte display file and the report on a pty: %zu bytes from its first line to the pause, "
-              "medians of %d\n", kDisplayBytes, shown.size(), kDeliveryRuns);
-  PrintFigure("delivery on a pty, first to last byte at the caller", Median(door) * 1000, Median(peer) * 1000,
-              "ms");
-  PrintFigure("the writer's processor time meanwhile", Median(doorProcessor) * 1000, Median(peerProcessor) * 1000,
-              "ms");
+  CompareDeliveries();
 
   BenchHome blocked(60 * 1024);
   for (bool telnet : {false, true}) {

@@ -29,7 +29,8 @@
 #   processor while twenty pages and the wall watch ten idle doors against a
 #   program blocked in poll(), and a door's long display file watched by
 #   them against the same unwatched.
-# BENCH_BUILD_DIR picks the build directory (default build-bench).
+# BENCH_BUILD_DIR picks the build directory (default build-bench);
+# BENCH_DOOR_BINARY, another door binary for the line benchmarks to run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$top/build-bench}

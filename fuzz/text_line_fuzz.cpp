@@ -16,10 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextLineReader reader(ends);
   for (char c : text) {
     TextLineReader::Effect effect = reader.Feed(static_cast<uint8_t>(c));
-    if (effect == TextLineReader::Effect::kLineEnded) fed.push_back(reader.TakeLine());
+    if (effect == TextLineReader::Effect::kLineEnded) {
+      fed.emplace_back(reader.Line());
+      reader.StartLine();
+    }
     if (effect == TextLineReader::Effect::kTextEnded) break;
   }
-  std::string last = reader.TakeLine();
+  std::string last(reader.Line());
   if (!last.empty()) fed.push_back(last);
 
   testing::MemoryFile file(text, readSizes);

@@ -36,7 +36,7 @@ TypedFile TypeFileToCaller(Door& door, std::string_view name) {
   const uint32_t linesPerPage = LinesPerPage(door);
   uint32_t onPage = 0;
   do {
-    PrintLine(door, text.ReadLine());
+    PrintLine(door, text.NextLine());
     if (LocalEscapeTyped(door)) return TypedFile::kStopped;
     if (linesPerPage > 0 && ++onPage == linesPerPage && !text.AtEnd()) {
       switch (AskMore(door, true)) {

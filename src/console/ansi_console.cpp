@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/system/ascii.h"
+#include "platform/system/byte_scan.h"
 
 namespace quillbrook {
 namespace {
@@ -11,6 +12,8 @@ namespace {
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kBell = 0x07;
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kBackspace = 0x08;
 
 // The erase commands work on a fixed page of 80 by 25, whatever the window;
 // moves that leave the window are ignored by the screen, so rows outside it
@@ -207,6 +210,11 @@ void AbandonAnsiSequence(AnsiConsoleState& state, TextScreen& screen) {
 }
 
 void WriteNormal(AnsiConsoleState& state, TextScreen& screen, uint8_t byte) {
+  state.replayLength = 0;
+  if (byte >= 0x20) {
+    screen.WriteByte(byte);
+    return;
+  }
   switch (byte) {
     case kEscape: state.parserState = AnsiParserState::kGotEscape; break;
     case kLineFeed: {
@@ -221,7 +229,6 @@ void WriteNormal(AnsiConsoleState& state, TextScreen& screen, uint8_t byte) {
     case kBell: ConsoleBell(screen.ScreenSpeaker()); break;
     default: screen.WriteByte(byte); break;
   }
-  state.replayLength = 0;
 }
 
 void AddDigit(AnsiConsoleState& state, uint8_t digit) {
@@ -257,52 +264,77 @@ void ResetAnsiParser(AnsiConsoleState& state) {
   state.parameters = {};
 }
 
-void ConsoleWriteChar(AnsiConsoleState& state, TextScreen& screen, uint8_t byte) {
-  if (state.replayLength < AnsiConsoleState::kReplayCapacity) state.replay[state.replayLength++] = byte;
-  switch (state.parserState) {
-    case AnsiParserState::kNormal: WriteNormal(state, screen, byte); break;
-    case AnsiParserState::kGotEscape:
-      if (byte == '[') {
-        state.parserState = AnsiParserState::kInSequence;
-      } else {
-        AbandonAnsiSequence(state, screen);
-      }
-      break;
-    case AnsiParserState::kInSequence:
-    case AnsiParserState::kAfterSeparator:
-    case AnsiParserState::kInNumber: WriteInSequence(state, screen, byte); break;
-  }
-}
-
 namespace {
 
-// The length of the start of the text that is plain glyphs to show as they
-// are: no ESC, no byte the console or the screen acts on.
-size_t PlainGlyphRun(std::string_view text) {
-  size_t length = 0;
-  while (length < text.size()) {
-    const auto byte = static_cast<uint8_t>(text[length]);
-    if (byte == kEscape || byte == kFormFeed || !TextScreen::IsGlyph(byte)) break;
-    ++length;
+// Every byte but the two that come most: a glyph of plain text and a digit
+// of a sequence's parameter. Kept out of line, so that those two cost no
+// more than their own work.
+[[gnu::noinline]] void WriteOtherByte(AnsiConsoleState& state, TextScreen& screen, uint8_t byte) {
+  if (state.parserState == AnsiParserState::kNormal) {
+    WriteNormal(state, screen, byte);
+    return;
   }
-  return length;
+  if (state.replayLength < AnsiConsoleState::kReplayCapacity) state.replay[state.replayLength++] = byte;
+  if (state.parserState == AnsiParserState::kGotEscape) {
+    if (byte == '[') {
+      state.parserState = AnsiParserState::kInSequence;
+    } else {
+      AbandonAnsiSequence(state, screen);
+    }
+    return;
+  }
+  WriteInSequence(state, screen, byte);
 }
 
 }  // namespace
 
-// Outside a sequence, runs of plain glyphs go to the screen whole: as
+void ConsoleWriteChar(AnsiConsoleState& state, TextScreen& screen, uint8_t byte) {
+  // Plain text keeps no bytes: the replay buffer is empty outside a sequence.
+  if (state.parserState == AnsiParserState::kNormal && byte >= 0x20) {
+    screen.WriteByte(byte);
+    return;
+  }
+  const bool inParameters = state.parserState == AnsiParserState::kInSequence ||
+                            state.parserState == AnsiParserState::kAfterSeparator ||
+                            state.parserState == AnsiParserState::kInNumber;
+  if (inParameters && byte >= '0' && byte <= '9') {
+    if (state.replayLength < AnsiConsoleState::kReplayCapacity) state.replay[state.replayLength++] = byte;
+    AddDigit(state, byte);
+    return;
+  }
+  WriteOtherByte(state, screen, byte);
+}
+
+namespace {
+
+// What plain text holds that is more than a glyph: the start of a sequence
+// and the bytes that the console or the screen's teletype act on.
+using TextControls = AnyOfBytes<kEscape, kFormFeed, kBell, kCarriageReturn, kLineFeed, kBackspace>;
+
+}  // namespace
+
+// Outside a sequence, runs of plain glyphs go to the screen whole, and the
+// controls between them straight to the plain text's handling: as
 // ConsoleWriteChar of each, for a fraction of the work.
 void ConsoleWriteText(AnsiConsoleState& state, TextScreen& screen, std::string_view text) {
   while (!text.empty()) {
-    const size_t run = state.parserState == AnsiParserState::kNormal ? PlainGlyphRun(text) : 0;
-    if (run > 0) {
-      screen.WriteGlyphs(text.substr(0, run));
-      state.replayLength = 0;
-      text.remove_prefix(run);
+    if (state.parserState != AnsiParserState::kNormal) {
+      ConsoleWriteChar(state, screen, static_cast<uint8_t>(text.front()));
+      text.remove_prefix(1);
       continue;
     }
-    ConsoleWriteChar(state, screen, static_cast<uint8_t>(text.front()));
-    text.remove_prefix(1);
+    const size_t run = FindFirstOf<TextControls>(text);
+    screen.WriteGlyphs(text.substr(0, run));
+    if (run == text.size()) return;
+    if (text.substr(run, 2) == "\r\n") {
+      // The end of a line, as a CR and then a line feed whose row may
+      // scroll in blank on black.
+      screen.NewLine(screen.Attribute() & 0x0F);
+      text.remove_prefix(run + 2);
+      continue;
+    }
+    WriteNormal(state, screen, static_cast<uint8_t>(text[run]));
+    text.remove_prefix(run + 1);
   }
 }
 

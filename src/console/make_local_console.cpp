@@ -1,5 +1,7 @@
 #include "console/make_local_console.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,8 +14,21 @@
 
 namespace quillbrook {
 
-LocalScreenTarget PickLocalScreenTarget() {
-  if (!isatty(STDOUT_FILENO)) return LocalScreenTarget::kTranscript;
+namespace {
+
+// The null device (character device 1,3), by whatever name it was opened:
+// what goes there is never read.
+bool IsNullDevice(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 &&
+         minor(status.st_rdev) == 3;
+}
+
+}  // namespace
+
+LocalScreenTarget PickLocalScreenTarget(int fd) {
+  if (IsNullDevice(fd)) return LocalScreenTarget::kNone;
+  if (!isatty(fd)) return LocalScreenTarget::kTranscript;
   const char* term = std::getenv("TERM");
   if (term != nullptr && std::strcmp(term, "dumb") == 0) return LocalScreenTarget::kTranscript;
   return LocalScreenTarget::kTerminal;

@@ -10,12 +10,14 @@ namespace quillbrook {
 enum class LocalScreenTarget {
   kTerminal,    // standard output is the sysop's terminal: the screen is drawn
   kTranscript,  // a pipe or a file: a plain transcript of what is written
-  kNone,        // standard output is the caller's line: kept, never shown
+  kNone,        // nobody sees it (standard output is the caller's line, or
+                // the null device): the screen is kept for the monitors only
 };
 
-// A terminal when standard output is one that can address its cursor
-// (TERM is not "dumb"), a transcript otherwise.
-LocalScreenTarget PickLocalScreenTarget();
+// For the descriptor (standard output unless told): nothing for the null
+// device; a terminal when it is one that can address its cursor (TERM is
+// not "dumb"); a transcript otherwise.
+LocalScreenTarget PickLocalScreenTarget(int fd = 1);
 
 // Draws on, or writes the transcript to, the given descriptor; the node's
 // monitors, when given, see the same screen.

@@ -6,7 +6,8 @@ namespace quillbrook {
 
 ScreenConsole::ScreenConsole(std::unique_ptr<ScreenPresenter> presenter, int rows)
     : presenter_(std::move(presenter)), screen_(*this, rows) {
-  screen_.SetTeletypeListener(presenter_.get());
+  // A presenter that draws from the cells is spared every byte.
+  if (presenter_->HearsTeletype()) screen_.SetTeletypeListener(presenter_.get());
   ResetAnsiParser(ansi_);
 }
 

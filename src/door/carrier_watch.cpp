@@ -18,12 +18,14 @@ void EndAs(Door& door, SignalEnd end) {
 void CarrierWatchStep(Door& door) {
   EndOnPendingSignal(door);
   if (!door.flags.carrierWatch || !door.port) return;
-  door.carrierAskedAtMs = door.platform.clock.Milliseconds();
+  door.carrierAskedAtMs = door.platform.clock.CoarseMilliseconds();
+  door.printedSinceCarrierAsked = 0;
   if (!door.port->CarrierPresent()) EndCall(door, CallEnding::kLostCarrier);
 }
 
 void PrintCarrierStep(Door& door) {
-  if (door.flags.carrierWatch && door.port && door.platform.clock.Milliseconds() == door.carrierAskedAtMs) {
+  if (door.flags.carrierWatch && door.port && door.printedSinceCarrierAsked < kPrintedPerCarrierQuestion &&
+      door.platform.clock.CoarseMilliseconds() == door.carrierAskedAtMs) {
     EndOnPendingSignal(door);
     return;
   }

@@ -68,7 +68,8 @@ struct Door {
   // keyboard's.
   std::deque<LocalKey> keptKeys;
   bool timeWarningShown = false;                   // once per run
-  uint64_t carrierAskedAtMs = ~uint64_t{0};        // Clock::Milliseconds of the last question
+  uint64_t carrierAskedAtMs = ~uint64_t{0};        // Clock::CoarseMilliseconds of the last question
+  size_t printedSinceCarrierAsked = 0;             // bytes the prints have sent since
   std::optional<int> decidedExitCode;              // the first ending decided
   std::string endReason;                           // why the call ended, for the call log
   std::optional<int16_t> minutesWrittenBack;       // the minutes the write-back put in the drop file

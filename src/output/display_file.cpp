@@ -37,7 +37,7 @@ bool ShowDisplayFile(Door& door, std::string_view name, const NextPage& nextPage
   uint16_t pageLength = door.caller.pageLength;
   uint8_t pageCounter = 0;
   do {
-    PrintLine(door, text.ReadLine());
+    PrintLine(door, text.NextLine());
     ++pageCounter;
     if (nextPage && pageCounter == static_cast<uint16_t>(pageLength - 1) && !text.AtEnd()) {
       if (!nextPage()) return true;

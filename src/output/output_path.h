@@ -2,6 +2,7 @@
 // Every text that either side sees goes through here: carrier check, macros,
 // pipe codes, "@X" codes, then the local console and the caller's line.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,9 @@ void PrintNewLine(Door& door);
 void ClearScreen(Door& door);
 void SetColour(Door& door, int foreground, int background);
 
-void WriteLocal(Door& door, std::string& line);
+// Writes a processed line to the local console; with QuietLocal the line
+// loses its bells first, for the caller too: what is left is returned.
+std::string_view WriteLocal(Door& door, std::span<char> line);
 void SendRemoteByte(Door& door, uint8_t byte);
 
 }  // namespace quillbrook

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/text_line_reader.h"
 #include "support/door_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/test_text.h"
@@ -90,7 +91,8 @@ TEST_F(TypedFileTest, AReadThatFailsStopsTheFileAndNotTheDoor) {
   EXPECT_EQ(Type("/proc/self/mem"), TypedFile::kUnreadable);
   EXPECT_EQ(caller->sent, "");
 
-  const std::string text = testing::NumberedLines(1, 1000);  // more than one read's worth
+  const std::string text = testing::NumberedLines(1, 8000);  // more than one read's worth
+  ASSERT_GT(text.size(), TextFile::kChunkSize);
   fx.home.Write("F", text);
   testing::FaultyFileSystem faulty(fx.files);
   faulty.Add({testing::FileCall::kRead, "F", 2, -1, 30});
@@ -98,7 +100,7 @@ TEST_F(TypedFileTest, AReadThatFailsStopsTheFileAndNotTheDoor) {
   failing.flags.timeLimitOn = false;
   fx.console.written.clear();
   EXPECT_EQ(TypeFileToCaller(failing, "C:\\F"), TypedFile::kReadFailed);
-  const std::string firstRead = text.substr(0, 4096);
+  const std::string firstRead = text.substr(0, TextFile::kChunkSize);
   EXPECT_EQ(fx.console.written, firstRead.substr(0, firstRead.rfind("\r\n") + 2) +
                                     firstRead.substr(firstRead.rfind("\r\n") + 2) + "\r\n");
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "console_test_support.h"
+#include "support/screen_windows.h"
 
 namespace quillbrook {
 namespace {
@@ -43,36 +44,45 @@ TEST(ConsoleRobustness, RandomBytesKeepTheCursorInTheWindow) {
 
 // A print's line goes to the console whole, its runs of plain glyphs at
 // once: whatever the bytes and however they are cut into prints, the screen
-// and what the teletype hears are those of the same bytes one at a time.
+// and what the teletype hears are those of the same bytes one at a time, in
+// every kind of window.
 TEST(ConsoleRobustness, WholeTextsMakeTheScreenOfByteAfterByte) {
   struct Heard : TeletypeListener {
     void Teletype(std::string_view bytes) override { text += bytes; }
     std::string text;
   };
-  for (unsigned seed = 1; seed <= 4; ++seed) {
-    console_test::ConsoleFixture whole, single;
-    Heard wholeHeard, singleHeard;
-    whole.screen.SetTeletypeListener(&wholeHeard);
-    single.screen.SetTeletypeListener(&singleHeard);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<size_t> pieceLength(0, 300);
-    for (int piece = 0; piece < 2000; ++piece) {
-      std::string text(pieceLength(random), ' ');
-      for (char& c : text) c = static_cast<char>(random() % 4 == 0 ? NextByte(random) : 'a' + random() % 26);
-      whole.Write(text);
-      for (char c : text) ConsoleWriteChar(single.state, single.screen, static_cast<uint8_t>(c));
-    }
-    for (int row = 1; row <= 25; ++row) {
-      for (int column = 1; column <= TextScreen::kColumns; ++column) {
-        ASSERT_EQ(whole.screen.At(column, row), single.screen.At(column, row)) << seed << ": " << column << "," << row;
+  for (const testing::ScreenWindow& window : testing::kScreenWindows) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(window.name) + ", seed " + std::to_string(seed));
+      console_test::ConsoleFixture whole, single;
+      for (console_test::ConsoleFixture* f : {&whole, &single}) {
+        ASSERT_TRUE(f->screen.SetRows(window.rows));
+        f->FillWithX();
+        ASSERT_TRUE(f->screen.SetWindow(window.left, window.top, window.right, window.bottom));
       }
+      Heard wholeHeard, singleHeard;
+      whole.screen.SetTeletypeListener(&wholeHeard);
+      single.screen.SetTeletypeListener(&singleHeard);
+      std::mt19937 random(seed);
+      std::uniform_int_distribution<size_t> pieceLength(0, 300);
+      for (int piece = 0; piece < 1500; ++piece) {
+        std::string text(pieceLength(random), ' ');
+        for (char& c : text) c = static_cast<char>(random() % 4 == 0 ? NextByte(random) : 'a' + random() % 26);
+        whole.Write(text);
+        for (char c : text) ConsoleWriteChar(single.state, single.screen, static_cast<uint8_t>(c));
+      }
+      for (int row = 1; row <= window.rows; ++row) {
+        for (int column = 1; column <= TextScreen::kColumns; ++column) {
+          ASSERT_EQ(whole.screen.At(column, row), single.screen.At(column, row)) << column << "," << row;
+        }
+      }
+      EXPECT_EQ(whole.screen.CursorScreenColumn(), single.screen.CursorScreenColumn());
+      EXPECT_EQ(whole.screen.CursorScreenRow(), single.screen.CursorScreenRow());
+      EXPECT_EQ(whole.screen.Attribute(), single.screen.Attribute());
+      EXPECT_EQ(whole.state.parserState, single.state.parserState);
+      EXPECT_EQ(wholeHeard.text, singleHeard.text);
+      EXPECT_EQ(whole.speaker.calls, single.speaker.calls);
     }
-    EXPECT_EQ(whole.screen.CursorScreenColumn(), single.screen.CursorScreenColumn()) << seed;
-    EXPECT_EQ(whole.screen.CursorScreenRow(), single.screen.CursorScreenRow()) << seed;
-    EXPECT_EQ(whole.screen.Attribute(), single.screen.Attribute()) << seed;
-    EXPECT_EQ(whole.state.parserState, single.state.parserState) << seed;
-    EXPECT_EQ(wholeHeard.text, singleHeard.text) << seed;
-    EXPECT_EQ(whole.speaker.calls, single.speaker.calls) << seed;
   }
 }
 

@@ -1,8 +1,14 @@
 #include "console/screen_console.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "console/make_local_console.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -14,6 +20,26 @@ TEST(ScreenConsole, SmallFontRowsBackWithAModeSwitch) {
   EXPECT_EQ(console.Screen().Rows(), 43);
   console.SetVideoMode(3);
   EXPECT_EQ(console.Screen().Rows(), 25);
+}
+
+// What standard output is, by what it is rather than its name: the null
+// device draws nothing, by any path to it; a pipe or a file gets the
+// transcript.
+TEST(LocalScreenTarget, NothingForTheNullDeviceATranscriptForAPipeOrAFile) {
+  testing::ScratchDirectory scratch;
+  ASSERT_EQ(symlink("/dev/null", (scratch / "nowhere").c_str()), 0);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int linked = open((scratch / "nowhere").c_str(), O_WRONLY | O_CLOEXEC);
+  const int file = open((scratch / "screen.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int zero = open("/dev/zero", O_WRONLY | O_CLOEXEC);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  EXPECT_EQ(PickLocalScreenTarget(null), LocalScreenTarget::kNone);
+  EXPECT_EQ(PickLocalScreenTarget(linked), LocalScreenTarget::kNone);
+  EXPECT_EQ(PickLocalScreenTarget(ends[1]), LocalScreenTarget::kTranscript);
+  EXPECT_EQ(PickLocalScreenTarget(file), LocalScreenTarget::kTranscript);
+  EXPECT_EQ(PickLocalScreenTarget(zero), LocalScreenTarget::kTranscript);  // another device
+  for (int fd : {null, linked, file, zero, ends[0], ends[1]}) close(fd);
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "console/make_local_console.h"
 #include "platform/screen/transcript_presenter.h"
+#include "support/reference_screen.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
@@ -239,6 +242,88 @@ TEST_F(TranscriptConsoleTest, TheEndGivesUpWhatIsHeldAndTheMarkerEndsTheTranscri
     EXPECT_FALSE(fcntl(fds_[1], F_GETFL) & O_NONBLOCK);  // the descriptor's flags are back
     read += ReadAll();
     ExpectStartThenMarker(read, given, c.cut);
+  }
+}
+
+// What a transcript console writes to its pipe for the bytes, written
+// with the given call while nobody reads the pipe, and then read out, a
+// wait after each read.
+std::string TranscriptOf(std::string_view bytes, void (*write)(LocalConsole&, std::string_view),
+                         int pipeSize = 1 << 20) {
+  int ends[2];
+  if (pipe(ends) != 0) return "(no pipe)";
+  fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  fcntl(ends[1], F_SETPIPE_SZ, pipeSize);
+  std::string read;
+  {
+    auto console = MakeLocalConsole(LocalScreenTarget::kTranscript, ends[1]);
+    write(*console, bytes);
+    char buffer[65536];
+    for (int round = 0; round < 1000; ++round) {
+      console->Flush();
+      ssize_t count;
+      while ((count = ::read(ends[0], buffer, sizeof buffer)) > 0) read.append(buffer, static_cast<size_t>(count));
+      if (!console->HoldsOutput()) break;
+    }
+  }
+  close(ends[0]);
+  close(ends[1]);
+  return read;
+}
+
+std::string TranscriptByRule(std::string_view bytes) {
+  testing::ReferenceScreen reference;
+  reference.Write(bytes);
+  return reference.Transcript();
+}
+
+// Display files written a byte at a time, a printed line at a time or in
+// pieces that cut their sequences: the transcript is the same, and it is
+// the one its rule gives.
+TEST(TranscriptOfDisplayFiles, IsTheSameHoweverTheBytesAreWritten) {
+  using namespace std::literals;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"ANSI art", "\x1b[1;33;44m\xc9\xcd\xcd\xbb\x1b[0m\r\n\xba Hi \xba\r\n\xc8\xcd\xcd\xbc\x1b[5;10H\xb0\xb1\xb2\xdb\r\n"},
+      {"control glyphs and sounds", std::string("\x01\x02\x00\x7f bell\x07 back\x08space\x1b\r\n"sv)},
+      {"a line that wraps", std::string(200, 'w') + "\xc4\r\n"},
+      {"lone line ends", "a\rb\nc\r\n\n\n\xdb"},
+      {"unknown and abandoned sequences", "\x1b[5X \x1b[1;;2H \x1bX \x1b[1;2;3;4;5;6m \x1b[?7h\x1b[=3h\r\n"},
+      {"a form feed and a clear", "before\x0c after\x1b[2J end\x1b[K\r\n"},
+      {"many lines", testing::NumberedLines(1, 3000)},
+  };
+  const auto byteByByte = +[](LocalConsole& console, std::string_view bytes) {
+    for (char c : bytes) console.WriteChar(static_cast<uint8_t>(c));
+  };
+  const auto printedLines = +[](LocalConsole& console, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const size_t end = std::min(bytes.find('\n'), bytes.size() - 1) + 1;
+      console.WriteText(bytes.substr(0, end));
+      bytes.remove_prefix(end);
+    }
+  };
+  const auto cutPieces = +[](LocalConsole& console, std::string_view bytes) {
+    for (size_t at = 0; at < bytes.size(); at += 7) console.WriteText(bytes.substr(at, 7));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string expected = TranscriptByRule(c.bytes);
+    EXPECT_EQ(TranscriptOf(c.bytes, byteByByte), expected);
+    EXPECT_EQ(TranscriptOf(c.bytes, printedLines), expected);
+    EXPECT_EQ(TranscriptOf(c.bytes, cutPieces), expected);
+  }
+  // Past what a full pipe holds the rest is cut, at the same character
+  // however it came: whole characters are kept up to the limit.
+  for (size_t before : {size_t{0}, size_t{1}, size_t{2}}) {
+    SCOPED_TRACE(before);
+    const std::string ansiArt =
+        std::string(4096 + TranscriptPresenter::kMaxHeld - 20 - before, 'x') + std::string(40, '\xc4') + "\r\n";
+    const std::string cut = TranscriptOf(ansiArt, byteByByte, 4096);
+    ASSERT_NE(cut.find("[transcript cut: "), std::string::npos);
+    EXPECT_TRUE(TranscriptOf(ansiArt, printedLines, 4096) == cut);
+    EXPECT_TRUE(TranscriptOf(ansiArt, cutPieces, 4096) == cut);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/carrier_watch.h"
 #include "output/ending_texts.h"
 #include "output/output_wait.h"
 #include "platform/system/event_timer.h"
@@ -79,10 +80,12 @@ TEST_F(OutputPathTest, SetColourLeavesPipeCodesAsTheyWere) {
   EXPECT_FALSE(door.output.pipeCodesOn);
 }
 
+// With codes in the text or without.
 TEST_F(OutputPathTest, QuietLocalTakesTheBellsFromBothSides) {
   door.flags.quietLocal = true;
   PrintLine(door, "ring\a\a!");
-  EXPECT_EQ(BothSides(), "ring!\r\n");
+  PrintText(door, "|07\aring");
+  EXPECT_EQ(BothSides(), "ring!\r\n\x1b[0;37mring");
 }
 
 TEST_F(OutputPathTest, LocalModeNeverTouchesTheLine) {
@@ -108,10 +111,10 @@ TEST_F(OutputPathTest, LostCarrierEndsWithNinetyNineBeforeAnythingIsPrinted) {
   PrintText(door, "");  // an empty text makes no check
 }
 
-// A burst of prints costs the line one question for the carrier a
-// millisecond; a carrier lost in the burst ends the call at the first print
-// of the next millisecond, before anything of it is printed.
-TEST_F(OutputPathTest, TheCarrierIsAskedAtMostOnceAMillisecondOfOutput) {
+// A burst of prints costs the line one question for the carrier a step of
+// the coarse clock; a carrier lost in the burst ends the call at the first
+// print of the next step, before anything of it is printed.
+TEST_F(OutputPathTest, TheCarrierIsAskedAtMostOnceAClockStep) {
   for (int i = 0; i < 100; ++i) PrintLine(door, "a line of the screen");
   EXPECT_EQ(line->carrierChecks, 1);
   line->DropCarrier();
@@ -121,6 +124,24 @@ TEST_F(OutputPathTest, TheCarrierIsAskedAtMostOnceAMillisecondOfOutput) {
   EXPECT_EQ(EndOfPrint("the next one"), 99);
   EXPECT_EQ(line->carrierChecks, 2);
   EXPECT_EQ(line->sent.find("the next one"), std::string::npos);
+}
+
+// A burst faster than the clock's step still asks once it has sent a few
+// writes' worth: a carrier lost in it ends the call within that much more.
+TEST_F(OutputPathTest, ALongBurstAsksForTheCarrierEveryFewWritesWorth) {
+  const std::string row(78, 'r');  // 80 bytes a line
+  const int rowsPerQuestion = static_cast<int>(kPrintedPerCarrierQuestion / 80) + 1;
+  for (int i = 0; i <= rowsPerQuestion; ++i) PrintLine(door, row);  // the first asks, and the last
+  EXPECT_EQ(line->carrierChecks, 2);
+  line->DropCarrier();
+  int printed = 0;
+  int exitCode = -1;
+  while (exitCode < 0 && printed <= 2 * rowsPerQuestion) {
+    exitCode = EndOfPrint(row.c_str());
+    ++printed;
+  }
+  EXPECT_EQ(exitCode, 99);
+  EXPECT_LE((printed - 1) * row.size(), kPrintedPerCarrierQuestion + row.size());
 }
 
 TEST_F(OutputPathTest, LineFullWaitsAndALineGoneDropsTheByte) {
@@ -133,6 +154,18 @@ TEST_F(OutputPathTest, LineFullWaitsAndALineGoneDropsTheByte) {
   SendRemoteByte(door, 'c');
   EXPECT_EQ(line->sent, "ab");
   EXPECT_THROW(WithEndingShown(door, [&] { PrintText(door, "d"); }), ProgramEnd);
+}
+
+// The wait for room that finds the carrier gone gives the byte up; the next
+// print asks the line again though the clock has not moved, and ends.
+TEST_F(OutputPathTest, ACarrierGoneInTheWaitForRoomEndsTheNextPrint) {
+  PrintText(door, "asked");
+  ASSERT_EQ(line->carrierChecks, 1);
+  line->RefuseSendFor(1000000);
+  line->carrier = false;
+  SendRemoteByte(door, 'c');
+  EXPECT_EQ(EndOfPrint("d"), 99);
+  EXPECT_EQ(line->sent, "asked");
 }
 
 // A line that takes no byte: the wait for room, on the fake clock.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/system/byte_scan.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
@@ -9,6 +10,10 @@ namespace quillbrook {
 namespace {
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
+
+// The bytes that end a run of plain bytes, for each kind of line end.
+using EndsOfCrLines = AnyOfBytes<TextLineReader::kEndOfText, kCarriageReturn>;
+using EndsOfCrOrLfLines = AnyOfBytes<TextLineReader::kEndOfText, kCarriageReturn, kLineFeed>;
 }  // namespace
 
 TextLineReader::TextLineReader(LineEnds lineEnds) : lineEnds_(lineEnds) {}
@@ -34,19 +39,15 @@ TextLineReader::Effect TextLineReader::Feed(uint8_t byte) {
   return Effect::kTaken;
 }
 
-bool TextLineReader::Plain(uint8_t byte) const {
-  if (byte == kEndOfText || byte == kCarriageReturn) return false;
-  return byte != kLineFeed || lineEnds_ == LineEnds::kCarriageReturn;
-}
-
 // The runs of plain bytes between the line ends are kept a run at a time.
 size_t TextLineReader::FeedSome(std::span<const uint8_t> bytes, Effect& effect) {
   effect = Effect::kTaken;
   size_t at = 0;
   while (at < bytes.size()) {
     if (!textEnded_ && !awaitsLineFeed_) {
-      size_t end = at;
-      while (end < bytes.size() && Plain(bytes[end])) ++end;
+      const std::string_view rest(reinterpret_cast<const char*>(bytes.data() + at), bytes.size() - at);
+      const size_t end = at + (lineEnds_ == LineEnds::kCarriageReturn ? FindFirstOf<EndsOfCrLines>(rest)
+                                                                       : FindFirstOf<EndsOfCrOrLfLines>(rest));
       const size_t kept = std::min(end - at, kMaxLineLength - std::min(line_.size(), kMaxLineLength));
       line_.append(reinterpret_cast<const char*>(bytes.data() + at), kept);
       at = end;
@@ -58,20 +59,18 @@ size_t TextLineReader::FeedSome(std::span<const uint8_t> bytes, Effect& effect) 
   return at;
 }
 
-std::string TextLineReader::TakeLine() {
-  std::string line;
-  line.swap(line_);
-  return line;
-}
-
 TextFile::TextFile(File& file, LineEnds lineEnds, std::function<void()> beforeEachChunk)
-    : file_(file), reader_(lineEnds), beforeEachChunk_(std::move(beforeEachChunk)) {}
+    : file_(file),
+      lineEnds_(lineEnds),
+      reader_(lineEnds),
+      beforeEachChunk_(std::move(beforeEachChunk)),
+      chunk_(std::make_unique_for_overwrite<uint8_t[]>(kChunkSize)) {}
 
 bool TextFile::Fill() {
   if (chunkPosition_ < chunkLength_) return true;
   if (dataEnded_) return false;
   if (beforeEachChunk_) beforeEachChunk_();
-  long got = file_.Read(chunk_.data(), chunk_.size());
+  long got = file_.Read(chunk_.get(), kChunkSize);
   if (got < 0 && endAtReadFailure_) {
     readFailed_ = dataEnded_ = true;
     return false;
@@ -98,13 +97,26 @@ bool TextFile::AtEnd() {
   }
 }
 
-std::string TextFile::ReadLine() {
+std::string_view TextFile::NextLine() {
+  reader_.StartLine();
+  // A line that ends with a CR within the chunk read is not copied: the
+  // view is of the chunk itself.
+  if (lineEnds_ == LineEnds::kCarriageReturn && reader_.AtLineStart() && Fill()) {
+    const std::string_view rest(reinterpret_cast<const char*>(chunk_.get() + chunkPosition_),
+                                chunkLength_ - chunkPosition_);
+    const size_t end = FindFirstOf<EndsOfCrLines>(rest);
+    if (end < rest.size() && end <= TextLineReader::kMaxLineLength && rest[end] == kCarriageReturn) {
+      reader_.Feed(kCarriageReturn);
+      chunkPosition_ += end + 1;
+      return rest.substr(0, end);
+    }
+  }
   while (!reader_.TextEnded() && Fill()) {
     TextLineReader::Effect effect = TextLineReader::Effect::kTaken;
-    chunkPosition_ += reader_.FeedSome({chunk_.data() + chunkPosition_, chunkLength_ - chunkPosition_}, effect);
+    chunkPosition_ += reader_.FeedSome({chunk_.get() + chunkPosition_, chunkLength_ - chunkPosition_}, effect);
     if (effect != TextLineReader::Effect::kTaken) break;
   }
-  return reader_.TakeLine();
+  return reader_.Line();
 }
 
 }  // namespace quillbrook

@@ -6,12 +6,13 @@
 //   line end (the settings file, which a sysop edits on Linux).
 // - Ctrl-Z (26) ends the text: nothing behind it is read.
 // - A line keeps its first 255 characters; the rest of it is skipped.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/files/files.h"
 
@@ -28,7 +29,7 @@ class TextLineReader {
 
   explicit TextLineReader(LineEnds lineEnds = LineEnds::kCarriageReturn);
 
-  // After kLineEnded the finished line waits in TakeLine(); after kTextEnded
+  // After kLineEnded the finished line waits in Line(); after kTextEnded
   // every further byte is ignored and reported as kTextEnded again.
   Effect Feed(uint8_t byte);
   // Feed of the bytes in turn up to the first that has an effect other than
@@ -36,28 +37,30 @@ class TextLineReader {
   // none had another).
   size_t FeedSome(std::span<const uint8_t> bytes, Effect& effect);
   // The line collected so far (the finished one after kLineEnded), and a
-  // fresh start for the next.
-  std::string TakeLine();
+  // fresh start for the next, which reuses its room.
+  std::string_view Line() const { return line_; }
+  void StartLine() { line_.clear(); }
+  // Whether the next byte begins a line of its own: no line is under way,
+  // no LF is awaited and the text goes on.
+  bool AtLineStart() const { return line_.empty() && !awaitsLineFeed_ && !textEnded_; }
 
   bool TextEnded() const { return textEnded_; }
   // True when the last byte ended a line with CR, so an LF now is swallowed.
   bool AwaitsLineFeed() const { return awaitsLineFeed_; }
 
  private:
-  // A byte that is only ever kept (or skipped past the limit).
-  bool Plain(uint8_t byte) const;
-
   LineEnds lineEnds_;
   std::string line_;
   bool awaitsLineFeed_ = false;
   bool textEnded_ = false;
 };
 
-// Line reading over an open File in 4 KB chunks: memory stays at one chunk
-// and one line, whatever the file holds.
+// Line reading over an open File in 64 KB chunks: memory stays at one chunk
+// and one line, whatever the file holds, and a long display file costs few
+// reads.
 class TextFile {
  public:
-  static constexpr size_t kChunkSize = 4096;
+  static constexpr size_t kChunkSize = 64 * 1024;
 
   // beforeEachChunk runs before every read of the file; it may throw to end
   // a long read (one line of gigabytes without a CR), as the door does on a
@@ -72,7 +75,9 @@ class TextFile {
   // raises the run-time error with the file's DOS error number, unless
   // EndAtReadFailure was asked: the text then ends there, with what was
   // read of its last line, and ReadFailed() says so.
-  std::string ReadLine();
+  std::string ReadLine() { return std::string(NextLine()); }
+  // The same, held here until the next call of NextLine or AtEnd.
+  std::string_view NextLine();
 
   void EndAtReadFailure() { endAtReadFailure_ = true; }
   bool ReadFailed() const { return readFailed_; }
@@ -82,9 +87,10 @@ class TextFile {
   bool Fill();
 
   File& file_;
+  LineEnds lineEnds_;
   TextLineReader reader_;
   std::function<void()> beforeEachChunk_;
-  std::array<uint8_t, kChunkSize> chunk_{};
+  std::unique_ptr<uint8_t[]> chunk_;
   size_t chunkLength_ = 0;
   size_t chunkPosition_ = 0;
   bool dataEnded_ = false;

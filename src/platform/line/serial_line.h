@@ -70,12 +70,13 @@ class SerialLine {
   // now; the rest goes out as the line drains during the next waits.
   virtual void SendPending() = 0;
   // The end of a print: as SendPending, except that what is printed within
-  // the millisecond of the line's last write waits for the next print, so
-  // that a burst of prints goes out in a write a millisecond (or a full
-  // buffer) rather than one each; and that a TCP connection may hold a
-  // partial segment back for the next print (at most 200 ms), so that a
-  // screen of lines reaches the caller in full segments. What is held goes
-  // out at the next SendPending, wait, drain, hang-up or close.
+  // the coarse clock's step (a few milliseconds) of the line's last write
+  // waits for the next print, so that a burst of prints goes out in a write
+  // a step (or a full buffer) rather than one each; and that a TCP
+  // connection may hold a partial segment back for the next print (at most
+  // 200 ms), so that a screen of lines reaches the caller in full segments.
+  // What is held goes out at the next SendPending, wait, drain, hang-up or
+  // close.
   virtual void SendPrinted() { SendPending(); }
   virtual void FlushInput() = 0;
   virtual void FlushOutput() = 0;

@@ -90,7 +90,7 @@ class LinuxSerialLine : public SerialLine {
   // What the last wait found, good for one question each: no input came
   // (ByteWaiting needs no read) and no hang-up came (CarrierPresent needs no
   // poll). Any other question asks the descriptor.
-  uint64_t writtenAtMs_ = ~uint64_t{0};  // Clock::Milliseconds of the last write that took bytes
+  uint64_t writtenAtMs_ = ~uint64_t{0};  // Clock::CoarseMilliseconds of the last write that took bytes
 
   bool waitSawNoInput_ = false;
   bool waitSawNoHangUp_ = false;

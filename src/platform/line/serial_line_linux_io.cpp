@@ -50,7 +50,7 @@ void LinuxSerialLine::WriteOutput() {
                        {const_cast<uint8_t*>(second.data()), second.size()}};
     ssize_t sent = end_->Write(pieces, second.empty() ? 1 : 2);
     if (sent > 0) {
-      writtenAtMs_ = clock_.Milliseconds();
+      writtenAtMs_ = clock_.CoarseMilliseconds();
       size_t done = static_cast<size_t>(sent);
       size_t inFirst = std::min(done, first.size());
       framing_->Wrote(first.first(inFirst));
@@ -130,7 +130,7 @@ void LinuxSerialLine::SendPending() {
 }
 
 void LinuxSerialLine::SendPrinted() {
-  if (clock_.Milliseconds() != writtenAtMs_) WriteOutput();
+  if (clock_.CoarseMilliseconds() != writtenAtMs_) WriteOutput();
 }
 
 // As SendByte for each byte: the buffer goes to the descriptor whenever it

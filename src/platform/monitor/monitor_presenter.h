@@ -17,6 +17,7 @@ class MonitorPresenter : public ScreenPresenter {
     own_->Show(screen);
     monitor_.ShowScreen(screen);
   }
+  bool HearsTeletype() const override { return own_->HearsTeletype(); }
   void Teletype(std::string_view bytes) override { own_->Teletype(bytes); }
   void Ring(const TextScreen& screen) override {
     own_->Ring(screen);

@@ -13,6 +13,9 @@ class ScreenPresenter : public TeletypeListener {
  public:
   // Brings the output up to date with the screen.
   virtual void Show(const TextScreen& screen) = 0;
+  // Whether it makes anything of the teletype's bytes (a transcript does):
+  // only then is it told them.
+  virtual bool HearsTeletype() const { return false; }
   void Teletype(std::string_view) override {}
   // The speaker: what is pending shows first, then the bell sounds.
   virtual void Ring(const TextScreen&) {}

@@ -4,6 +4,7 @@
 // current attribute. It offers what the console emulation needs of a PC text
 // screen; a presenter shows the cells to the sysop.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -51,10 +52,20 @@ class TextScreen {
   int WindowHeight() const { return bottom_ - top_ + 1; }
 
   // What the console emulation uses; positions are relative to the window.
-  void WriteByte(uint8_t byte);
+  void WriteByte(uint8_t byte) {
+    if (IsGlyph(byte) && listener_ == nullptr) {
+      PutGlyph(byte);
+      ++changes_;
+      return;
+    }
+    WriteControlOrHeard(byte);
+  }
   // WriteByte of each, for bytes that are all glyphs (none of CR, LF,
-  // backspace or bell).
+  // backspace or bell); the listener hears them in one piece.
   void WriteGlyphs(std::string_view glyphs);
+  // WriteByte of a CR and an LF, except that a row the line feed scrolls in
+  // is filled in lineFeedAttribute.
+  void NewLine(uint8_t lineFeedAttribute);
   static constexpr bool IsGlyph(uint8_t byte) {
     return byte != 0x0D && byte != 0x0A && byte != 0x08 && byte != 0x07;
   }
@@ -79,15 +90,38 @@ class TextScreen {
   void SetTeletypeListener(TeletypeListener* listener) { listener_ = listener; }
 
  private:
-  static int Index(int column, int row) { return row * kColumns + column; }
-  void PutGlyph(uint8_t character);
-  void LineFeed();
-  void ScrollWindowUp();
-  void Fill(int row, int fromColumn, int toColumn);
+  // Rows are kept in any order: a window as wide as the screen scrolls by
+  // turning the order of its rows, not by moving their cells.
+  int Index(int column, int row) const { return rowAt_[row] * kColumns + column; }
+  void PutGlyph(uint8_t character) {
+    cells_[Index(column_, row_)] = Cell{character, attribute_};
+    if (column_ < right_) {
+      ++column_;
+      return;
+    }
+    // Past the last column the teletype goes on at once on the next row, so a
+    // full last row of the window scrolls as soon as its last cell is written.
+    column_ = left_;
+    LineFeed(attribute_);
+  }
+  void PutGlyphs(const uint8_t* glyphs, size_t count);
+  void WriteControlOrHeard(uint8_t byte);
+  void LineFeed(uint8_t fillAttribute) {
+    if (row_ < bottom_) {
+      ++row_;
+    } else {
+      ScrollWindowUp(fillAttribute);
+    }
+  }
+  void ScrollWindowUp(uint8_t fillAttribute);
+  void Fill(int row, int fromColumn, int toColumn, uint8_t attribute);
+  void Fill(int row, int fromColumn, int toColumn) { Fill(row, fromColumn, toColumn, attribute_); }
 
   Speaker& speaker_;
   TeletypeListener* listener_ = nullptr;
   std::array<Cell, kColumns * kMaxRows> cells_{};
+  std::array<uint8_t, kMaxRows> rowAt_{};  // where each screen row's cells are
+  std::array<Cell, kColumns> blankRow_{};  // spaces, in the attribute of the last fill
   int rows_;
   // Window edges and cursor, 0-based screen positions.
   int left_ = 0, top_ = 0, right_ = kColumns - 1, bottom_;

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/screen/cp437.h"
+#include "platform/system/byte_scan.h"
 
 namespace quillbrook {
 namespace {
@@ -22,17 +24,15 @@ constexpr size_t kWriteAt = 4096;
 constexpr size_t kMarkerRoom = 64;
 constexpr size_t kLargestWrite = 4096 - kMarkerRoom;
 
-// The length of the start of the bytes that the transcript keeps unchanged:
-// printable ASCII, whose UTF-8 is itself, and the line ends.
-size_t KeptAsTheyCame(std::string_view bytes) {
-  size_t length = 0;
-  while (length < bytes.size()) {
-    const auto byte = static_cast<uint8_t>(bytes[length]);
-    if (!(byte >= 0x20 && byte < 0x7F) && byte != '\r' && byte != '\n') break;
-    ++length;
-  }
-  return length;
-}
+// The bytes the transcript does not keep as they came: every control byte
+// but the line ends, and everything from 7Fh up. Printable ASCII is its own
+// UTF-8.
+using Changed = ControlBytesBut<0x7F, '\r', '\n'>;
+
+// A piece of changed bytes converted at once, at most this many of them.
+constexpr size_t kConvertPiece = 256;
+
+bool IsUtf8Continuation(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
 
 bool HasAFreePage(int fd) {
   pollfd room{fd, POLLOUT, 0};
@@ -41,28 +41,60 @@ bool HasAFreePage(int fd) {
 
 }  // namespace
 
-// Printable ASCII and the line ends are held as they came, a run at a time.
+// Printable ASCII and the line ends are held as they came, a run at a time;
+// the other characters as UTF-8, a piece at a time.
 void TranscriptPresenter::Teletype(std::string_view bytes) {
   while (!bytes.empty()) {
-    const size_t run = KeptAsTheyCame(bytes);
+    const size_t run = FindFirstOf<Changed>(bytes);
     if (run > 0) {
-      Hold(bytes.substr(0, run));
+      HoldInTurn(bytes.substr(0, run));
       bytes.remove_prefix(run);
       continue;
     }
-    const auto byte = static_cast<uint8_t>(bytes.front());
-    // A cursor step and a sound have nothing to read in a transcript.
-    if (byte != '\b' && byte != '\a') Hold(Cp437ToUtf8(byte));
-    bytes.remove_prefix(1);
+    char converted[kConvertPiece * 3];
+    size_t length = 0;
+    size_t taken = 0;
+    for (; taken < bytes.size() && taken < kConvertPiece; ++taken) {
+      const auto byte = static_cast<uint8_t>(bytes[taken]);
+      if (!Changed::Has(byte)) break;
+      // A cursor step and a sound have nothing to read in a transcript.
+      if (byte == '\b' || byte == '\a') continue;
+      const std::string_view glyph = Cp437ToUtf8(byte);
+      std::memcpy(converted + length, glyph.data(), glyph.size());
+      length += glyph.size();
+    }
+    HoldInTurn({converted, length});
+    bytes.remove_prefix(taken);
   }
-  // A pipe found full is tried again at the next show, not at every byte.
-  if (pending_.size() >= kWriteAt && !full_) WritePending();
 }
 
+// The characters are held, and whenever what is held reaches a write's
+// worth it goes out (a pipe found full is tried again at the next show, not
+// at every character): the same as one character at a time, so that what
+// the transcript keeps depends on the characters alone, not on how they
+// were written.
+void TranscriptPresenter::HoldInTurn(std::string_view text) {
+  while (!text.empty()) {
+    size_t taken = text.size();
+    if (!full_ && pending_.size() < kWriteAt) {
+      taken = std::min(taken, kWriteAt - pending_.size());
+      while (taken < text.size() && IsUtf8Continuation(text[taken])) ++taken;
+    }
+    Hold(text.substr(0, taken));
+    text.remove_prefix(taken);
+    if (pending_.size() >= kWriteAt && !full_) WritePending();
+  }
+}
+
+// Whole characters are held while they fit; from the first that does not,
+// everything is left out until the marker has gone.
 void TranscriptPresenter::Hold(std::string_view text) {
   if (broken_) return;
   if (cut_ > 0 || pending_.size() + text.size() > kMaxHeld) {
-    cut_ += text.size();
+    size_t fits = cut_ > 0 ? 0 : kMaxHeld - pending_.size();
+    while (fits > 0 && IsUtf8Continuation(text[fits])) --fits;
+    pending_.append(text.substr(0, fits));
+    cut_ += text.size() - fits;
     return;
   }
   pending_.append(text);

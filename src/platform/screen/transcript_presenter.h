@@ -22,6 +22,7 @@ class TranscriptPresenter : public ScreenPresenter {
   TranscriptPresenter(const TranscriptPresenter&) = delete;
   TranscriptPresenter& operator=(const TranscriptPresenter&) = delete;
 
+  bool HearsTeletype() const override { return true; }
   void Teletype(std::string_view bytes) override;
   void Show(const TextScreen& screen) override;
   void Restore(const TextScreen& screen) override;
@@ -31,6 +32,7 @@ class TranscriptPresenter : public ScreenPresenter {
   void Close(const TextScreen& screen) override;
 
  private:
+  void HoldInTurn(std::string_view text);
   void Hold(std::string_view text);
   void WritePending();
   // One write of the text's start; false when the descriptor took nothing.

@@ -26,6 +26,10 @@ class Clock {
   virtual LocalTime Now() = 0;             // local date and time
   virtual uint32_t Ticks() = 0;            // monotonic, 18.2 per second
   virtual uint64_t Milliseconds() = 0;     // monotonic, for what is done at most so often
+  // The same in steps of up to a few milliseconds, for what is done on
+  // every print at most about so often: it costs a fraction of a reading of
+  // the millisecond.
+  virtual uint64_t CoarseMilliseconds() { return Milliseconds(); }
   // The sleep of DelayMs (event_timer.h); an ending signal cuts it short.
   virtual void SleepMs(uint32_t ms) = 0;
   // The door's one blocking wait: until a descriptor of the set is ready,

@@ -11,9 +11,9 @@ namespace quillbrook {
 
 namespace {
 
-uint64_t MonotonicMs() {
+uint64_t MonotonicMs(clockid_t clock = CLOCK_MONOTONIC) {
   struct timespec now {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(clock, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec / 1000000);
 }
 
@@ -36,6 +36,10 @@ uint32_t LinuxClock::Ticks() {
 }
 
 uint64_t LinuxClock::Milliseconds() { return MonotonicMs(); }
+
+// The kernel's time of its last clock tick: read without asking the
+// processor's clock.
+uint64_t LinuxClock::CoarseMilliseconds() { return MonotonicMs(CLOCK_MONOTONIC_COARSE); }
 
 void LinuxClock::SleepMs(uint32_t ms) {
   WaitSet nothing;

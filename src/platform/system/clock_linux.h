@@ -8,6 +8,7 @@ class LinuxClock : public Clock {
   LocalTime Now() override;
   uint32_t Ticks() override;
   uint64_t Milliseconds() override;
+  uint64_t CoarseMilliseconds() override;
   void SleepMs(uint32_t ms) override;
   void Wait(WaitSet& set) override;
 };
