@@ -3,17 +3,18 @@
 #include <cstdio>
 #include <new>
 
-#include "door/bbs_records.h"
 #include "door/call_log_lines.h"
 #include "door/door.h"
+#include "door/door_records.h"
 #include "door/ending.h"
 #include "door/local_cursor.h"
 #include "door/local_message.h"
-#include "door/run_error_text.h"
 #include "output/ending_texts.h"
 #include "output/output_path.h"
 #include "platform/system/event_timer.h"
 #include "platform/system/signals.h"
+#include "records/bbs_records.h"
+#include "records/run_error_text.h"
 
 namespace quillbrook {
 

@@ -2,14 +2,15 @@
 
 #include "call/node_watch.h"
 #include "call/serial_setup.h"
-#include "door/bbs_records.h"
 #include "door/call_log_lines.h"
 #include "door/door.h"
+#include "door/door_records.h"
 #include "door/ending.h"
 #include "door/local_message.h"
 #include "output/colour_codes.h"
 #include "platform/system/ascii.h"
 #include "platform/system/program_end.h"
+#include "records/bbs_records.h"
 
 namespace quillbrook {
 

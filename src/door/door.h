@@ -5,12 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "door/board.h"
-#include "door/caller.h"
-#include "door/conference_entry.h"
 #include "door/door_flags.h"
 #include "door/macro_actions.h"
-#include "door/records.h"
 #include "door/output_switches.h"
 #include "door/sysop_console.h"
 #include "platform/files/files.h"
@@ -25,6 +21,10 @@
 #include "platform/system/environment.h"
 #include "platform/system/error_output.h"
 #include "platform/system/program_launcher.h"
+#include "records/board.h"
+#include "records/caller.h"
+#include "records/conference_entry.h"
+#include "records/records.h"
 
 namespace quillbrook {
 

@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "door/conference.h"
 #include "door/door.h"
-#include "door/file_problem.h"
+#include "door/door_records.h"
 #include "door/local_message.h"
 #include "door/long_phase.h"
-#include "door/share_mode.h"
 #include "platform/system/program_end.h"
+#include "records/conference.h"
+#include "records/file_problem.h"
+#include "records/share_mode.h"
 #include "report/report.h"
 #include "report/upload_log.h"
 

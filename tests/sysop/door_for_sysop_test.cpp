@@ -13,7 +13,7 @@
 
 #include "bbs_home/bbs_home.h"
 #include "call/exit.h"
-#include "door/bbs_records.h"
+#include "door/door_records.h"
 #include "input/wait_key.h"
 #include "output/ending_texts.h"
 #include "platform/monitor/fake_node_monitor.h"
@@ -22,6 +22,7 @@
 #include "platform/system/program_end.h"
 #include "platform/transfer/fake_file_transfer.h"
 #include "platform/transfer/file_transfer_linux.h"
+#include "records/bbs_records.h"
 #include "support/door_fixture.h"
 #include "support/end_signals_installed.h"
 #include "support/test_text.h"
