@@ -16,15 +16,15 @@
 #include "door/door.h"
 #include "input/wait_key.h"
 #include "output/ending_texts.h"
-#include "platform/files/file_test_support.h"
-#include "platform/line/line_test_support.h"
 #include "platform/line/line_open.h"
+#include "platform/line/line_test_support.h"
 #include "platform/system/ascii.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/program_end.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "platform/transfer/zmodem_caller.h"
 #include "support/door_fixture.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -71,7 +71,7 @@ class SendFilesTest : public ::testing::Test {
   LinuxFileTransfer transfer{environment, clock};
   testing::FakeSerialLine* fakeLine = nullptr;
   std::string file;
-  file_test::ScratchDirectory inbox;
+  testing::ScratchDirectory inbox;
   int master = -1;  // the receiver's end of the pty, which the receiver owns
   std::optional<testing::ZmodemCaller> receiver;
 };

@@ -13,16 +13,16 @@
 #include <random>
 #include <sstream>
 
-#include "platform/files/file_test_support.h"
-#include "platform/line/line_test_support.h"
-#include "platform/system/clock_linux.h"
 #include "platform/line/line_open.h"
+#include "platform/line/line_test_support.h"
 #include "platform/line/utf8_serial_line.h"
+#include "platform/system/clock_linux.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "platform/transfer/sender_process.h"
 #include "platform/transfer/zmodem_caller.h"
 #include "support/fake_clock.h"
 #include "support/fake_serial_line.h"
+#include "support/scratch_directory.h"
 #include "support/tcp_connection.h"
 
 namespace quillbrook {
@@ -85,7 +85,7 @@ struct LineKind {
 
 class TransferToRzTest : public ::testing::TestWithParam<LineKind> {
  protected:
-  file_test::ScratchDirectory outbox, inbox;
+  testing::ScratchDirectory outbox, inbox;
   LineEnvironment environment;
   LinuxClock clock;
   LinuxFileTransfer transfer{environment, clock};
@@ -168,14 +168,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, TransferToRzTest,
 // and answers it at once; without that LF sz waits a second for it. The
 // session is the receiver's time from the start of the send to its end.
 TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
-  file_test::ScratchDirectory outbox;
+  testing::ScratchDirectory outbox;
   std::string file = outbox.Write("one.bin", "1");
   LineEnvironment environment;
   environment.values["PATH"] = "/usr/local/bin:/usr/bin:/bin";
   LinuxClock clock;
   LinuxFileTransfer transfer(environment, clock);
   auto session = [&](bool telnet) {
-    file_test::ScratchDirectory inbox;
+    testing::ScratchDirectory inbox;
     testing::TcpConnection connection;
     EXPECT_TRUE(connection.Connected());
     std::unique_ptr<SerialLine> line =
@@ -199,7 +199,7 @@ TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
 
 // Refused before any sender starts: nothing reaches the caller.
 TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
-  file_test::ScratchDirectory dir;
+  testing::ScratchDirectory dir;
   std::string fifo = dir / "fifo";
   mkfifo(fifo.c_str(), 0600);
   std::string plain = dir.Write("plain.txt", "hello");
@@ -239,7 +239,7 @@ TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
 // the transfer with its last word, or with its status when it said
 // nothing; the result comes back to the door, which goes on.
 TEST(FileTransferFailureTest, ASenderThatGivesUpTellsWhy) {
-  file_test::ScratchDirectory dir;
+  testing::ScratchDirectory dir;
   std::string file = dir.Write("file.txt", "data");
   struct Case {
     const char* what;
@@ -271,7 +271,7 @@ TEST(FileTransferFailureTest, ASenderThatGivesUpTellsWhy) {
 // A sender that ignores SIGTERM is killed after the grace time (on the
 // fake clock), with everything in its process group.
 TEST(FileTransferStopTest, ASenderThatIgnoresTermIsKilledWithItsGroup) {
-  file_test::ScratchDirectory dir;
+  testing::ScratchDirectory dir;
   std::string script = dir.Write("stubborn", "#!/bin/sh\ntrap '' TERM\nsleep 30 &\nsleep 30\n");
   chmod(script.c_str(), 0755);
   std::string file = dir.Write("file.txt", "data");
@@ -303,7 +303,7 @@ TEST(FileTransferStopTest, ASenderThatIgnoresTermIsKilledWithItsGroup) {
 // and a pass that found only that waits, as a quiet one does, instead of
 // going round at once; the watch is asked on every pass meanwhile.
 TEST(FileTransferFloodTest, ASenderFloodingItsStandardErrorLeavesTheRelayWaiting) {
-  file_test::ScratchDirectory dir;
+  testing::ScratchDirectory dir;
   std::string script = dir.Write("chatty", "#!/bin/sh\nexec yes 'Sending: flood' >&2\n");
   chmod(script.c_str(), 0755);
   std::string file = dir.Write("file.txt", "data");
