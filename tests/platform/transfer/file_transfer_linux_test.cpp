@@ -14,21 +14,24 @@
 #include <sstream>
 
 #include "platform/line/line_open.h"
-#include "platform/line/line_test_support.h"
 #include "platform/line/utf8_serial_line.h"
 #include "platform/system/clock_linux.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "platform/transfer/sender_process.h"
 #include "platform/transfer/zmodem_caller.h"
+#include "support/descriptor_pairs.h"
 #include "support/fake_clock.h"
+#include "support/fake_environment.h"
 #include "support/fake_serial_line.h"
+#include "support/line_io.h"
+#include "support/pty_pair.h"
 #include "support/scratch_directory.h"
 #include "support/tcp_connection.h"
 
 namespace quillbrook {
 namespace {
 
-using line_test::LineEnvironment;
+using testing::FakeEnvironment;
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -86,7 +89,7 @@ struct LineKind {
 class TransferToRzTest : public ::testing::TestWithParam<LineKind> {
  protected:
   testing::ScratchDirectory outbox, inbox;
-  LineEnvironment environment;
+  testing::FakeEnvironment environment;
   LinuxClock clock;
   LinuxFileTransfer transfer{environment, clock};
 };
@@ -104,8 +107,8 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
   std::vector<std::string> paths;
   for (const auto& [name, contents] : files) paths.push_back(outbox.Write(name, contents));
 
-  line_test::PtyPair pty;
-  line_test::SocketPair sockets;
+  testing::ObservedPty pty;
+  testing::SocketPair sockets;
   std::string name;
   int callerFd = -1;
   if (GetParam().telnet) {
@@ -114,7 +117,7 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
     callerFd = sockets.caller;
     sockets.caller = -1;
   } else {
-    int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+    int slave = open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY);
     name = "fd:" + std::to_string(slave);
     callerFd = pty.master;
     pty.master = -1;
@@ -170,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, TransferToRzTest,
 TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
   testing::ScratchDirectory outbox;
   std::string file = outbox.Write("one.bin", "1");
-  LineEnvironment environment;
+  testing::FakeEnvironment environment;
   environment.values["PATH"] = "/usr/local/bin:/usr/bin:/bin";
   LinuxClock clock;
   LinuxFileTransfer transfer(environment, clock);
@@ -221,7 +224,7 @@ TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
        "Z-Modem sender not found (install lrzsz)"},
   };
   for (const Case& c : cases) {
-    LineEnvironment environment;
+    testing::FakeEnvironment environment;
     environment.values["QUILLBROOK_SZ"] = c.sender;
     LinuxClock clock;
     LinuxFileTransfer transfer(environment, clock);
@@ -255,7 +258,7 @@ TEST(FileTransferFailureTest, ASenderThatGivesUpTellsWhy) {
   for (const Case& c : cases) {
     std::string script = dir.Write("gives-up", c.script);
     chmod(script.c_str(), 0755);
-    LineEnvironment environment;
+    testing::FakeEnvironment environment;
     environment.values["QUILLBROOK_SZ"] = script;
     LinuxClock clock;
     LinuxFileTransfer transfer(environment, clock);
@@ -275,7 +278,7 @@ TEST(FileTransferStopTest, ASenderThatIgnoresTermIsKilledWithItsGroup) {
   std::string script = dir.Write("stubborn", "#!/bin/sh\ntrap '' TERM\nsleep 30 &\nsleep 30\n");
   chmod(script.c_str(), 0755);
   std::string file = dir.Write("file.txt", "data");
-  LineEnvironment environment;
+  testing::FakeEnvironment environment;
   environment.values["QUILLBROOK_SZ"] = script;
   testing::FakeClock clock;
   LinuxFileTransfer transfer(environment, clock);
@@ -307,7 +310,7 @@ TEST(FileTransferFloodTest, ASenderFloodingItsStandardErrorLeavesTheRelayWaiting
   std::string script = dir.Write("chatty", "#!/bin/sh\nexec yes 'Sending: flood' >&2\n");
   chmod(script.c_str(), 0755);
   std::string file = dir.Write("file.txt", "data");
-  LineEnvironment environment;
+  testing::FakeEnvironment environment;
   environment.values["QUILLBROOK_SZ"] = script;
   testing::FakeClock clock;
   clock.ticksPerReading = 1;  // every pass is a tick of its own, so the watch is asked on each
