@@ -21,12 +21,12 @@
 #include "platform/system/clock_linux.h"
 #include "platform/system/program_end.h"
 #include "platform/transfer/file_transfer_linux.h"
-#include "platform/transfer/zmodem_caller.h"
 #include "support/door_fixture.h"
 #include "support/fake_environment.h"
 #include "support/line_io.h"
 #include "support/pty_pair.h"
 #include "support/scratch_directory.h"
+#include "support/zmodem_caller.h"
 
 namespace quillbrook {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "door/bbs_records.h"
-#include "door/file_faults.h"
 #include "platform/system/program_end.h"
+#include "support/file_faults_fixture.h"
 
 namespace quillbrook {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "call/exit.h"
-#include "door/file_faults.h"
 #include "platform/system/program_end.h"
 #include "report/report_run.h"
 #include "report/upload_log.h"
+#include "support/file_faults_fixture.h"
 
 namespace quillbrook {
 namespace {

@@ -17,13 +17,13 @@
 #include <sstream>
 #include <string>
 
-#include "platform/transfer/zmodem_caller.h"
 #include "support/fresh_minute.h"
 #include "support/pty_pair.h"
 #include "support/read_until.h"
 #include "support/report_home.h"
 #include "support/scratch_directory.h"
 #include "support/tmux_pane.h"
+#include "support/zmodem_caller.h"
 
 namespace quillbrook {
 namespace {

@@ -18,7 +18,6 @@
 #include "platform/system/clock_linux.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "platform/transfer/sender_process.h"
-#include "platform/transfer/zmodem_caller.h"
 #include "support/descriptor_pairs.h"
 #include "support/fake_clock.h"
 #include "support/fake_environment.h"
@@ -27,6 +26,7 @@
 #include "support/pty_pair.h"
 #include "support/scratch_directory.h"
 #include "support/tcp_connection.h"
+#include "support/zmodem_caller.h"
 
 namespace quillbrook {
 namespace {
