@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "door/door_records.h"
-#include "door/file_faults.h"
 #include "platform/system/program_end.h"
 #include "records/bbs_records.h"
+#include "support/file_faults_fixture.h"
 
 namespace quillbrook {
 namespace {
