@@ -2,8 +2,8 @@
 # Fails when an include points up the order, or when modules (a .cpp with its
 # .h) or folders include each other round in a loop. The folders of src,
 # lowest first:
-#   platform < console < door < output < input < call < sysop < report < main
-# and the machine's services under platform in an order of their own:
+#   platform < console, records < door < output < input < call < sysop < report < main
+# (folders of one rank do not include each other) and the machine's services under platform in an order of their own:
 #   system < screen < files, keyboard, line < monitor, transfer
 # (services of one rank do not include each other). The door's main right
 # under src (main.cpp) is the main level. The node monitor's program stands
@@ -37,7 +37,7 @@ declare -A level=(
   [platform/system]=0 [platform/screen]=1
   [platform/files]=2 [platform/keyboard]=2 [platform/line]=2
   [platform/monitor]=3 [platform/transfer]=3
-  [console]=4 [door]=5 [output]=6 [input]=7 [call]=8 [sysop]=9 [report]=10
+  [console]=4 [records]=4 [door]=5 [output]=6 [input]=7 [call]=8 [sysop]=9 [report]=10
   [main]=11 [tools]=11
   [web]=4 [monitor]=5
 )

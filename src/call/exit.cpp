@@ -3,17 +3,18 @@
 #include <cstdio>
 #include <new>
 
-#include "door/bbs_records.h"
 #include "door/call_log_lines.h"
 #include "door/door.h"
+#include "door/door_records.h"
 #include "door/ending.h"
 #include "door/local_cursor.h"
 #include "door/local_message.h"
-#include "door/run_error_text.h"
 #include "output/ending_texts.h"
 #include "output/output_path.h"
 #include "platform/system/event_timer.h"
 #include "platform/system/signals.h"
+#include "records/bbs_records.h"
+#include "records/run_error_text.h"
 
 namespace quillbrook {
 
@@ -58,14 +59,14 @@ void HandOverHeldOutput(Door& door) {
 // A write-back that failed is told on the screen and, once the terminal is
 // the shell's again, on standard error, where a BBS's log keeps it.
 void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>& notWrittenBack) {
-  if (notWrittenBack) WriteLocalMessage(door, "\r\n" + *notWrittenBack + "\r\n");
+  if (notWrittenBack) WriteLocalMessage(door.platform.local, "\r\n" + *notWrittenBack + "\r\n");
   door.platform.local.Flush();
   HandOverHeldOutput(door);
   door.platform.local.Close();
   door.platform.keyboard.Restore();
   door.platform.monitor.End(exitCode);
-  if (notWrittenBack) TellSysop(door, *notWrittenBack);
-  LogCallEnd(door, exitCode);
+  if (notWrittenBack) TellSysop(door.platform.errors, *notWrittenBack);
+  LogCallEnd(CallLogOf(door), exitCode, door.outcome.reason, door.minutesWrittenBack);
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   const std::optional<std::string> notWrittenBack = WriteBackRecords(door);
   try {
     if (error) {
-      TellSysop(door, "trapped a run-time error:" + RunErrorLine(*error).substr(1) + "; exit code 0");
+      TellSysop(door.platform.errors, "trapped a run-time error:" + RunErrorLine(*error).substr(1) + "; exit code 0");
       DecideReason(door.outcome, "run-time error " + std::to_string(error->number) + " trapped");
       ReportTrappedError(door, *error);
       exitCode = DecideEnding(door.outcome, 0);
@@ -116,7 +117,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   LocalConsole& local = door.platform.local;
   if (local.VideoMode() != door.localScreen.savedVideoMode) local.SetVideoMode(door.localScreen.savedVideoMode);
   local.SetTextAttribute(door.localScreen.savedTextAttribute);
-  RestoreLocalCursor(door);
+  RestoreLocalCursor(door.platform.local, door.localScreen);
   RestoreTerminal(door, exitCode, notWrittenBack);
   return exitCode;
 }

@@ -6,16 +6,12 @@
 #include <string>
 
 #include "door/activity.h"
-#include "door/board.h"
 #include "door/call_log_lines.h"
 #include "door/carrier_watch.h"
-#include "door/caller.h"
-#include "door/conference_entry.h"
 #include "door/door_flags.h"
 #include "door/ending.h"
 #include "door/local_cursor.h"
 #include "door/macro_actions.h"
-#include "door/records.h"
 #include "door/output_switches.h"
 #include "door/sysop_console.h"
 #include "platform/files/files.h"
@@ -30,6 +26,10 @@
 #include "platform/system/environment.h"
 #include "platform/system/error_output.h"
 #include "platform/system/program_launcher.h"
+#include "records/board.h"
+#include "records/caller.h"
+#include "records/conference_entry.h"
+#include "records/records.h"
 
 namespace quillbrook {
 
@@ -98,6 +98,11 @@ inline SerialLine* CallerLine(const Door& door) {
 
 // Where an ending met now is decided, and what it keeps.
 inline EndingPlace EndingOf(Door& door) { return {door.outcome, door.output, door.activity}; }
+
+// Where the call log's lines of this node go.
+inline CallLogWriter CallLogOf(Door& door) {
+  return {door.platform.callLog, door.platform.clock, door.platform.errors, door.callLogLines, door.flags.nodeNumber};
+}
 
 // The carrier watch of the door's line.
 inline CarrierWatch CarrierWatchOf(Door& door) {

@@ -1,13 +1,11 @@
 #include "door/local_cursor.h"
 
-#include "door/door.h"
 #include "platform/system/ascii.h"
 
 namespace quillbrook {
 
-void SetLocalCursor(Door& door, char letter) {
+void SetLocalCursor(LocalConsole& console, LocalScreen& screen, char letter) {
   letter = AsciiUpper(letter);
-  LocalConsole& console = door.platform.local;
   switch (letter) {
     case 'B': console.SetCursorType(0, 7); break;
     case 'H': console.SetCursorType(4, 7); break;
@@ -15,9 +13,11 @@ void SetLocalCursor(Door& door, char letter) {
     case 'N': console.SetCursorType(0x20, 0); return;
     default: return;
   }
-  door.localScreen.cursorShape = letter;
+  screen.cursorShape = letter;
 }
 
-void RestoreLocalCursor(Door& door) { SetLocalCursor(door, door.localScreen.cursorShape); }
+void RestoreLocalCursor(LocalConsole& console, LocalScreen& screen) {
+  SetLocalCursor(console, screen, screen.cursorShape);
+}
 
 }  // namespace quillbrook

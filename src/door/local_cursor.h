@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-namespace quillbrook {
+#include "platform/screen/local_console.h"
 
-struct Door;
+namespace quillbrook {
 
 // The local screen as the door found it, and the cursor shape it set last.
 struct LocalScreen {
@@ -14,8 +14,8 @@ struct LocalScreen {
 
 // Sets the local cursor shape by letter: B block, H half block, U underline,
 // N hidden; any other letter does nothing.
-void SetLocalCursor(Door& door, char letter);
+void SetLocalCursor(LocalConsole& console, LocalScreen& screen, char letter);
 // Applies the last visible shape set again ("U" while none was set).
-void RestoreLocalCursor(Door& door);
+void RestoreLocalCursor(LocalConsole& console, LocalScreen& screen);
 
 }  // namespace quillbrook

@@ -1,17 +1,18 @@
 #pragma once
 #include <string_view>
 
-namespace quillbrook {
+#include "platform/screen/local_console.h"
+#include "platform/system/error_output.h"
 
-struct Door;
+namespace quillbrook {
 
 // For the local screen alone: bypasses the output path's passes and the
 // caller's line.
-void WriteLocalMessage(Door& door, std::string_view text);
+void WriteLocalMessage(LocalConsole& local, std::string_view text);
 
 // One line for the sysop on standard error, "quillbrook: " in front: the
 // cause of a fault that the local screen and the caller see only as the
 // system's own text, or not at all.
-void TellSysop(Door& door, std::string_view line);
+void TellSysop(ErrorOutput& errors, std::string_view line);
 
 }  // namespace quillbrook

@@ -18,7 +18,7 @@ namespace {
 // Once another ending is decided, the lost carrier only cuts its way out
 // short, and the sysop is not told of an error level that will not be.
 void ShowLostCarrier(Door& door) {
-  if (DecideEnding(door.outcome, 99) == 99) WriteLocalMessage(door, "No carrier..., Exiting with error level 99.\r\n");
+  if (DecideEnding(door.outcome, 99) == 99) WriteLocalMessage(door.platform.local, "No carrier..., Exiting with error level 99.\r\n");
 }
 
 void ShowTimeLimitExpired(Door& door) {

@@ -8,8 +8,9 @@
 
 #include "bbs_home/bbs_home.h"
 #include "console/make_local_console.h"
-#include "door/bbs_records.h"
+#include "door/door_records.h"
 #include "platform/system/event_timer.h"
+#include "records/bbs_records.h"
 #include "support/door_fixture.h"
 #include "support/end_signals_installed.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "door/door.h"
-#include "platform/monitor/fake_node_monitor.h"
 #include "support/door_fixture.h"
+#include "support/fake_node_monitor.h"
 
 namespace quillbrook {
 namespace {

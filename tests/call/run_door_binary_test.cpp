@@ -11,20 +11,20 @@
 #include <thread>
 
 #include "bbs_home/bbs_home.h"
-#include "platform/files/file_test_support.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
 #include "support/run_binary.h"
+#include "support/scratch_directory.h"
 #include "support/std_regex.h"
-#include "support/write_counter.h"
 #include "support/test_text.h"
+#include "support/write_counter.h"
 
 namespace quillbrook {
 namespace {
 
 // A BBS home with the door list entry NEWS (security 10) on node 2; the
 // door's header screen runs it. The program NEWS is the script given.
-void BuildDoorListHome(file_test::ScratchDirectory& home, const std::string& newsScript) {
+void BuildDoorListHome(testing::ScratchDirectory& home, const std::string& newsScript) {
   home.MakeDirectory("BBS");
   home.Write("DOOR/QUILLBY.INI",
              "[report]\r\nFrame=@X08\r\nNumber=@X0B\r\nName=@X0F\r\nToday=@X0A\r\n"
@@ -42,7 +42,7 @@ void BuildDoorListHome(file_test::ScratchDirectory& home, const std::string& new
   chmod(script.c_str(), 0755);
 }
 
-std::map<std::string, std::string> DoorListEnvironment(const file_test::ScratchDirectory& home) {
+std::map<std::string, std::string> DoorListEnvironment(const testing::ScratchDirectory& home) {
   return {{"PCEXPRESS", "C:\\BBS"}, {"QUILLBROOK_DRIVE_C", home.path()}};
 }
 
@@ -59,7 +59,7 @@ class RunDoorBinaryTest : public ::testing::Test {
     return testing::RunDoorBinary({"-N2"}, DoorListEnvironment(home), home / "DOOR");
   }
 
-  file_test::ScratchDirectory home;
+  testing::ScratchDirectory home;
 };
 
 TEST_F(RunDoorBinaryTest, AListedDoorRunsWithTheNodeDigitWhenTheCallerMayUseIt) {
@@ -122,7 +122,7 @@ struct StubbornDoorCall {
     return -1;
   }
 
-  file_test::ScratchDirectory home;
+  testing::ScratchDirectory home;
   DropFileRecord drop;
   testing::PtyPair pty;
   std::unique_ptr<testing::DoorProcess> door;

@@ -7,10 +7,10 @@
 
 #include "call/run_door.h"
 #include "output/ending_texts.h"
-#include "platform/files/file_test_support.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 #include "support/fake_serial_line.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -111,7 +111,7 @@ TEST_F(RunProgramTest, ADoorRunKeepsTheCurrentDirectory) {
   fx.home.Write("NEWS", "");
   const std::string elsewhere = fx.home.MakeDirectory("elsewhere");
   fx.launcher.onRun = [&] { std::filesystem::current_path(elsewhere); };
-  file_test::CurrentDirectoryGuard inHome(fx.home.path());
+  testing::CurrentDirectoryGuard inHome(fx.home.path());
   RunListedDoor(door, "news");
   EXPECT_EQ(Runs(), std::vector<std::string>{fx.Path("NEWS") + "|4"});
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(fx.home.path()));

@@ -16,15 +16,17 @@
 #include "door/door.h"
 #include "input/wait_key.h"
 #include "output/ending_texts.h"
-#include "platform/files/file_test_support.h"
-#include "platform/line/line_test_support.h"
 #include "platform/line/line_open.h"
 #include "platform/system/ascii.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/program_end.h"
 #include "platform/transfer/file_transfer_linux.h"
-#include "platform/transfer/zmodem_caller.h"
 #include "support/door_fixture.h"
+#include "support/fake_environment.h"
+#include "support/line_io.h"
+#include "support/pty_pair.h"
+#include "support/scratch_directory.h"
+#include "support/zmodem_caller.h"
 
 namespace quillbrook {
 namespace {
@@ -55,8 +57,8 @@ class SendFilesTest : public ::testing::Test {
 
   // A real receiver on the far end of a pty that becomes the door's line.
   testing::ZmodemCaller& ReceiverOnAPty() {
-    line_test::PtyPair pty;
-    int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+    testing::ObservedPty pty;
+    int slave = open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY);
     door.port = OpenLine(*ParseLineName("fd:" + std::to_string(slave)), 5000, 5000, false, clock);
     master = pty.master;
     pty.master = -1;
@@ -66,12 +68,12 @@ class SendFilesTest : public ::testing::Test {
 
   testing::DoorFixture fixture;
   Door& door = fixture.door;
-  line_test::LineEnvironment environment;
+  testing::FakeEnvironment environment;
   LinuxClock clock;
   LinuxFileTransfer transfer{environment, clock};
   testing::FakeSerialLine* fakeLine = nullptr;
   std::string file;
-  file_test::ScratchDirectory inbox;
+  testing::ScratchDirectory inbox;
   int master = -1;  // the receiver's end of the pty, which the receiver owns
   std::optional<testing::ZmodemCaller> receiver;
 };

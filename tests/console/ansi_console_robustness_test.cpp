@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "console_test_support.h"
+#include "support/console_fixture.h"
 #include "support/screen_windows.h"
 
 namespace quillbrook {

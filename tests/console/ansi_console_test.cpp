@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "console_test_support.h"
+#include "support/console_fixture.h"
 
 namespace quillbrook {
 namespace {

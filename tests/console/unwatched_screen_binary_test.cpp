@@ -10,8 +10,8 @@
 
 #include <random>
 
-#include "platform/monitor/monitor_peer.h"
 #include "support/caller_end.h"
+#include "support/monitor_peer.h"
 #include "support/pty_pair.h"
 #include "support/reference_screen.h"
 #include "support/remote_call_home.h"

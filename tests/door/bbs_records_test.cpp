@@ -1,5 +1,6 @@
 #include "support/test_text.h"
-#include "door/bbs_records.h"
+#include "door/door_records.h"
+#include "records/bbs_records.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,10 @@
 // system over a real sample home.
 #include <gtest/gtest.h>
 
-#include "door/bbs_records.h"
-#include "door/file_faults.h"
+#include "door/door_records.h"
 #include "platform/system/program_end.h"
+#include "records/bbs_records.h"
+#include "support/file_faults_fixture.h"
 
 namespace quillbrook {
 namespace {

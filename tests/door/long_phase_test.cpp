@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "door/ending.h"
-#include "platform/monitor/fake_node_monitor.h"
 #include "support/door_fixture.h"
 #include "support/end_signals_installed.h"
+#include "support/fake_node_monitor.h"
 
 namespace quillbrook {
 namespace {

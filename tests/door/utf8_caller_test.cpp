@@ -5,11 +5,11 @@
 #include <string>
 
 #include "bbs_home/bbs_home.h"
-#include "platform/files/file_test_support.h"
 #include "platform/screen/cp437.h"
 #include "support/caller_end.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // What the caller received up to the closing pause, on a line named `line`
 // plus `suffix`.
 std::string ReportOnPty(const std::string& suffix) {
-  file_test::ScratchDirectory home;
+  testing::ScratchDirectory home;
   bbs_home::SampleCall call;
   call.remote = true;
   bbs_home::WriteSampleHome(home.path(), call, std::string(QUILLBROOK_SOURCE_DIR) + "/samples");

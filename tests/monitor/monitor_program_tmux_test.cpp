@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/monitor/served_node.h"
-#include "support/tmux_pane.h"
 #include "support/run_binary.h"
+#include "support/served_node.h"
+#include "support/tmux_pane.h"
 
 namespace quillbrook {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "call/exit.h"
-#include "door/file_faults.h"
 #include "platform/system/program_end.h"
 #include "report/report_run.h"
 #include "report/upload_log.h"
+#include "support/file_faults_fixture.h"
 
 namespace quillbrook {
 namespace {
@@ -23,7 +23,7 @@ using testing::FileCall;
 // The main sequence and the exit handling as the door binary runs them,
 // without the process-wide signal handlers; five minutes pass in the run.
 int RunReportHere(Door& door, testing::FakeClock& clock, const testing::ScratchDirectory& home) {
-  file_test::CurrentDirectoryGuard inDoorDirectory(home / "DOOR");
+  testing::CurrentDirectoryGuard inDoorDirectory(home / "DOOR");
   int exitCode = 0;
   std::optional<RunTimeError> error;
   try {
@@ -62,7 +62,7 @@ TEST_F(FileFaultsTest, ReadFailuresAreTrappedAndTheMinutesWrittenBack) {
     testing::FaultyFileSystem faulty(disk);
     Door run{Platform{faulty, clock, environment, console, keyboard, launcher, lines, sysop}};
     faulty.Add(c.fault);
-    file_test::CurrentDirectoryGuard inDoorDirectory(home / "DOOR");
+    testing::CurrentDirectoryGuard inDoorDirectory(home / "DOOR");
     std::optional<RunTimeError> error;
     try {
       RunReport(run, {"-N1"});

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "bbs_home/bbs_home.h"
-#include "platform/files/file_test_support.h"
 #include "support/report_home.h"
 #include "support/run_binary.h"
 #include "support/std_regex.h"

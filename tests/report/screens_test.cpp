@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "bbs_home/bbs_home.h"
-#include "platform/files/file_test_support.h"
 #include "report/report.h"
 #include "support/door_fixture.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -31,7 +31,7 @@ class ShowReportTest : public ::testing::Test {
     bbs_home::WriteRecords(fx.Path("CONFER.CFG"), conferences);
   }
   std::string Shown() {
-    file_test::CurrentDirectoryGuard inHome(fx.home.path());
+    testing::CurrentDirectoryGuard inHome(fx.home.path());
     ShowReport(door, report);
     return fx.console.written;
   }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "bbs_home/bbs_home.h"
-#include "platform/files/file_test_support.h"
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -58,7 +58,7 @@ class ReadReportSettingsTest : public ::testing::Test {
  protected:
   void Write(const std::string& text) { fx.home.Write("quillby.ini", text); }
   ReportSettings Read() {
-    file_test::CurrentDirectoryGuard inHome(fx.home.path());
+    testing::CurrentDirectoryGuard inHome(fx.home.path());
     return ReadReportSettings(fx.door);
   }
   testing::DoorFixture fx;

@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "bbs_home/bbs_home.h"
-#include "door/bbs_records.h"
-#include "platform/files/file_test_support.h"
 #include "platform/system/program_end.h"
+#include "records/bbs_records.h"
 #include "report/report.h"
 #include "support/door_fixture.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -100,7 +100,7 @@ TEST_F(TallyTest, WildcardNameCountsTheFirstMatchingFile) {
 TEST_F(TallyTest, WithoutConferenceFileUploadsAreLookedUpInTheCurrentDirectory) {
   std::filesystem::remove(fx.Path("CONFER.CFG"));
   File("HERE.ZIP", 50);
-  file_test::CurrentDirectoryGuard inHome(fx.home.path());
+  testing::CurrentDirectoryGuard inHome(fx.home.path());
   Log({MakeUpload(kToday, 1, "HERE.ZIP")});
   ASSERT_EQ(TallyUploadLog(door, report), TallyResult::Counted);
   EXPECT_EQ(t.byteTotal[1], 50);

@@ -7,6 +7,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <termios.h>
+
 #include <string>
 
 namespace quillbrook::testing {
@@ -24,6 +26,43 @@ inline PtyPair OpenPtyPair() {
   pair.slaveName = ptsname(pair.master);
   return pair;
 }
+
+// A pty pair held for the length of a test and closed with it. observer is
+// a second descriptor on the slave through which the test reads and sets
+// the tty's settings while the door has the slave open as its line.
+class ObservedPty {
+ public:
+  ObservedPty() : pair_(OpenPtyPair()) {
+    observer = open(pair_.slaveName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    master = pair_.master;
+    slaveName = pair_.slaveName;
+  }
+  ~ObservedPty() {
+    CloseMaster();
+    if (observer >= 0) close(observer);
+  }
+  ObservedPty(const ObservedPty&) = delete;
+  ObservedPty& operator=(const ObservedPty&) = delete;
+
+  // Hangs the line up.
+  void CloseMaster() {
+    if (master >= 0) close(master);
+    master = -1;
+  }
+  termios Settings() const {
+    termios settings{};
+    tcgetattr(observer, &settings);
+    return settings;
+  }
+  void Apply(const termios& settings) const { tcsetattr(observer, TCSANOW, &settings); }
+
+  int master = -1;
+  int observer = -1;
+  std::string slaveName;
+
+ private:
+  PtyPair pair_;
+};
 
 // A pty pair whose slave is a terminal of 80 by 25, as a sysop's would be.
 inline PtyPair OpenTerminal() {

@@ -13,21 +13,22 @@
 
 #include "bbs_home/bbs_home.h"
 #include "call/exit.h"
-#include "door/bbs_records.h"
+#include "door/door_records.h"
 #include "input/wait_key.h"
 #include "output/ending_texts.h"
-#include "platform/monitor/fake_node_monitor.h"
 #include "platform/screen/speaker.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/program_end.h"
-#include "platform/transfer/fake_file_transfer.h"
 #include "platform/transfer/file_transfer_linux.h"
+#include "records/bbs_records.h"
 #include "support/door_fixture.h"
 #include "support/end_signals_installed.h"
+#include "support/fake_file_transfer.h"
+#include "support/fake_node_monitor.h"
+#include "support/sysop_key_codes.h"
 #include "support/test_text.h"
 #include "sysop/screen_sysop_console.h"
 #include "sysop/status_bar.h"
-#include "sysop/sysop_key_codes.h"
 
 namespace quillbrook {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/screen/speaker.h"
-#include "sysop/fake_sysop_door.h"
-#include "sysop/sysop_key_codes.h"
+#include "support/fake_sysop_door.h"
+#include "support/sysop_key_codes.h"
 
 namespace quillbrook {
 namespace {

@@ -17,13 +17,13 @@
 #include <sstream>
 #include <string>
 
-#include "platform/files/file_test_support.h"
-#include "platform/transfer/zmodem_caller.h"
 #include "support/fresh_minute.h"
 #include "support/pty_pair.h"
 #include "support/read_until.h"
 #include "support/report_home.h"
+#include "support/scratch_directory.h"
 #include "support/tmux_pane.h"
+#include "support/zmodem_caller.h"
 
 namespace quillbrook {
 namespace {
@@ -275,7 +275,7 @@ TEST_F(SysopKeysBinaryTest, SendAFileToTheCallersReceiver) {
   // Z-Modem terminal does; sz asks again until rz answers.
   ASSERT_TRUE(CallerReads("**\x18" "B00")) << received_;
   EXPECT_TRUE(BarRowHas(1, " Sending out/random.bin, waiting for the caller")) << pane_.Capture();
-  file_test::ScratchDirectory inbox;
+  testing::ScratchDirectory inbox;
   int master = line_.master;
   line_.master = -1;
   testing::ZmodemCaller caller(master, false, inbox.path());
@@ -294,7 +294,7 @@ TEST_F(SysopKeysBinaryTest, SendAFileToTheCallersReceiver) {
 TEST_F(SysopKeysBinaryTest, EscapeAbortsASendAndTheReceiversAnswerIsNoKey) {
   const std::string data = RandomFile(*this, "escaped.bin", 16 << 20, 15);
   StartDoorAtThePause();
-  file_test::ScratchDirectory inbox;
+  testing::ScratchDirectory inbox;
   std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/escaped.bin", inbox.path());
   ASSERT_TRUE(caller);
   ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
@@ -354,7 +354,7 @@ TEST_F(KeyInALongHeaderTest, LockOut) { ExpectTheKeyEndsTheCall("M-l", 0, "You a
 TEST_F(SysopKeysBinaryTest, AHangUpPressedAsTheReceiverEndsEndsTheCall) {
   RandomFile(*this, "tail.bin", 1 << 20, 16);
   StartDoorAtThePause();
-  file_test::ScratchDirectory inbox;
+  testing::ScratchDirectory inbox;
   std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/tail.bin", inbox.path());
   ASSERT_TRUE(caller);
   EXPECT_EQ(caller->Finish(), 0);
@@ -369,7 +369,7 @@ TEST_F(SysopKeysBinaryTest, AHangUpPressedAsTheReceiverEndsEndsTheCall) {
 TEST_F(SysopKeysBinaryTest, AMinuteGivenDuringATransferIsAppliedAfterIt) {
   const std::string data = RandomFile(*this, "minute.bin", 16 << 20, 17);
   StartDoorAtThePause();
-  file_test::ScratchDirectory inbox;
+  testing::ScratchDirectory inbox;
   std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/minute.bin", inbox.path());
   ASSERT_TRUE(caller);
   ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
@@ -423,7 +423,7 @@ class CutOffTransferTest : public SysopKeysBinaryTest {
     const int given = drop.Integer(drop_field::kMinutesLeft);
     Keys({"Up"});
     ASSERT_TRUE(BarRowHas(1, "Time left " + std::to_string(given + 1))) << pane_.Capture();
-    file_test::ScratchDirectory inbox;
+    testing::ScratchDirectory inbox;
     std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/" + name, inbox.path());
     ASSERT_TRUE(caller);
     ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();

@@ -1,7 +1,7 @@
 // The door binary and the sysop's shell (Alt-J): it runs only on a terminal
 // that is the sysop's own, never on the caller's line and never for a key
 // typed at a node monitor.
-#include "sysop/sysop_binary_rig.h"
+#include "support/sysop_binary_rig.h"
 
 namespace quillbrook {
 namespace {

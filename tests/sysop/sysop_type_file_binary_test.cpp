@@ -1,7 +1,7 @@
 // The door binary typing a file to the caller (Alt-T): a file that cannot
 // be read is refused on the bar and the call goes on; Esc stops a file
 // whatever the caller's page length.
-#include "sysop/sysop_binary_rig.h"
+#include "support/sysop_binary_rig.h"
 
 #include <chrono>
 #include <thread>

@@ -1,7 +1,7 @@
 // The door binary and the sysop's accented letters: typed at the door's
 // terminal or at a node monitor (UTF-8), each is the CP437 character it
 // is, although its byte equals the code of some hot key.
-#include "sysop/sysop_binary_rig.h"
+#include "support/sysop_binary_rig.h"
 
 namespace quillbrook {
 namespace {

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files/file_test_support.h"
 #include "support/caller_end.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
+#include "support/scratch_directory.h"
 #include "support/tmux_pane.h"
 
 namespace quillbrook {
@@ -27,7 +27,7 @@ struct DemoCase {
 class DemoScriptTest : public ::testing::TestWithParam<DemoCase> {};
 
 TEST_P(DemoScriptTest, WithoutATerminalSaysSoAndEnds) {
-  file_test::ScratchDirectory tree;
+  testing::ScratchDirectory tree;
   std::filesystem::create_directories(tree / "tools");
   std::filesystem::copy_file(std::string(QUILLBROOK_SOURCE_DIR) + "/tools/demo.sh", tree / "tools/demo.sh");
   testing::PtyPair pty = testing::OpenPtyPair();
@@ -77,7 +77,7 @@ TEST(DemoScript, SaysWhatATerminalSmallerThanTheScreenShows) {
   };
   for (const Size& size : sizes) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
-    file_test::ScratchDirectory tree;
+    testing::ScratchDirectory tree;
     std::filesystem::create_directories(tree / "tools");
     std::filesystem::copy_file(std::string(QUILLBROOK_SOURCE_DIR) + "/tools/demo.sh", tree / "tools/demo.sh");
     tmux_test::TmuxPane pane;

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "bbs_home/bbs_home.h"
-#include "platform/files/file_test_support.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
+#include "support/scratch_directory.h"
 #include "support/test_text.h"
 
 namespace quillbrook {
@@ -59,7 +59,7 @@ class HomeCheckTest : public ::testing::Test {
     return run;
   }
 
-  file_test::ScratchDirectory home;
+  testing::ScratchDirectory home;
   testing::PtyPair pty = testing::OpenPtyPair();
   bbs_home::SampleCall call;
   std::map<std::string, std::string> environment;

@@ -10,9 +10,9 @@
 #include <filesystem>
 
 #include "bbs_home/bbs_home.h"
-#include "platform/files/file_test_support.h"
-#include "support/test_text.h"
 #include "support/run_binary.h"
+#include "support/scratch_directory.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
@@ -77,7 +77,7 @@ testing::BinaryRun RunBuilder(const std::string& arguments) {
 // A directory that holds anything may be a BBS home in use: its drop file
 // and log are replaced only with --force. An empty one is written at once.
 TEST(HomeBuilder, DirectoryThatIsNotEmptyIsRefusedUnlessForced) {
-  file_test::ScratchDirectory home;
+  testing::ScratchDirectory home;
   ASSERT_EQ(RunBuilder("'" + home.path() + "' 1").exitCode, 0);
   home.Write("BBS/PCEDOOR.DA1", "the BBS's own drop file");
   home.Write("BBS/" + std::string(kUploadLogName), "the BBS's own log");
@@ -100,7 +100,7 @@ TEST(HomeBuilder, SymbolicLinksInTheHomeAreNeverFollowed) {
                                                  "DOOR/QUILLBY.INI", "BBS", "UPLOADS/MAIN"};
   for (const std::string& planted : plantedPaths) {
     SCOPED_TRACE(planted);
-    file_test::ScratchDirectory home, elsewhere;
+    testing::ScratchDirectory home, elsewhere;
     const std::string victim = elsewhere.Write("victim", "not the builder's");
     std::filesystem::path link = home / planted;
     std::filesystem::create_directories(link.parent_path());

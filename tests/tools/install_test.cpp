@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files/file_test_support.h"
 #include "quillbrook_version.h"
 #include "support/caller_end.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
 #include "support/run_binary.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -28,7 +28,7 @@ bool HaveProgram(const std::string& name) { return RunCommand("command -v " + na
 class InstallTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    prefix_ = new file_test::ScratchDirectory();
+    prefix_ = new testing::ScratchDirectory();
     install_ = RunCommand("cmake --install '" + std::string(QUILLBROOK_BUILD_DIR) + "' --prefix '" +
                           prefix_->path() + "'");
   }
@@ -39,11 +39,11 @@ class InstallTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(install_.exitCode, 0) << install_.output; }
   static std::string Installed(const std::string& relative) { return *prefix_ / relative; }
 
-  static file_test::ScratchDirectory* prefix_;
+  static testing::ScratchDirectory* prefix_;
   static testing::BinaryRun install_;
 };
 
-file_test::ScratchDirectory* InstallTest::prefix_ = nullptr;
+testing::ScratchDirectory* InstallTest::prefix_ = nullptr;
 testing::BinaryRun InstallTest::install_;
 
 constexpr const char* kManPages[] = {"quillbrook", "quillbrook-monitor", "quillbrook-check", "make_bbs_home"};
@@ -61,7 +61,7 @@ TEST_F(InstallTest, ProgramsSamplesUnitsAndManPagesLandInTheirPlaces) {
 }
 
 TEST_F(InstallTest, InstalledDoorRunsARemoteCallOnAPty) {
-  file_test::ScratchDirectory home;
+  testing::ScratchDirectory home;
   testing::BinaryRun made = RunCommand("'" + Installed("bin/make_bbs_home") + "' --remote --com-port 2 --name 'ADA BYRON' " +
                                "--minutes 30 --no-ansi '" + home.path() + "' 3");
   ASSERT_EQ(made.exitCode, 0) << made.output;

@@ -12,13 +12,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/files/file_test_support.h"
 #include "platform/monitor/monitor_directory.h"
 #include "platform/monitor/monitor_protocol.h"
 #include "platform/monitor/monitor_socket_linux.h"
 #include "platform/screen/speaker.h"
 #include "platform/screen/text_screen.h"
 #include "support/headless_browser.h"
+#include "support/scratch_directory.h"
 #include "support/web_monitor.h"
 #include "support/within.h"
 
@@ -70,7 +70,7 @@ class NewNodeOnTheWall : public ::testing::Test {
   }
   std::string Tile() { return browser.Text("document.querySelector('#node1')?.textContent"); }
 
-  file_test::ScratchDirectory scratch;
+  testing::ScratchDirectory scratch;
   std::string directory = scratch / "watch";
   std::unique_ptr<testing::WebMonitor> web;
   HeadlessBrowser browser;

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/monitor/served_node.h"
 #include "support/headless_browser.h"
+#include "support/served_node.h"
 #include "support/web_monitor.h"
 #include "support/within.h"
 

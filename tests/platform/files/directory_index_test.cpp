@@ -22,15 +22,16 @@
 #include "platform/files/directory_index.h"
 #include "platform/files/directory_watch_linux.h"
 #include "platform/files/dos_wildcard.h"
-#include "platform/files/file_test_support.h"
 #include "platform/files/files_linux.h"
 #include "support/fake_directory_watcher.h"
+#include "support/fake_environment.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
 
-using file_test::MapEnvironment;
-using file_test::ScratchDirectory;
+using testing::FakeEnvironment;
+using testing::ScratchDirectory;
 using testing::FakeDirectoryWatcher;
 
 // The index against a plain set of names, through a long run of additions
@@ -105,7 +106,7 @@ class DirectoryIndexTest : public ::testing::Test {
   std::string Up(const char* name) { return scratch / (std::string("up/") + name); }
 
   ScratchDirectory scratch;
-  MapEnvironment environment;
+  FakeEnvironment environment;
   LinuxFileSystem files;
   int scannedEntries = 0;
 };

@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_test_support.h"
+#include "support/fake_environment.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
 
-using file_test::CurrentDirectoryGuard;
-using file_test::MapEnvironment;
-using file_test::ScratchDirectory;
+using testing::CurrentDirectoryGuard;
+using testing::FakeEnvironment;
+using testing::ScratchDirectory;
 
 struct SplitCase {
   const char* dosName;
@@ -54,7 +55,7 @@ class DosNameResolverTest : public ::testing::Test {
   }
 
   ScratchDirectory scratch;
-  MapEnvironment environment;
+  FakeEnvironment environment;
   DosNameResolver resolver;
 };
 

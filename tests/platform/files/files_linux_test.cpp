@@ -10,21 +10,22 @@
 
 #include <string>
 
-#include "platform/files/file_test_support.h"
 #include "platform/system/program_end.h"
+#include "support/fake_environment.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
 
-using file_test::MapEnvironment;
-using file_test::ScratchDirectory;
+using testing::FakeEnvironment;
+using testing::ScratchDirectory;
 
 class LinuxFilesTest : public ::testing::Test {
  protected:
   LinuxFilesTest() : files(environment) { environment.values["QUILLBROOK_DRIVE_C"] = scratch.path(); }
 
   ScratchDirectory scratch;
-  MapEnvironment environment;
+  FakeEnvironment environment;
   LinuxFileSystem files;
 };
 
@@ -77,7 +78,7 @@ TEST_F(LinuxFilesTest, FirstMatchSizeOfALeadingPartAndANameIsThatOfTheWholeName)
   scratch.Write("root.txt", "4444");
   scratch.MakeDirectory("up/sub");
   scratch.Write("cwd.txt", "55555");
-  file_test::CurrentDirectoryGuard inScratch(scratch.path());
+  testing::CurrentDirectoryGuard inScratch(scratch.path());
   struct Case {
     const char* leading;
     const char* name;

@@ -11,9 +11,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/files/file_test_support.h"
 #include "platform/files/files_linux.h"
 #include "platform/system/program_end.h"
+#include "support/fake_environment.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -23,7 +24,7 @@ constexpr size_t kEntry = 718;
 
 struct Case {
   const char* what;
-  std::function<void(file_test::ScratchDirectory&)> make;
+  std::function<void(testing::ScratchDirectory&)> make;
   const char* name;
   uint8_t mode;
   uint64_t offset;
@@ -37,7 +38,7 @@ std::string Entries(int count) {
 }
 
 TEST(RecordRead, AnswersAsOpenSeekReadAndCloseDo) {
-  const auto twoEntries = [](file_test::ScratchDirectory& home) { home.Write("CONFER.CFG", Entries(2)); };
+  const auto twoEntries = [](testing::ScratchDirectory& home) { home.Write("CONFER.CFG", Entries(2)); };
   const Case cases[] = {
       {"the second entry", twoEntries, "C:\\CONFER.CFG", kDenyWrite, kEntry, {true, false, 0, kEntry}},
       {"part of an entry at the end", twoEntries, "C:\\CONFER.CFG", kDenyWrite, 1000, {true, false, 0, 436}},
@@ -57,8 +58,8 @@ TEST(RecordRead, AnswersAsOpenSeekReadAndCloseDo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    file_test::ScratchDirectory home;
-    file_test::MapEnvironment environment;
+    testing::ScratchDirectory home;
+    testing::FakeEnvironment environment;
     environment.values["QUILLBROOK_DRIVE_C"] = home.path();
     c.make(home);
     LinuxFileSystem files(environment);
@@ -81,8 +82,8 @@ TEST(RecordRead, AnswersAsOpenSeekReadAndCloseDo) {
 // The sharing lock is taken, and held only for the read: a write lock of
 // another program refuses it, and it is gone once the read is done.
 TEST(RecordRead, TakesTheSharingLockForTheReadAlone) {
-  file_test::ScratchDirectory home;
-  file_test::MapEnvironment environment;
+  testing::ScratchDirectory home;
+  testing::FakeEnvironment environment;
   environment.values["QUILLBROOK_DRIVE_C"] = home.path();
   const std::string path = home.Write("CONFER.CFG", Entries(1));
   LinuxFileSystem files(environment);
@@ -106,8 +107,8 @@ TEST(RecordRead, TakesTheSharingLockForTheReadAlone) {
 // The host path kept from one read to the next follows the disk: a file
 // renamed to another case, and back, is found at every read.
 TEST(RecordRead, FindsTheFileAgainAfterItsCaseChanged) {
-  file_test::ScratchDirectory home;
-  file_test::MapEnvironment environment;
+  testing::ScratchDirectory home;
+  testing::FakeEnvironment environment;
   environment.values["QUILLBROOK_DRIVE_C"] = home.path();
   const std::string upper = home.Write("CONFER.CFG", Entries(1)), lower = home / "confer.cfg";
   LinuxFileSystem files(environment);

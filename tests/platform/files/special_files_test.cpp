@@ -12,8 +12,9 @@
 #include <functional>
 #include <thread>
 
-#include "platform/files/file_test_support.h"
 #include "platform/files/files_linux.h"
+#include "support/fake_environment.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -38,8 +39,8 @@ int OpenErrorWithin(const std::function<OpenResult()>& open, int milliseconds) {
 }
 
 TEST(SpecialFiles, AFifoIsRefusedAtOnceInEveryMode) {
-  file_test::ScratchDirectory home;
-  file_test::MapEnvironment environment;
+  testing::ScratchDirectory home;
+  testing::FakeEnvironment environment;
   environment.values["QUILLBROOK_DRIVE_C"] = home.path();
   ASSERT_EQ(mkfifo((home / "QUILLBY.INI").c_str(), 0644), 0);
   LinuxFileSystem files(environment);

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_test_support.h"
 #include "platform/files/files_linux.h"
 #include "platform/system/program_end.h"
+#include "support/fake_environment.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
@@ -130,8 +131,8 @@ TEST(TextFile, ReadsInBoundedChunks) {
 }
 
 TEST(TextFile, CrLfAcrossTheChunkBoundaryOfARealFile) {
-  file_test::ScratchDirectory scratch;
-  file_test::MapEnvironment environment;
+  testing::ScratchDirectory scratch;
+  testing::FakeEnvironment environment;
   std::string first(TextFile::kChunkSize - 1, 'a');  // the CR is the chunk's last byte
   scratch.Write("SPLIT.TXT", first + "\r\n" + "tail\r\n");
   LinuxFileSystem files(environment);

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "line_test_support.h"
 #include "platform/line/callers_line.h"
 #include "platform/line/serial_line_layer_linux.h"
+#include "support/descriptor_pairs.h"
 #include "support/fake_clock.h"
+#include "support/fake_environment.h"
+#include "support/line_io.h"
+#include "support/pty_pair.h"
 
 namespace quillbrook {
 namespace {
@@ -47,8 +50,8 @@ std::vector<bool> AnswersInChild(int terminal, const std::function<std::vector<b
 }
 
 TEST(CallersLine, AnOpenedLineSharesStandardIoWhateverItIsNamed) {
-  PtyPair terminal, otherTerminal;
-  SocketPair connection, otherConnection;
+  testing::ObservedPty terminal, otherTerminal;
+  testing::SocketPair connection, otherConnection;
   const int socketCopy = dup(connection.door);
   struct Case {
     const char* what;
@@ -59,13 +62,13 @@ TEST(CallersLine, AnOpenedLineSharesStandardIoWhateverItIsNamed) {
     bool shares;
   } cases[] = {
       {"stdio", connection.door, 2, false, "stdio", true},
-      {"the terminal's own tty by its path", terminal.observer, 2, false, terminal.slavePath, true},
+      {"the terminal's own tty by its path", terminal.observer, 2, false, terminal.slaveName, true},
       {"/dev/tty, the controlling terminal", terminal.observer, 2, true, "/dev/tty", true},
       {"a copy of the socket", connection.door, 2, false, "fd:" + std::to_string(socketCopy), true},
       {"the socket as telnet", connection.door, 2, false, "telnet:" + std::to_string(socketCopy), true},
       {"standard error alone", otherConnection.door, connection.door, false, "fd:" + std::to_string(socketCopy),
        true},
-      {"another tty", terminal.observer, 2, false, otherTerminal.slavePath, false},
+      {"another tty", terminal.observer, 2, false, otherTerminal.slaveName, false},
       {"another socket", connection.door, 2, false, "fd:" + std::to_string(otherConnection.door), false},
   };
   for (const Case& c : cases) {
@@ -74,7 +77,7 @@ TEST(CallersLine, AnOpenedLineSharesStandardIoWhateverItIsNamed) {
       dup2(c.standardIo, STDIN_FILENO);
       dup2(c.standardIo, STDOUT_FILENO);
       dup2(c.standardError, STDERR_FILENO);
-      LineEnvironment environment;
+      testing::FakeEnvironment environment;
       environment.values["QUILLBROOK_COM1"] = c.line;
       testing::FakeClock clock;
       LinuxSerialLineLayer layer(environment, clock);
@@ -90,8 +93,8 @@ TEST(CallersLine, AnOpenedLineSharesStandardIoWhateverItIsNamed) {
 // it; what cannot be told counts as the caller's line, but only where it
 // could be: a terminal that cannot be told is no pipe or socket.
 TEST(CallersLine, ANameIsResolvedAndWhatCannotBeToldIsTheCallers) {
-  PtyPair terminal, otherTerminal;
-  SocketPair connection;
+  testing::ObservedPty terminal, otherTerminal;
+  testing::SocketPair connection;
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
   constexpr int kNotOpen = 900;

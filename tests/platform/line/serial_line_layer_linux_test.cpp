@@ -5,8 +5,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "line_test_support.h"
 #include "support/fake_clock.h"
+#include "support/fake_environment.h"
+#include "support/line_io.h"
+#include "support/pty_pair.h"
 
 namespace quillbrook {
 namespace {
@@ -36,7 +38,7 @@ class LayerRefusal : public ::testing::Test {
     EXPECT_FALSE(line);
     return layer.PortStatus();
   }
-  LineEnvironment environment;
+  testing::FakeEnvironment environment;
   testing::FakeClock clock;
   LinuxSerialLineLayer layer{environment, clock};
 };
@@ -69,8 +71,8 @@ TEST_F(LayerRefusal, LinesThatCannotBeOpenedGiveTheDriversStatus) {
 }
 
 TEST_F(LayerRefusal, NoPortIsGuessed) {
-  PtyPair pty;
-  for (int i = 1; i <= 8; ++i) environment.values["QUILLBROOK_COM" + std::to_string(i)] = pty.slavePath;
+  testing::ObservedPty pty;
+  for (int i = 1; i <= 8; ++i) environment.values["QUILLBROOK_COM" + std::to_string(i)] = pty.slaveName;
   EXPECT_EQ(OpenStatus(8), port_status::kNoSuchPort);
   EXPECT_EQ(OpenStatus(-1), port_status::kNoSuchPort);
   layer.SetPortAddress(2, 0x3E8, 1, 0);
@@ -82,9 +84,9 @@ TEST_F(LayerRefusal, NoPortIsGuessed) {
 }
 
 TEST(SerialLineLayer, OpensTheNamedLineUnderEitherDriverAndTheNullLine) {
-  PtyPair pty;
-  LineEnvironment environment;
-  environment.values["QUILLBROOK_COM3"] = pty.slavePath;
+  testing::ObservedPty pty;
+  testing::FakeEnvironment environment;
+  environment.values["QUILLBROOK_COM3"] = pty.slaveName;
   testing::FakeClock clock;
   LinuxSerialLineLayer layer(environment, clock);
   layer.SetPortAddress(2, 0x2E8, 5, 0x0D);

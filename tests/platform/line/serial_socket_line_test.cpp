@@ -11,14 +11,16 @@
 #include <functional>
 #include <optional>
 
-#include "line_test_support.h"
 #include "platform/line/line_open.h"
 #include "platform/line/modem.h"
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/line/serial_line_linux.h"
 #include "platform/line/telnet_line_framing.h"
+#include "support/descriptor_pairs.h"
 #include "support/end_signals_installed.h"
 #include "support/fake_clock.h"
+#include "support/fake_environment.h"
+#include "support/line_io.h"
 #include "support/tcp_connection.h"
 
 namespace quillbrook {
@@ -44,12 +46,12 @@ class SocketLine : public ::testing::Test {
     sockets.door = -1;
     return OpenOn(fd, fd, clock, false, telnet);
   }
-  SocketPair sockets;
+  testing::SocketPair sockets;
   testing::FakeClock clock;
 };
 
 TEST_F(SocketLine, InheritedDescriptorFromTheEnvironmentIsEightBitClean) {
-  LineEnvironment environment;
+  testing::FakeEnvironment environment;
   environment.values["QUILLBROOK_COM1"] = "fd:" + std::to_string(sockets.door);
   LinuxSerialLineLayer layer(environment, clock);
   auto line = layer.OpenPort(0, 5000, 5000);
@@ -67,7 +69,7 @@ TEST_F(SocketLine, InheritedDescriptorFromTheEnvironmentIsEightBitClean) {
   // A dead line is no longer polled, so a wait on it blocks instead of
   // returning at once for ever; the keyboard still wakes it.
   EXPECT_FALSE(WaitOn(*line, 20));
-  Pipe keyboard;
+  testing::Pipe keyboard;
   WriteAll(keyboard.writeEnd, "k");
   EXPECT_TRUE(WaitOn(*line, 20, keyboard.readEnd));
 }
@@ -115,7 +117,7 @@ TEST_F(SocketLine, TelnetLineOpensWithTheOffersAndWaitsOnlyForTheirAnswers) {
       handlers.emplace();
       raise(SIGTERM);
     }
-    SocketPair pair;
+    testing::SocketPair pair;
     WriteAll(pair.caller, c.fromCaller);
     if (c.hangsUp) pair.CloseCaller();
     testing::FakeClock fake;
@@ -387,7 +389,7 @@ TEST(BatchedLine, PrintsOfTheMillisecondOfTheLastWriteGoOutTogether) {
 TEST(BatchedLine, QueuedBytesReachTheCallerBeforeAHangUpOrTheClose) {
   for (bool hangUp : {true, false}) {
     SCOPED_TRACE(hangUp ? "hang-up" : "close");
-    SocketPair sockets;
+    testing::SocketPair sockets;
     testing::FakeClock clock;
     std::unique_ptr<SerialLine> line = OpenOn(sockets.door, sockets.door, clock);
     sockets.door = -1;
@@ -411,7 +413,7 @@ class StdioLine : public ::testing::Test {
   std::unique_ptr<LinuxSerialLine> Open() {
     return OpenOn(fromCaller.readEnd, toCaller.writeEnd, clock, true);
   }
-  Pipe fromCaller, toCaller;
+  testing::Pipe fromCaller, toCaller;
   testing::FakeClock clock;
 };
 
@@ -456,13 +458,13 @@ TEST_F(StdioLine, HangUpLetsGoOfTheDescriptorsButKeepsTheirNumbers) {
 [[noreturn]] void WriteToGoneCallers() {
   signal(SIGPIPE, SIG_DFL);
   testing::FakeClock clock;
-  Pipe fromCaller;
-  Pipe toCaller;
+  testing::Pipe fromCaller;
+  testing::Pipe toCaller;
   auto piped = OpenOn(fromCaller.readEnd, toCaller.writeEnd, clock, true);
   toCaller.CloseRead();
   piped->SendByte('x');
   bool pipeLost = !piped->CarrierPresent();
-  SocketPair sockets;
+  testing::SocketPair sockets;
   auto socket = OpenOn(sockets.door, sockets.door, clock);
   sockets.door = -1;
   sockets.CloseCaller();

@@ -1,13 +1,15 @@
 // A pty pair as the caller's tty line: the master is the caller.
 #include <gtest/gtest.h>
 
-#include "line_test_support.h"
+#include "platform/line/line_identity.h"
 #include "platform/line/line_open.h"
 #include "platform/line/modem.h"
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/line/serial_line_linux.h"
-#include "platform/line/line_identity.h"
 #include "support/fake_clock.h"
+#include "support/fake_environment.h"
+#include "support/line_io.h"
+#include "support/pty_pair.h"
 
 namespace quillbrook {
 namespace {
@@ -19,7 +21,7 @@ class TtyLine : public ::testing::Test {
   void SetUp() override {
     ASSERT_GE(pty.master, 0);
     ASSERT_GE(pty.observer, 0);
-    environment.values["QUILLBROOK_COM2"] = pty.slavePath;
+    environment.values["QUILLBROOK_COM2"] = pty.slaveName;
   }
   std::unique_ptr<SerialLine> Open() {
     auto line = layer.OpenPort(1, 5000, 5000);
@@ -38,8 +40,8 @@ class TtyLine : public ::testing::Test {
     pty.Apply(found);
   }
 
-  PtyPair pty;
-  LineEnvironment environment;
+  testing::ObservedPty pty;
+  testing::FakeEnvironment environment;
   testing::FakeClock clock;
   LinuxSerialLineLayer layer{environment, clock};
 };
@@ -160,7 +162,7 @@ TEST_F(TtyLine, AsStandardIoAHangUpGivesTheTerminalBackAndLetsGoOfIt) {
   for (bool standardIo : {false, true}) {
     SCOPED_TRACE(standardIo ? "standard I/O" : "a tty");
     SetCooked(true);
-    int fd = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+    int fd = open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
     LineDescriptors fds{fd, fd};
     auto end = standardIo ? OpenStandardIoEnd(fds, false, clock) : OpenLineEnd(fds, false, clock);

@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "line_test_support.h"
 #include "platform/line/serial_line_layer_linux.h"
 #include "platform/screen/cp437.h"
 #include "support/fake_clock.h"
+#include "support/fake_environment.h"
 #include "support/fake_serial_line.h"
+#include "support/line_io.h"
+#include "support/pty_pair.h"
 
 namespace quillbrook {
 namespace {
@@ -100,9 +102,9 @@ TEST(Utf8SerialLine, CharacterThatFindsTheLineFullGoesOnceThereIsRoom) {
 TEST(Utf8SerialLine, LayerTranslatesOnlyALineMarkedUtf8) {
   for (bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8);
-    line_test::PtyPair pty;
-    line_test::LineEnvironment environment;
-    environment.values["QUILLBROOK_COM1"] = pty.slavePath + (utf8 ? ",utf8" : "");
+    testing::ObservedPty pty;
+    testing::FakeEnvironment environment;
+    environment.values["QUILLBROOK_COM1"] = pty.slaveName + (utf8 ? ",utf8" : "");
     testing::FakeClock clock;
     LinuxSerialLineLayer layer(environment, clock);
     auto line = layer.OpenPort(0, 5000, 5000);

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_test_support.h"
 #include "support/fake_environment.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
 
 using testing::FakeEnvironment;
-using file_test::ScratchDirectory;
+using testing::ScratchDirectory;
 
 TEST(MonitorDirectory, ChosenByVariableThenRuntimeDirectoryThenTmp) {
   struct Case {

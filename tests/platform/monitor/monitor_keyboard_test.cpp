@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/monitor/fake_node_monitor.h"
 #include "platform/monitor/monitor_presenter.h"
+#include "support/fake_node_monitor.h"
 
 namespace quillbrook {
 namespace {

@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "platform/monitor/monitor_directory.h"
-#include "platform/monitor/monitor_peer.h"
-#include "platform/monitor/served_node.h"
 #include "support/fake_error_output.h"
+#include "support/monitor_peer.h"
+#include "support/served_node.h"
 
 namespace quillbrook {
 namespace {

@@ -13,22 +13,25 @@
 #include <random>
 #include <sstream>
 
-#include "platform/files/file_test_support.h"
-#include "platform/line/line_test_support.h"
-#include "platform/system/clock_linux.h"
 #include "platform/line/line_open.h"
 #include "platform/line/utf8_serial_line.h"
+#include "platform/system/clock_linux.h"
 #include "platform/transfer/file_transfer_linux.h"
 #include "platform/transfer/sender_process.h"
-#include "platform/transfer/zmodem_caller.h"
+#include "support/descriptor_pairs.h"
 #include "support/fake_clock.h"
+#include "support/fake_environment.h"
 #include "support/fake_serial_line.h"
+#include "support/line_io.h"
+#include "support/pty_pair.h"
+#include "support/scratch_directory.h"
 #include "support/tcp_connection.h"
+#include "support/zmodem_caller.h"
 
 namespace quillbrook {
 namespace {
 
-using line_test::LineEnvironment;
+using testing::FakeEnvironment;
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -85,8 +88,8 @@ struct LineKind {
 
 class TransferToRzTest : public ::testing::TestWithParam<LineKind> {
  protected:
-  file_test::ScratchDirectory outbox, inbox;
-  LineEnvironment environment;
+  testing::ScratchDirectory outbox, inbox;
+  testing::FakeEnvironment environment;
   LinuxClock clock;
   LinuxFileTransfer transfer{environment, clock};
 };
@@ -104,8 +107,8 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
   std::vector<std::string> paths;
   for (const auto& [name, contents] : files) paths.push_back(outbox.Write(name, contents));
 
-  line_test::PtyPair pty;
-  line_test::SocketPair sockets;
+  testing::ObservedPty pty;
+  testing::SocketPair sockets;
   std::string name;
   int callerFd = -1;
   if (GetParam().telnet) {
@@ -114,7 +117,7 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
     callerFd = sockets.caller;
     sockets.caller = -1;
   } else {
-    int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+    int slave = open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY);
     name = "fd:" + std::to_string(slave);
     callerFd = pty.master;
     pty.master = -1;
@@ -168,14 +171,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, TransferToRzTest,
 // and answers it at once; without that LF sz waits a second for it. The
 // session is the receiver's time from the start of the send to its end.
 TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
-  file_test::ScratchDirectory outbox;
+  testing::ScratchDirectory outbox;
   std::string file = outbox.Write("one.bin", "1");
-  LineEnvironment environment;
+  testing::FakeEnvironment environment;
   environment.values["PATH"] = "/usr/local/bin:/usr/bin:/bin";
   LinuxClock clock;
   LinuxFileTransfer transfer(environment, clock);
   auto session = [&](bool telnet) {
-    file_test::ScratchDirectory inbox;
+    testing::ScratchDirectory inbox;
     testing::TcpConnection connection;
     EXPECT_TRUE(connection.Connected());
     std::unique_ptr<SerialLine> line =
@@ -199,7 +202,7 @@ TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
 
 // Refused before any sender starts: nothing reaches the caller.
 TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
-  file_test::ScratchDirectory dir;
+  testing::ScratchDirectory dir;
   std::string fifo = dir / "fifo";
   mkfifo(fifo.c_str(), 0600);
   std::string plain = dir.Write("plain.txt", "hello");
@@ -221,7 +224,7 @@ TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
        "Z-Modem sender not found (install lrzsz)"},
   };
   for (const Case& c : cases) {
-    LineEnvironment environment;
+    testing::FakeEnvironment environment;
     environment.values["QUILLBROOK_SZ"] = c.sender;
     LinuxClock clock;
     LinuxFileTransfer transfer(environment, clock);
@@ -239,7 +242,7 @@ TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
 // the transfer with its last word, or with its status when it said
 // nothing; the result comes back to the door, which goes on.
 TEST(FileTransferFailureTest, ASenderThatGivesUpTellsWhy) {
-  file_test::ScratchDirectory dir;
+  testing::ScratchDirectory dir;
   std::string file = dir.Write("file.txt", "data");
   struct Case {
     const char* what;
@@ -255,7 +258,7 @@ TEST(FileTransferFailureTest, ASenderThatGivesUpTellsWhy) {
   for (const Case& c : cases) {
     std::string script = dir.Write("gives-up", c.script);
     chmod(script.c_str(), 0755);
-    LineEnvironment environment;
+    testing::FakeEnvironment environment;
     environment.values["QUILLBROOK_SZ"] = script;
     LinuxClock clock;
     LinuxFileTransfer transfer(environment, clock);
@@ -271,11 +274,11 @@ TEST(FileTransferFailureTest, ASenderThatGivesUpTellsWhy) {
 // A sender that ignores SIGTERM is killed after the grace time (on the
 // fake clock), with everything in its process group.
 TEST(FileTransferStopTest, ASenderThatIgnoresTermIsKilledWithItsGroup) {
-  file_test::ScratchDirectory dir;
+  testing::ScratchDirectory dir;
   std::string script = dir.Write("stubborn", "#!/bin/sh\ntrap '' TERM\nsleep 30 &\nsleep 30\n");
   chmod(script.c_str(), 0755);
   std::string file = dir.Write("file.txt", "data");
-  LineEnvironment environment;
+  testing::FakeEnvironment environment;
   environment.values["QUILLBROOK_SZ"] = script;
   testing::FakeClock clock;
   LinuxFileTransfer transfer(environment, clock);
@@ -303,11 +306,11 @@ TEST(FileTransferStopTest, ASenderThatIgnoresTermIsKilledWithItsGroup) {
 // and a pass that found only that waits, as a quiet one does, instead of
 // going round at once; the watch is asked on every pass meanwhile.
 TEST(FileTransferFloodTest, ASenderFloodingItsStandardErrorLeavesTheRelayWaiting) {
-  file_test::ScratchDirectory dir;
+  testing::ScratchDirectory dir;
   std::string script = dir.Write("chatty", "#!/bin/sh\nexec yes 'Sending: flood' >&2\n");
   chmod(script.c_str(), 0755);
   std::string file = dir.Write("file.txt", "data");
-  LineEnvironment environment;
+  testing::FakeEnvironment environment;
   environment.values["QUILLBROOK_SZ"] = script;
   testing::FakeClock clock;
   clock.ticksPerReading = 1;  // every pass is a tick of its own, so the watch is asked on each

@@ -1,96 +1,17 @@
 #pragma once
-// Real lines for the serial line tests: a pty pair, socket pairs and pipes,
-// and an environment the test fills.
-#include <fcntl.h>
+// Bytes through a caller's line by hand: the caller's end as a descriptor
+// (read and written directly), the door's end as the SerialLine it opened,
+// waited on as the door's waits do.
 #include <poll.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <map>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "platform/line/serial_line.h"
-#include "support/fake_environment.h"
 
 namespace quillbrook::line_test {
-
-using LineEnvironment = testing::FakeEnvironment;
-
-// The master side plays the caller; observer is a second descriptor on the
-// slave through which the test reads and sets the tty's settings.
-struct PtyPair {
-  PtyPair() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master);
-    unlockpt(master);
-    slavePath = ptsname(master);
-    observer = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  }
-  ~PtyPair() {
-    CloseMaster();
-    close(observer);
-  }
-  void CloseMaster() {
-    if (master >= 0) close(master);
-    master = -1;
-  }
-  termios Settings() const {
-    termios settings{};
-    tcgetattr(observer, &settings);
-    return settings;
-  }
-  void Apply(const termios& settings) const { tcsetattr(observer, TCSANOW, &settings); }
-
-  int master = -1;
-  int observer = -1;
-  std::string slavePath;
-};
-
-struct SocketPair {
-  SocketPair() {
-    int fds[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-    door = fds[0];
-    caller = fds[1];
-  }
-  ~SocketPair() {
-    CloseCaller();
-    if (door >= 0) close(door);
-  }
-  void CloseCaller() {
-    if (caller >= 0) close(caller);
-    caller = -1;
-  }
-  int door;
-  int caller;
-};
-
-struct Pipe {
-  Pipe() {
-    int fds[2];
-    if (pipe(fds) == 0) {
-      readEnd = fds[0];
-      writeEnd = fds[1];
-    }
-  }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  void CloseRead() {
-    if (readEnd >= 0) close(readEnd);
-    readEnd = -1;
-  }
-  void CloseWrite() {
-    if (writeEnd >= 0) close(writeEnd);
-    writeEnd = -1;
-  }
-  int readEnd = -1;
-  int writeEnd = -1;
-};
 
 inline std::string AllByteValues() {
   std::string bytes;

@@ -10,10 +10,11 @@
 
 #include "bbs_home/bbs_home.h"
 #include "door/door.h"
-#include "platform/files/file_test_support.h"
 #include "platform/files/files_linux.h"
 #include "support/door_fixture.h"
+#include "support/fake_environment.h"
 #include "support/faulty_file_system.h"
+#include "support/scratch_directory.h"
 #include "support/test_text.h"
 
 namespace quillbrook::file_faults {
@@ -50,8 +51,8 @@ class FileFaultsTest : public ::testing::Test {
     EXPECT_EQ(testing::ReadFileBytes(home / "BBS/EXPRESS.CF1"), configAtStart);
   }
 
-  file_test::ScratchDirectory home;
-  file_test::MapEnvironment environment;
+  testing::ScratchDirectory home;
+  testing::FakeEnvironment environment;
   LinuxFileSystem disk{environment};
   testing::FaultyFileSystem files{disk};
   testing::FakeClock clock;

@@ -5,11 +5,11 @@
 // Anna's board.
 #include <string>
 
-#include "platform/files/file_test_support.h"
 #include "platform/monitor/node_monitor_linux.h"
 #include "platform/screen/speaker.h"
 #include "support/fake_clock.h"
 #include "support/fake_environment.h"
+#include "support/scratch_directory.h"
 
 namespace quillbrook::monitor_test {
 
@@ -28,7 +28,7 @@ struct ServedNode {
   }
   std::string SocketPath() const { return directory + "/node1"; }
 
-  file_test::ScratchDirectory scratch;
+  testing::ScratchDirectory scratch;
   std::string directory = scratch / "watch";
   testing::FakeEnvironment environment;
   testing::FakeClock clock;

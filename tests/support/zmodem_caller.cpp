@@ -1,4 +1,4 @@
-#include "platform/transfer/zmodem_caller.h"
+#include "support/zmodem_caller.h"
 
 #include <dirent.h>
 #include <fcntl.h>
