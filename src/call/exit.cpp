@@ -9,6 +9,7 @@
 #include "door/ending.h"
 #include "door/local_cursor.h"
 #include "door/local_message.h"
+#include "output/door_printer.h"
 #include "output/ending_texts.h"
 #include "output/output_path.h"
 #include "platform/system/event_timer.h"
@@ -103,7 +104,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
       DecideReason(door.outcome, "run-time error " + std::to_string(error->number) + " trapped");
       ReportTrappedError(door, *error);
       exitCode = DecideEnding(door.outcome, 0);
-      PrintNewLine(door);
+      PrintNewLine(PrinterOf(door));
     }
   } catch (const CallEnd& end) {
     // The carrier went while the error was reported: the rest of the exit
@@ -132,23 +133,23 @@ std::string RunErrorLine(const RunTimeError& error) {
 }
 
 void DescribeRunError(Door& door, const RunTimeError& error) {
-  PrintLine(door, RunErrorLine(error));
+  PrintLine(PrinterOf(door), RunErrorLine(error));
 }
 
 void ReportTrappedError(Door& door, const RunTimeError& error) {
-  SetColour(door, 7, 0);
-  ClearScreen(door);
-  for (int i = 0; i < 3; ++i) PrintNewLine(door);
-  PrintLine(door, "  * PCEKiT has trapped a runtime error.");
-  PrintNewLine(door);
-  PrintLine(door, "  This is NOT a PCEKiT error, PCEKiT is just reporting the error so");
-  PrintLine(door, "  you may inform the author of the error or take precautions not to");
-  PrintLine(door, "  let an error in a door ruine your bbs.");
-  PrintNewLine(door);
-  PrintLine(door, "  " + std::string(7, '\xC4') + "[ ERROR INFORMATION ]" + std::string(37, '\xC4'));
+  SetColour(PrinterOf(door), 7, 0);
+  ClearScreen(PrinterOf(door));
+  for (int i = 0; i < 3; ++i) PrintNewLine(PrinterOf(door));
+  PrintLine(PrinterOf(door), "  * PCEKiT has trapped a runtime error.");
+  PrintNewLine(PrinterOf(door));
+  PrintLine(PrinterOf(door), "  This is NOT a PCEKiT error, PCEKiT is just reporting the error so");
+  PrintLine(PrinterOf(door), "  you may inform the author of the error or take precautions not to");
+  PrintLine(PrinterOf(door), "  let an error in a door ruine your bbs.");
+  PrintNewLine(PrinterOf(door));
+  PrintLine(PrinterOf(door), "  " + std::string(7, '\xC4') + "[ ERROR INFORMATION ]" + std::string(37, '\xC4'));
   DescribeRunError(door, error);
-  PrintLine(door, "  " + std::string(65, '\xC4'));
-  PrintNewLine(door);
+  PrintLine(PrinterOf(door), "  " + std::string(65, '\xC4'));
+  PrintNewLine(PrinterOf(door));
 }
 
 }  // namespace quillbrook

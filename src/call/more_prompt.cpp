@@ -2,6 +2,7 @@
 
 #include "door/door.h"
 #include "input/wait_key.h"
+#include "output/door_printer.h"
 #include "output/display_file.h"
 #include "output/output_path.h"
 #include "platform/system/ascii.h"
@@ -37,14 +38,14 @@ uint8_t TakeIgnoredKeys(Door& door, uint8_t key) {
 }  // namespace
 
 MoreAnswer AskMore(Door& door, bool localEscape) {
-  PrintText(door, "More? [Y/n] ");
+  PrintText(PrinterOf(door), "More? [Y/n] ");
   uint8_t key;
   bool escape = false;
   do {
     key = TakeIgnoredKeys(door, WaitKey(door));
     escape = localEscape && key == kEscape && !door.flags.keyFromRemote && !door.localKey.extended;
   } while (!AnswersMore(key) && !escape);
-  PrintText(door, "\x1b[2K\x1b[13D");
+  PrintText(PrinterOf(door), "\x1b[2K\x1b[13D");
   if (escape) return MoreAnswer::kEscape;
   return AsciiUpper(key) == 'N' ? MoreAnswer::kStop : MoreAnswer::kGoOn;
 }

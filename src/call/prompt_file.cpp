@@ -8,6 +8,7 @@
 #include "door/door.h"
 #include "door/long_phase.h"
 #include "input/wait_key.h"
+#include "output/door_printer.h"
 #include "output/colour_codes.h"
 #include "output/display_file.h"
 #include "output/formatting.h"
@@ -55,11 +56,11 @@ std::optional<Prompt> ReadPrompt(Door& door, File& file) {
 
 // Each frame is drawn over the one before: the cursor goes back over it.
 void ShowFrame(Door& door, const std::string& frame) {
-  PrintText(door, frame);
+  PrintText(PrinterOf(door), frame);
   size_t width = VisibleLength(frame);
   // "\e[0D" would still move one column left and walk an empty frame over
   // the text before it.
-  if (width > 0) PrintText(door, "\x1b[" + NumberText(static_cast<int32_t>(width), 0) + "D");
+  if (width > 0) PrintText(PrinterOf(door), "\x1b[" + NumberText(static_cast<int32_t>(width), 0) + "D");
 }
 
 // One clock tick. A delay of 0 changes the frames once a tick, not back to
@@ -147,7 +148,7 @@ void ShowPromptFile(Door& door, std::string_view name) {
   file->Close();
   if (!prompt) return;
   Animate(door, *prompt);
-  PrintText(door, "\x1b[0K@X07");
+  PrintText(PrinterOf(door), "\x1b[0K@X07");
   FlushAllInput(door);
 }
 

@@ -8,6 +8,7 @@
 #include "door/carrier_watch.h"
 #include "door/door.h"
 #include "input/wait_key.h"
+#include "output/door_printer.h"
 #include "output/display_file.h"
 #include "output/output_path.h"
 #include "platform/files/text_line_reader.h"
@@ -36,7 +37,7 @@ TypedFile TypeFileToCaller(Door& door, std::string_view name) {
   const uint32_t linesPerPage = LinesPerPage(door);
   uint32_t onPage = 0;
   do {
-    PrintLine(door, text.NextLine());
+    PrintLine(PrinterOf(door), text.NextLine());
     if (LocalEscapeTyped(door)) return TypedFile::kStopped;
     if (linesPerPage > 0 && ++onPage == linesPerPage && !text.AtEnd()) {
       switch (AskMore(door, true)) {

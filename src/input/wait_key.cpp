@@ -10,6 +10,7 @@
 #include "door/door.h"
 #include "door/ending.h"
 #include "door/time_remaining.h"
+#include "output/door_printer.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "platform/system/ascii.h"
@@ -90,9 +91,9 @@ namespace {
 
 // Overwrites the line above the cursor and puts the cursor back.
 void PrintWarning(Door& door, std::string_view message) {
-  PrintText(door, "\x1b[1A");
-  PrintText(door, "\a\a");
-  PrintText(door, std::string(message) + "\x1b[1B\x1b[" + NumberText(static_cast<int32_t>(message.size()), 0) + "D");
+  PrintText(PrinterOf(door), "\x1b[1A");
+  PrintText(PrinterOf(door), "\a\a");
+  PrintText(PrinterOf(door), std::string(message) + "\x1b[1B\x1b[" + NumberText(static_cast<int32_t>(message.size()), 0) + "D");
 }
 
 constexpr std::string_view kInactivityMessage = "Warning: Inactivity timeout in 60 sec.";

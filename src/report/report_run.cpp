@@ -6,6 +6,7 @@
 #include "door/ending.h"
 #include "door/local_cursor.h"
 #include "door/local_message.h"
+#include "output/door_printer.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "platform/system/program_end.h"
@@ -23,9 +24,9 @@ namespace {
 
 [[noreturn]] void EndWithBanner(Door& door, bool newLineFirst, const TextWithValues& message) {
   door.flags.ansiOn = true;
-  if (newLineFirst) PrintNewLine(door);
-  TitleBox(door, kDoorTitle, kMakersNotice);
-  PrintLine(door, message);
+  if (newLineFirst) PrintNewLine(PrinterOf(door));
+  TitleBox(door.platform.local, kDoorTitle, kMakersNotice);
+  PrintLine(PrinterOf(door), message);
   throw ProgramEnd(0);
 }
 
@@ -61,11 +62,11 @@ void CheckInputs(Door& door) {
 }
 
 void Greet(Door& door) {
-  PrintNewLine(door);
-  PrintNewLine(door);
-  PrintLine(door, "@X03Quillbrook v1.0:@X07");
-  PrintNewLine(door);
-  PrintLine(door, TextWithValues("Welcome back, ")
+  PrintNewLine(PrinterOf(door));
+  PrintNewLine(PrinterOf(door));
+  PrintLine(PrinterOf(door), "@X03Quillbrook v1.0:@X07");
+  PrintNewLine(PrinterOf(door));
+  PrintLine(PrinterOf(door), TextWithValues("Welcome back, ")
                       .AddValue(door.caller.name)
                       .Add("..."));
   SetLocalCursor(door.platform.local, door.localScreen, 'N');
@@ -84,7 +85,7 @@ void RunReport(Door& door, const std::vector<std::string>& arguments) {
   CheckInputs(door);
   Greet(door);
   report.settings = ReadReportSettings(door);
-  PrintLine(door, "@X07" + report.settings.introText);
+  PrintLine(PrinterOf(door), "@X07" + report.settings.introText);
   const TallyResult tallied = TallyUploadLog(door, report);
   // The upload directories have all been looked at: what served only those
   // look-ups goes now, not at the exit, where the BBS waits.

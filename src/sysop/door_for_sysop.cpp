@@ -8,6 +8,7 @@
 #include "door/ending.h"
 #include "door/time_remaining.h"
 #include "input/wait_key.h"
+#include "output/door_printer.h"
 #include "output/display_file.h"
 #include "output/output_path.h"
 #include "output/text_with_values.h"
@@ -47,8 +48,8 @@ void DoorForSysop::SetSecurityLevel(uint16_t level) { door_.caller.securityLevel
 void DoorForSysop::SetKillUser(bool on) { door_.caller.killUser = on ? 1 : 0; }
 void DoorForSysop::SetVipFlag(bool on) { door_.caller.vip = on ? 1 : 0; }
 
-void DoorForSysop::Print(std::string_view text) { PrintText(door_, text); }
-void DoorForSysop::PrintValue(std::string_view value) { PrintText(door_, TextWithValues().AddValue(value)); }
+void DoorForSysop::Print(std::string_view text) { PrintText(PrinterOf(door_), text); }
+void DoorForSysop::PrintValue(std::string_view value) { PrintText(PrinterOf(door_), TextWithValues().AddValue(value)); }
 
 bool DoorForSysop::ShowDisplayFile(std::string_view name, bool withMore) {
   return withMore ? ShowDisplayFileWithMore(door_, name) : quillbrook::ShowDisplayFile(door_, name);
