@@ -26,11 +26,10 @@ constexpr int kIgnoredKeysPerPass = 5000;
 // taken in the same pass until one answers. They are taken as bytes, without
 // the cursor-key decoding of WaitKey, which gives the same answer: the ESC it
 // drops answers nothing, and no cursor key's final letter is an answer.
-uint8_t TakeIgnoredKeys(Door& door, uint8_t key) {
-  SerialLine* line = CallerLine(door);
-  if (!line || !door.flags.keyFromRemote) return key;
+uint8_t TakeIgnoredKeys(SerialLine* line, bool keyFromRemote, uint8_t key) {
+  if (!line || !keyFromRemote) return key;
   for (int taken = 1; !AnswersMore(key) && taken < kIgnoredKeysPerPass && line->ByteWaiting(); ++taken) {
-    key = ReceiveRemoteByte(door);
+    key = ReceiveRemoteByte(*line);
   }
   return key;
 }
@@ -42,7 +41,8 @@ MoreAnswer AskMore(Door& door, bool localEscape) {
   uint8_t key;
   bool escape = false;
   do {
-    key = TakeIgnoredKeys(door, WaitKey(door));
+    const uint8_t waited = WaitKey(door);
+    key = TakeIgnoredKeys(CallerLine(door), door.flags.keyFromRemote, waited);
     escape = localEscape && key == kEscape && !door.flags.keyFromRemote && !door.localKey.extended;
   } while (!AnswersMore(key) && !escape);
   PrintText(PrinterOf(door), "\x1b[2K\x1b[13D");

@@ -6,6 +6,7 @@
 #include "door/local_keys.h"
 #include "door/time_remaining.h"
 #include "input/wait_key.h"
+#include "output/door_printer.h"
 #include "platform/system/ascii.h"
 #include "platform/system/signals.h"
 
@@ -94,7 +95,7 @@ TransferResult SendFilesToCaller(Door& door, FileTransfer& transfer,
   switch (watch.Ending()) {
     case TransferEnding::kNone: return result;
     case TransferEnding::kLostCarrier: EndCall(EndingOf(door), CallEnding::kLostCarrier);
-    case TransferEnding::kTimeUp: TimeLimitStep(door); break;
+    case TransferEnding::kTimeUp: TimeLimitStep(PrinterOf(door), door.timeWarningShown); break;
     case TransferEnding::kSignal: EndOnPendingSignal(EndingOf(door)); break;
   }
   EndCall(EndingOf(door), CallEnding::kHangUp);  // not reached: each ending above leaves the door

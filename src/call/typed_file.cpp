@@ -38,7 +38,7 @@ TypedFile TypeFileToCaller(Door& door, std::string_view name) {
   uint32_t onPage = 0;
   do {
     PrintLine(PrinterOf(door), text.NextLine());
-    if (LocalEscapeTyped(door)) return TypedFile::kStopped;
+    if (LocalEscapeTyped(LocalKeysOf(door))) return TypedFile::kStopped;
     if (linesPerPage > 0 && ++onPage == linesPerPage && !text.AtEnd()) {
       switch (AskMore(door, true)) {
         case MoreAnswer::kGoOn: break;

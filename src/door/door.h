@@ -11,6 +11,7 @@
 #include "door/door_flags.h"
 #include "door/ending.h"
 #include "door/local_cursor.h"
+#include "door/local_keys.h"
 #include "door/macro_actions.h"
 #include "door/output_switches.h"
 #include "door/sysop_console.h"
@@ -95,6 +96,9 @@ struct Door {
 inline SerialLine* CallerLine(const Door& door) {
   return door.flags.localMode ? nullptr : door.port.get();
 }
+
+// The sysop's keys, kept ones first.
+inline LocalKeys LocalKeysOf(Door& door) { return {door.platform.keyboard, door.keptKeys}; }
 
 // Where an ending met now is decided, and what it keeps.
 inline EndingPlace EndingOf(Door& door) { return {door.outcome, door.output, door.activity}; }

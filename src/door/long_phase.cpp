@@ -42,7 +42,7 @@ class PhaseWatch {
       askedAtTick_ = tick;
       servedAtMs_ = ms;
       CarrierWatchStep(CarrierWatchOf(door_));
-      TakeKeysOutsideAWait(door_);
+      TakeKeysOutsideAWait(LocalKeysOf(door_), door_.platform.sysop);
       ShowWhatWasPrinted(door_);
       return;
     }

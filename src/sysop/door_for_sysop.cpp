@@ -79,7 +79,7 @@ bool DoorForSysop::LocalTerminalIsCallersLine() {
 
 void DoorForSysop::RunShell() { RunProgram(door_, ""); }
 
-void DoorForSysop::FlushAllPending() { quillbrook::FlushAllPending(door_); }
+void DoorForSysop::FlushAllPending() { quillbrook::FlushAllPending(LocalKeysOf(door_), CallerLine(door_)); }
 
 void DoorForSysop::HangUpAndEnd() { EndCall(EndingOf(door_), CallEnding::kHangUp); }
 
