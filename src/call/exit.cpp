@@ -40,9 +40,7 @@ void CloseLine(Door& door) {
 
 // Local output still held for a full standard output gets one second more
 // to go out; an end signal that comes meanwhile ends the wait at once.
-void HandOverHeldOutput(Door& door) {
-  Clock& clock = door.platform.clock;
-  LocalConsole& local = door.platform.local;
+void HandOverHeldOutput(LocalConsole& local, Clock& clock) {
   const int signalsBefore = EndSignalsReceived();
   EventTimer handOver;
   StartTimerSecs(handOver, clock, kHandOverSecs);
@@ -62,7 +60,7 @@ void HandOverHeldOutput(Door& door) {
 void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>& notWrittenBack) {
   if (notWrittenBack) WriteLocalMessage(door.platform.local, "\r\n" + *notWrittenBack + "\r\n");
   door.platform.local.Flush();
-  HandOverHeldOutput(door);
+  HandOverHeldOutput(door.platform.local, door.platform.clock);
   door.platform.local.Close();
   door.platform.keyboard.Restore();
   door.platform.monitor.End(exitCode);
@@ -102,7 +100,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
     if (error) {
       TellSysop(door.platform.errors, "trapped a run-time error:" + RunErrorLine(*error).substr(1) + "; exit code 0");
       DecideReason(door.outcome, "run-time error " + std::to_string(error->number) + " trapped");
-      ReportTrappedError(door, *error);
+      ReportTrappedError(PrinterOf(door), *error);
       exitCode = DecideEnding(door.outcome, 0);
       PrintNewLine(PrinterOf(door));
     }
@@ -132,24 +130,24 @@ std::string RunErrorLine(const RunTimeError& error) {
          std::string(RunErrorText(error.number)) + " at " + location;
 }
 
-void DescribeRunError(Door& door, const RunTimeError& error) {
-  PrintLine(PrinterOf(door), RunErrorLine(error));
+void DescribeRunError(const Printer& print, const RunTimeError& error) {
+  PrintLine(print, RunErrorLine(error));
 }
 
-void ReportTrappedError(Door& door, const RunTimeError& error) {
-  SetColour(PrinterOf(door), 7, 0);
-  ClearScreen(PrinterOf(door));
-  for (int i = 0; i < 3; ++i) PrintNewLine(PrinterOf(door));
-  PrintLine(PrinterOf(door), "  * PCEKiT has trapped a runtime error.");
-  PrintNewLine(PrinterOf(door));
-  PrintLine(PrinterOf(door), "  This is NOT a PCEKiT error, PCEKiT is just reporting the error so");
-  PrintLine(PrinterOf(door), "  you may inform the author of the error or take precautions not to");
-  PrintLine(PrinterOf(door), "  let an error in a door ruine your bbs.");
-  PrintNewLine(PrinterOf(door));
-  PrintLine(PrinterOf(door), "  " + std::string(7, '\xC4') + "[ ERROR INFORMATION ]" + std::string(37, '\xC4'));
-  DescribeRunError(door, error);
-  PrintLine(PrinterOf(door), "  " + std::string(65, '\xC4'));
-  PrintNewLine(PrinterOf(door));
+void ReportTrappedError(const Printer& print, const RunTimeError& error) {
+  SetColour(print, 7, 0);
+  ClearScreen(print);
+  for (int i = 0; i < 3; ++i) PrintNewLine(print);
+  PrintLine(print, "  * PCEKiT has trapped a runtime error.");
+  PrintNewLine(print);
+  PrintLine(print, "  This is NOT a PCEKiT error, PCEKiT is just reporting the error so");
+  PrintLine(print, "  you may inform the author of the error or take precautions not to");
+  PrintLine(print, "  let an error in a door ruine your bbs.");
+  PrintNewLine(print);
+  PrintLine(print, "  " + std::string(7, '\xC4') + "[ ERROR INFORMATION ]" + std::string(37, '\xC4'));
+  DescribeRunError(print, error);
+  PrintLine(print, "  " + std::string(65, '\xC4'));
+  PrintNewLine(print);
 }
 
 }  // namespace quillbrook

@@ -39,7 +39,7 @@ class DoorTransferWatch : public TransferWatch {
     if (door_.flags.carrierWatch && !door_.port->CarrierPresent()) {
       return End(TransferEnding::kLostCarrier, TransferStop::kQuit);
     }
-    if (door_.flags.timeLimitOn && TimeRemaining(door_) <= 0) {
+    if (door_.flags.timeLimitOn && TimeRemaining(door_.callTime, door_.platform.clock.Now()) <= 0) {
       return End(TransferEnding::kTimeUp, TransferStop::kCancel);
     }
     // Once the transfer is over, Esc has nothing left to stop; a key that

@@ -23,7 +23,7 @@ CallerFacts DoorForSysop::Facts() {
   facts.caller = door_.caller;
   facts.node = door_.flags.nodeNumber;
   facts.timeAllowed = door_.callTime.timeAllowed;
-  facts.minutesLeft = TimeRemaining(door_);
+  facts.minutesLeft = TimeRemaining(door_.callTime, door_.platform.clock.Now());
   // One column of the bar's row is its margin.
   if (door_.platform.monitor.AttachedCount() > 0) {
     facts.watchedAs = NodeTitle(NodeStatusOf(door_), kBarWidth - 1);
