@@ -132,11 +132,7 @@ TEST(DoorExit, HeldTranscriptGetsOneSecondMoreUnlessAnEndSignalComes) {
 // its first print as a lost carrier, and the local screen is still put back.
 TEST(DoorExit, TrappedErrorMeetingALostCarrierEndsWithNinetyNine) {
   testing::DoorFixture fx;
-  auto line = std::make_unique<testing::FakeSerialLine>();
-  line->DropCarrier();
-  fx.door.port = std::move(line);
-  fx.door.flags.localMode = false;
-  fx.door.flags.carrierWatch = true;
+  fx.MakeCallRemote().DropCarrier();
   EXPECT_EQ(DoorExit(fx.door, 0, RunTimeError(100, 0x10)), 99);
   EXPECT_EQ(fx.console.written.find("trapped a runtime error"), std::string::npos);
   EXPECT_EQ(fx.console.restores, 1);
