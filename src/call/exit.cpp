@@ -80,7 +80,7 @@ int RunDoor(Door& door, const std::function<void()>& body, const std::function<v
     try {
       WithEndingShown(door, body);
     } catch (const ProgramEnd& end) {
-      exitCode = DecideEnding(door, end.exitCode);
+      exitCode = DecideEnding(door.outcome, end.exitCode);
     } catch (const RunTimeError& trapped) {
       error = trapped;
     } catch (const std::bad_alloc&) {
@@ -100,9 +100,9 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   try {
     if (error) {
       TellSysop(door, "trapped a run-time error:" + RunErrorLine(*error).substr(1) + "; exit code 0");
-      DecideReason(door, "run-time error " + std::to_string(error->number) + " trapped");
+      DecideReason(door.outcome, "run-time error " + std::to_string(error->number) + " trapped");
       ReportTrappedError(door, *error);
-      exitCode = DecideEnding(door, 0);
+      exitCode = DecideEnding(door.outcome, 0);
       PrintNewLine(door);
     }
   } catch (const CallEnd& end) {
@@ -115,8 +115,8 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   CloseLine(door);
   door.recordOpenMode = open_mode::kReadWrite;
   LocalConsole& local = door.platform.local;
-  if (local.VideoMode() != door.savedVideoMode) local.SetVideoMode(door.savedVideoMode);
-  local.SetTextAttribute(door.savedTextAttribute);
+  if (local.VideoMode() != door.localScreen.savedVideoMode) local.SetVideoMode(door.localScreen.savedVideoMode);
+  local.SetTextAttribute(door.localScreen.savedTextAttribute);
   RestoreLocalCursor(door);
   RestoreTerminal(door, exitCode, notWrittenBack);
   return exitCode;

@@ -35,7 +35,7 @@ void OfferNodeToMonitors(Door& door) {
     WriteLocalMessage(door, "\r\n" + std::string(line) + "\r\n");
   });
   monitor.SetWatchersSink([&door] { door.platform.sysop.Refresh(); });
-  door.activitySince = door.platform.clock.Ticks();
+  door.activity.since = door.platform.clock.Ticks();
   const std::string why = monitor.Listen(door.flags.nodeNumber);
   if (why.empty()) return;
   TellSysop(door, why);
@@ -54,8 +54,8 @@ monitor_wire::NodeStatus NodeStatusOf(Door& door) {
   if (door.flags.configRead) status.board = door.board.name;
   status.home = door.bbsHome;
   status.minutesLeft = TimeRemaining(door.callTime, door.platform.clock.Now());
-  status.activity = door.activity;
-  const uint32_t ticks = door.platform.clock.Ticks() - door.activitySince;
+  status.activity = door.activity.what;
+  const uint32_t ticks = door.platform.clock.Ticks() - door.activity.since;
   status.secondsInActivity = static_cast<uint32_t>(ticks / kTicksPerSecond);
   return status;
 }

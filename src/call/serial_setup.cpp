@@ -60,15 +60,15 @@ void SetUpSerialPort(Door& door) {
     TellSysop(door, "cannot open the caller's line, " + PortName(door, fossil) + ": " +
                         (why.empty() ? "status " + std::to_string(status) : why) + "; exit code " +
                         std::to_string(exitCode));
-    DecideReason(door, "the caller's line cannot be opened");
-    FatalExit(door, exitCode, "Failed to open port...");
+    DecideReason(door.outcome, "the caller's line cannot be opened");
+    FatalExit(door.platform.local, exitCode, "Failed to open port...");
   }
   SerialLine& port = *door.port;
   if (door.flags.carrierWatch && !port.CarrierPresent()) {
     TellSysop(door, "no carrier on the caller's line at start, " + PortName(door, fossil) + ", " + LineValue(door) +
                         ": the caller is gone (-C starts without this check); exit code 99");
-    DecideReason(door, "no carrier at start");
-    FatalExit(door, 99, "No carrier...");
+    DecideReason(door.outcome, "no carrier at start");
+    FatalExit(door.platform.local, 99, "No carrier...");
   }
   if (fossil) port.SetPortOptions(port_option::kFossilAlmostEmptyIsEmpty | port_option::kFossilOption2000);
   port.SetDtr(true);

@@ -92,7 +92,7 @@ void RemoteCallTurnsLocal(Door& door) {
     return;
   }
   TellSysop(door, line + " while standard I/O is the caller's line; the door ends at once");
-  DecideReason(door, "a remote call without the system configuration, on standard I/O");
+  DecideReason(door.outcome, "a remote call without the system configuration, on standard I/O");
   throw ProgramEnd(0);
 }
 
@@ -116,9 +116,9 @@ void ReadCommandLine(Door& door, const std::vector<std::string>& arguments) {
 
 void DoorInit(Door& door, const std::vector<std::string>& arguments) {
   LocalConsole& local = door.platform.local;
-  door.savedTextAttribute = local.TextAttribute();
-  door.savedVideoMode = local.VideoMode();
-  door.flags.monoScreen = door.savedVideoMode == kMonochromeVideoMode;
+  door.localScreen.savedTextAttribute = local.TextAttribute();
+  door.localScreen.savedVideoMode = local.VideoMode();
+  door.flags.monoScreen = door.localScreen.savedVideoMode == kMonochromeVideoMode;
   ReadCommandLine(door, arguments);
   if (door.flags.monoScreen) door.statusBarColours = {0, 0, 15};
   DoorFlags& flags = door.flags;

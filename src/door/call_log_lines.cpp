@@ -26,8 +26,8 @@ std::string LineKindOf(Door& door) {
 // from the BBS's records is CP437 and goes in as UTF-8 (SafeCp437Text).
 void Append(Door& door, const std::string& message) {
   std::string why;
-  if (door.platform.callLog.Append(door.platform.clock.Now(), message, why) || door.callLogFailed) return;
-  door.callLogFailed = true;
+  if (door.platform.callLog.Append(door.platform.clock.Now(), message, why) || door.callLogLines.failed) return;
+  door.callLogLines.failed = true;
   TellSysop(door, "the call log cannot be written, the call goes on without it: " + why);
 }
 
@@ -41,21 +41,21 @@ std::string CallLength(uint32_t seconds) {
 
 void LogCallStart(Door& door) {
   const std::string caller = door.flags.dropFileRead ? SafeCp437Text(door.caller.name) : "unknown (no drop file)";
-  door.callLoggedAt = door.platform.clock.Ticks();
+  door.callLogLines.startedAt = door.platform.clock.Ticks();
   Append(door, NodePrefix(door) + "start: caller " + caller + ", line " + LineKindOf(door));
 }
 
 void LogCallEnd(Door& door, int exitCode) {
-  if (!door.callLoggedAt) return;
-  const uint32_t ticks = door.platform.clock.Ticks() - *door.callLoggedAt;
+  if (!door.callLogLines.startedAt) return;
+  const uint32_t ticks = door.platform.clock.Ticks() - *door.callLogLines.startedAt;
   const auto seconds = static_cast<uint32_t>(ticks / kTicksPerSecond + 0.5);
   const std::string minutes = door.minutesWrittenBack
                                   ? std::to_string(*door.minutesWrittenBack) + " minutes written back"
                                   : "no minutes written back";
-  const std::string reason = door.endReason.empty() ? "ended" : door.endReason;
+  const std::string reason = door.outcome.reason.empty() ? "ended" : door.outcome.reason;
   Append(door, NodePrefix(door) + "end: exit code " + std::to_string(exitCode) + ", " + reason + ", " + minutes +
                    ", length " + CallLength(seconds));
-  door.callLoggedAt.reset();
+  door.callLogLines.startedAt.reset();
 }
 
 }  // namespace quillbrook

@@ -5,11 +5,18 @@
 // A log that cannot be written is told once on standard error; the call
 // goes on.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quillbrook {
 
 struct Door;
+
+// What the call log's lines keep between the start and the end.
+struct CallLogLines {
+  std::optional<uint32_t> startedAt;  // the tick of the start line: the end line follows
+  bool failed = false;                // told once on standard error
+};
 
 // Once the drop file and the system configuration are read and the call's
 // line is settled, before the line is opened.

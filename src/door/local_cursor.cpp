@@ -15,9 +15,9 @@ void SetLocalCursor(Door& door, char letter) {
     case 'N': console.SetCursorType(0x20, 0); return;
     default: return;
   }
-  door.cursorShape = letter;
+  door.localScreen.cursorShape = letter;
 }
 
-void RestoreLocalCursor(Door& door) { SetLocalCursor(door, door.cursorShape); }
+void RestoreLocalCursor(Door& door) { SetLocalCursor(door, door.localScreen.cursorShape); }
 
 }  // namespace quillbrook

@@ -38,7 +38,7 @@ void CheckInputs(Door& door) {
     // is the caller's (a socket-activated service, a missing home): the
     // caller gets its line, plain.
     door.platform.lines.TellCallerOnStandardIo("Error: No dropfile found!");
-    DecideReason(door, "no drop file");
+    DecideReason(door.outcome, "no drop file");
     EndWithBanner(door, false, TextWithValues("  |07Error: No dropfile found!"));
   }
   FileSystem& files = door.platform.files;
@@ -46,14 +46,14 @@ void CheckInputs(Door& door) {
   if (!files.FileExists("QUILLBY.INI")) {
     TellSysop(door, "no settings file: " + NameAndHostPath(files, "QUILLBY.INI") + ": " +
                         WhyNotFound(files, environment, "QUILLBY.INI") + " in the door's directory");
-    DecideReason(door, "no settings file");
+    DecideReason(door.outcome, "no settings file");
     EndWithBanner(door, true, TextWithValues("|07  QUILLBY.INI not found!|07"));
   }
   const std::string logName = door.flags.homeDirectory + kUploadLogName;
   if (!files.FileExists(logName)) {
     TellSysop(door, "no upload log: " + NameAndHostPath(files, logName) + ": " +
                         WhyNotFound(files, environment, logName));
-    DecideReason(door, "no upload log");
+    DecideReason(door.outcome, "no upload log");
     EndWithBanner(door, true, TextWithValues("|07  ")
                                   .AddValue(UpperText(door.flags.homeDirectory))
                                   .Add(UpperText(kUploadLogName) + " not found!|07"));
@@ -92,10 +92,10 @@ void RunReport(Door& door, const std::vector<std::string>& arguments) {
   if (tallied == TallyResult::Counted) {
     ShowReport(door, report);
   } else {
-    DecideReason(door, "the upload log cannot be opened");
+    DecideReason(door.outcome, "the upload log cannot be opened");
   }
   RestoreLocalCursor(door);
-  DecideReason(door, "report shown");
+  DecideReason(door.outcome, "report shown");
   throw ProgramEnd(0);
 }
 
