@@ -7,8 +7,7 @@
 #include "door/door.h"
 #include "door/door_records.h"
 #include "door/ending.h"
-#include "door/local_cursor.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "output/ending_texts.h"
 #include "output/output_path.h"
 #include "platform/system/event_timer.h"
@@ -59,13 +58,13 @@ void HandOverHeldOutput(Door& door) {
 // A write-back that failed is told on the screen and, once the terminal is
 // the shell's again, on standard error, where a BBS's log keeps it.
 void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>& notWrittenBack) {
-  if (notWrittenBack) WriteLocalMessage(door, "\r\n" + *notWrittenBack + "\r\n");
+  if (notWrittenBack) WriteLocalMessage(door.platform.local, "\r\n" + *notWrittenBack + "\r\n");
   door.platform.local.Flush();
   HandOverHeldOutput(door);
   door.platform.local.Close();
   door.platform.keyboard.Restore();
   door.platform.monitor.End(exitCode);
-  if (notWrittenBack) TellSysop(door, *notWrittenBack);
+  if (notWrittenBack) TellSysop(door.platform.errors, *notWrittenBack);
   LogCallEnd(door, exitCode);
 }
 
@@ -99,7 +98,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   const std::optional<std::string> notWrittenBack = WriteBackRecords(door);
   try {
     if (error) {
-      TellSysop(door, "trapped a run-time error:" + RunErrorLine(*error).substr(1) + "; exit code 0");
+      TellSysop(door.platform.errors, "trapped a run-time error:" + RunErrorLine(*error).substr(1) + "; exit code 0");
       DecideReason(door.outcome, "run-time error " + std::to_string(error->number) + " trapped");
       ReportTrappedError(door, *error);
       exitCode = DecideEnding(door.outcome, 0);
@@ -117,7 +116,7 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   LocalConsole& local = door.platform.local;
   if (local.VideoMode() != door.localScreen.savedVideoMode) local.SetVideoMode(door.localScreen.savedVideoMode);
   local.SetTextAttribute(door.localScreen.savedTextAttribute);
-  RestoreLocalCursor(door);
+  RestoreLocalCursor(door.platform.local, door.localScreen);
   RestoreTerminal(door, exitCode, notWrittenBack);
   return exitCode;
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "door/door.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "platform/line/line_name.h"
 #include "platform/screen/cp437_text.h"
 
@@ -28,7 +28,7 @@ void Append(Door& door, const std::string& message) {
   std::string why;
   if (door.platform.callLog.Append(door.platform.clock.Now(), message, why) || door.callLogLines.failed) return;
   door.callLogLines.failed = true;
-  TellSysop(door, "the call log cannot be written, the call goes on without it: " + why);
+  TellSysop(door.platform.errors, "the call log cannot be written, the call goes on without it: " + why);
 }
 
 }  // namespace

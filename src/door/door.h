@@ -10,7 +10,7 @@
 #include "door/carrier_watch.h"
 #include "door/door_flags.h"
 #include "door/ending.h"
-#include "door/local_cursor.h"
+#include "door/local_screen.h"
 #include "door/macro_actions.h"
 #include "door/output_switches.h"
 #include "door/sysop_console.h"

@@ -1,7 +1,7 @@
 #include "door/door_records.h"
 
 #include "door/door.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "door/time_remaining.h"
 #include "records/bbs_records.h"
 #include "records/conference.h"
@@ -60,7 +60,7 @@ void ReadConference(Door& door, uint8_t number) {
 void TellOfMissingConferenceList(Door& door) {
   const std::string note =
       MissingConferenceListNote(door.platform.files, door.platform.environment, door.flags.homeDirectory);
-  if (!note.empty()) TellSysop(door, note);
+  if (!note.empty()) TellSysop(door.platform.errors, note);
 }
 
 }  // namespace quillbrook

@@ -4,8 +4,7 @@
 #include "door/door.h"
 #include "door/door_records.h"
 #include "door/ending.h"
-#include "door/local_cursor.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "platform/system/program_end.h"
@@ -33,7 +32,7 @@ namespace {
 // the local screen (a caller on standard I/O) or logs it keeps it.
 void CheckInputs(Door& door) {
   if (!door.flags.dropFileRead) {
-    TellSysop(door, "no drop file: " + door.dropFileMissing);
+    TellSysop(door.platform.errors, "no drop file: " + door.dropFileMissing);
     // The call runs local and its screen reaches nobody where standard I/O
     // is the caller's (a socket-activated service, a missing home): the
     // caller gets its line, plain.
@@ -44,14 +43,14 @@ void CheckInputs(Door& door) {
   FileSystem& files = door.platform.files;
   const Environment& environment = door.platform.environment;
   if (!files.FileExists("QUILLBY.INI")) {
-    TellSysop(door, "no settings file: " + NameAndHostPath(files, "QUILLBY.INI") + ": " +
+    TellSysop(door.platform.errors, "no settings file: " + NameAndHostPath(files, "QUILLBY.INI") + ": " +
                         WhyNotFound(files, environment, "QUILLBY.INI") + " in the door's directory");
     DecideReason(door.outcome, "no settings file");
     EndWithBanner(door, true, TextWithValues("|07  QUILLBY.INI not found!|07"));
   }
   const std::string logName = door.flags.homeDirectory + kUploadLogName;
   if (!files.FileExists(logName)) {
-    TellSysop(door, "no upload log: " + NameAndHostPath(files, logName) + ": " +
+    TellSysop(door.platform.errors, "no upload log: " + NameAndHostPath(files, logName) + ": " +
                         WhyNotFound(files, environment, logName));
     DecideReason(door.outcome, "no upload log");
     EndWithBanner(door, true, TextWithValues("|07  ")
@@ -68,7 +67,7 @@ void Greet(Door& door) {
   PrintLine(door, TextWithValues("Welcome back, ")
                       .AddValue(door.caller.name)
                       .Add("..."));
-  SetLocalCursor(door, 'N');
+  SetLocalCursor(door.platform.local, door.localScreen, 'N');
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ void RunReport(Door& door, const std::vector<std::string>& arguments) {
   } else {
     DecideReason(door.outcome, "the upload log cannot be opened");
   }
-  RestoreLocalCursor(door);
+  RestoreLocalCursor(door.platform.local, door.localScreen);
   DecideReason(door.outcome, "report shown");
   throw ProgramEnd(0);
 }
