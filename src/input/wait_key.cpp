@@ -1,7 +1,5 @@
 #include "input/wait_key.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <string_view>
 
@@ -68,7 +66,7 @@ void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs) {
   ShowAndSendPending(door);
   SerialLine* line = CallerLine(door);
   if (keyTaken) {
-    sched_yield();
+    door.platform.clock.Yield();
     return;
   }
   Keyboard& keyboard = door.platform.keyboard;
