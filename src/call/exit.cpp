@@ -65,7 +65,7 @@ void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>&
   door.platform.keyboard.Restore();
   door.platform.monitor.End(exitCode);
   if (notWrittenBack) TellSysop(door.platform.errors, *notWrittenBack);
-  LogCallEnd(door, exitCode);
+  LogCallEnd(CallLogOf(door), exitCode, door.outcome.reason, door.minutesWrittenBack);
 }
 
 }  // namespace

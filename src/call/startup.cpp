@@ -128,7 +128,8 @@ void DoorInit(Door& door, const std::vector<std::string>& arguments) {
   } else {
     flags.localMode = true;
   }
-  LogCallStart(door);
+  LogCallStart(CallLogOf(door), flags.dropFileRead ? std::optional(door.caller.name) : std::nullopt,
+               CallLineKind(flags.localMode, door.caller.line.comPort, door.platform.environment));
   if (turnsLocal) RemoteCallTurnsLocal(door);
   if (flags.localMode) {
     flags.carrierWatch = false;

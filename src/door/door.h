@@ -99,6 +99,11 @@ inline SerialLine* CallerLine(const Door& door) {
 // Where an ending met now is decided, and what it keeps.
 inline EndingPlace EndingOf(Door& door) { return {door.outcome, door.output, door.activity}; }
 
+// Where the call log's lines of this node go.
+inline CallLogWriter CallLogOf(Door& door) {
+  return {door.platform.callLog, door.platform.clock, door.platform.errors, door.callLogLines, door.flags.nodeNumber};
+}
+
 // The carrier watch of the door's line.
 inline CarrierWatch CarrierWatchOf(Door& door) {
   return {door.flags, door.port, door.platform.clock, door.carrierQuestion, EndingOf(door)};
