@@ -47,7 +47,6 @@
 
 #include "bbs_home/bbs_home.h"
 #include "console/make_local_console.h"
-#include "door/bbs_records.h"
 #include "door/door.h"
 #include "platform/files/directory_watch.h"
 #include "platform/files/files_linux.h"
@@ -56,6 +55,7 @@
 #include "platform/monitor/node_monitor_linux.h"
 #include "platform/system/clock_linux.h"
 #include "platform/system/program_launcher_linux.h"
+#include "records/bbs_records.h"
 #include "report/report.h"
 #include "report/tally.h"
 #include "report/upload_log.h"

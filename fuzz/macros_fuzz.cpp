@@ -2,13 +2,13 @@
 // system configuration, conference list and prompt file come from the input.
 #include "bbs_home/bbs_home.h"
 #include "call/call_macros.h"
-#include "door/bbs_records.h"
 #include "fuzz_door.h"
 #include "output/colour_codes.h"
 #include "output/ending_texts.h"
 #include "output/macros.h"
 #include "output/output_path.h"
 #include "platform/system/program_end.h"
+#include "records/bbs_records.h"
 
 using namespace quillbrook;
 

@@ -3,10 +3,11 @@
 // then loaded, tallied, shown and written back. A trapped run-time error or
 // a program end is a fine outcome; anything the sanitizers see is not.
 #include "bbs_home/bbs_home.h"
-#include "door/bbs_records.h"
+#include "door/door_records.h"
 #include "fuzz_door.h"
 #include "output/ending_texts.h"
 #include "platform/system/program_end.h"
+#include "records/bbs_records.h"
 #include "report/report.h"
 #include "report/screens.h"
 #include "report/tally.h"

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <new>
 
-#include "door/bbs_records.h"
 #include "door/call_log_lines.h"
 #include "door/door.h"
+#include "door/door_records.h"
 #include "door/ending.h"
-#include "door/local_cursor.h"
-#include "door/local_message.h"
-#include "door/run_error_text.h"
+#include "door/local_screen.h"
 #include "output/ending_texts.h"
 #include "output/output_path.h"
 #include "platform/system/event_timer.h"
 #include "platform/system/signals.h"
+#include "records/bbs_records.h"
+#include "records/run_error_text.h"
 
 namespace quillbrook {
 
@@ -58,14 +58,14 @@ void HandOverHeldOutput(Door& door) {
 // A write-back that failed is told on the screen and, once the terminal is
 // the shell's again, on standard error, where a BBS's log keeps it.
 void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>& notWrittenBack) {
-  if (notWrittenBack) WriteLocalMessage(door, "\r\n" + *notWrittenBack + "\r\n");
+  if (notWrittenBack) WriteLocalMessage(door.platform.local, "\r\n" + *notWrittenBack + "\r\n");
   door.platform.local.Flush();
   HandOverHeldOutput(door);
   door.platform.local.Close();
   door.platform.keyboard.Restore();
   door.platform.monitor.End(exitCode);
-  if (notWrittenBack) TellSysop(door, *notWrittenBack);
-  LogCallEnd(door, exitCode);
+  if (notWrittenBack) TellSysop(door.platform.errors, *notWrittenBack);
+  LogCallEnd(CallLogOf(door), exitCode, door.outcome.reason, door.minutesWrittenBack);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ int RunDoor(Door& door, const std::function<void()>& body, const std::function<v
     try {
       WithEndingShown(door, body);
     } catch (const ProgramEnd& end) {
-      exitCode = DecideEnding(door, end.exitCode);
+      exitCode = DecideEnding(door.outcome, end.exitCode);
     } catch (const RunTimeError& trapped) {
       error = trapped;
     } catch (const std::bad_alloc&) {
@@ -98,10 +98,10 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   const std::optional<std::string> notWrittenBack = WriteBackRecords(door);
   try {
     if (error) {
-      TellSysop(door, "trapped a run-time error:" + RunErrorLine(*error).substr(1) + "; exit code 0");
-      DecideReason(door, "run-time error " + std::to_string(error->number) + " trapped");
+      TellSysop(door.platform.errors, "trapped a run-time error:" + RunErrorLine(*error).substr(1) + "; exit code 0");
+      DecideReason(door.outcome, "run-time error " + std::to_string(error->number) + " trapped");
       ReportTrappedError(door, *error);
-      exitCode = DecideEnding(door, 0);
+      exitCode = DecideEnding(door.outcome, 0);
       PrintNewLine(door);
     }
   } catch (const CallEnd& end) {
@@ -114,9 +114,9 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
   CloseLine(door);
   door.recordOpenMode = open_mode::kReadWrite;
   LocalConsole& local = door.platform.local;
-  if (local.VideoMode() != door.savedVideoMode) local.SetVideoMode(door.savedVideoMode);
-  local.SetTextAttribute(door.savedTextAttribute);
-  RestoreLocalCursor(door);
+  if (local.VideoMode() != door.localScreen.savedVideoMode) local.SetVideoMode(door.localScreen.savedVideoMode);
+  local.SetTextAttribute(door.localScreen.savedTextAttribute);
+  RestoreLocalCursor(door.platform.local, door.localScreen);
   RestoreTerminal(door, exitCode, notWrittenBack);
   return exitCode;
 }

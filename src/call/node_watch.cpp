@@ -4,7 +4,7 @@
 #include <string>
 
 #include "door/door.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "door/time_remaining.h"
 
 namespace quillbrook {
@@ -32,18 +32,18 @@ void OfferNodeToMonitors(Door& door) {
   door.bbsHome = BbsHomeHostPath(door);
   monitor.SetStatusSource([&door] { return NodeStatusOf(door); });
   monitor.SetNoticeSink([&door](std::string_view line) {
-    WriteLocalMessage(door, "\r\n" + std::string(line) + "\r\n");
+    WriteLocalMessage(door.platform.local, "\r\n" + std::string(line) + "\r\n");
   });
   monitor.SetWatchersSink([&door] { door.platform.sysop.Refresh(); });
-  door.activitySince = door.platform.clock.Ticks();
+  door.activity.since = door.platform.clock.Ticks();
   const std::string why = monitor.Listen(door.flags.nodeNumber);
   if (why.empty()) return;
-  TellSysop(door, why);
+  TellSysop(door.platform.errors, why);
   // The first screen may clear the local screen at once: the status bar
   // keeps the line where the sysop can read it. Without a bar (a
   // transcript, which nothing clears) it goes on the local screen.
   if (door.platform.sysop.Notice(why)) return;
-  WriteLocalMessage(door, why + "\r\n");
+  WriteLocalMessage(door.platform.local, why + "\r\n");
   door.platform.local.Flush();
 }
 
@@ -54,8 +54,8 @@ monitor_wire::NodeStatus NodeStatusOf(Door& door) {
   if (door.flags.configRead) status.board = door.board.name;
   status.home = door.bbsHome;
   status.minutesLeft = TimeRemaining(door.callTime, door.platform.clock.Now());
-  status.activity = door.activity;
-  const uint32_t ticks = door.platform.clock.Ticks() - door.activitySince;
+  status.activity = door.activity.what;
+  const uint32_t ticks = door.platform.clock.Ticks() - door.activity.since;
   status.secondsInActivity = static_cast<uint32_t>(ticks / kTicksPerSecond);
   return status;
 }

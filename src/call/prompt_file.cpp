@@ -99,7 +99,7 @@ bool KeyWhileShown(Door& door, KeyWaitWatches& watches, uint32_t frameMs) {
   Clock& clock = door.platform.clock;
   const uint32_t shownAt = clock.Ticks();
   for (bool timeUp = false;;) {
-    CarrierWatchStep(door);
+    CarrierWatchStep(CarrierWatchOf(door));
     const bool key = KeyOrByteWaiting(door);
     watches.Run();
     if (key) return true;

@@ -31,8 +31,8 @@ void ResumeLine(Door& door, const PortState& state) {
 // for it once it has taken the line and the terminal back.
 template <typename Launch>
 int RunWithLineSuspended(Door& door, Launch launch) {
-  ActivityScope running(door, monitor_wire::Activity::kRunningProgram);
-  EndOnPendingSignal(door);
+  ActivityScope running(door.activity, door.platform.clock, monitor_wire::Activity::kRunningProgram);
+  EndOnPendingSignal(EndingOf(door));
   ProgramWatch watch;
   if (SerialLine* line = CallerLine(door)) watch.lineFd = line->HangUpDescriptor();
   PortState state;
@@ -45,7 +45,7 @@ int RunWithLineSuspended(Door& door, Launch launch) {
   door.platform.keyboard.Resume();
   door.platform.local.Resume();
   ResumeLine(door, state);
-  EndAs(door, outcome.doorEnding);
+  EndAs(EndingOf(door), outcome.doorEnding);
   return outcome.status;
 }
 

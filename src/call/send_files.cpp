@@ -93,11 +93,11 @@ TransferResult SendFilesToCaller(Door& door, FileTransfer& transfer,
   TransferResult result = transfer.Send(*door.port, hostPaths, watch);
   switch (watch.Ending()) {
     case TransferEnding::kNone: return result;
-    case TransferEnding::kLostCarrier: EndCall(door, CallEnding::kLostCarrier);
+    case TransferEnding::kLostCarrier: EndCall(EndingOf(door), CallEnding::kLostCarrier);
     case TransferEnding::kTimeUp: TimeLimitStep(door); break;
-    case TransferEnding::kSignal: EndOnPendingSignal(door); break;
+    case TransferEnding::kSignal: EndOnPendingSignal(EndingOf(door)); break;
   }
-  EndCall(door, CallEnding::kHangUp);  // not reached: each ending above leaves the door
+  EndCall(EndingOf(door), CallEnding::kHangUp);  // not reached: each ending above leaves the door
 }
 
 }  // namespace quillbrook

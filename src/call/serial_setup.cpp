@@ -4,7 +4,7 @@
 
 #include "door/door.h"
 #include "door/ending.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "platform/line/line_name.h"
 #include "platform/line/uart_fifo.h"
 #include "platform/line/uart_port_table.h"
@@ -57,18 +57,18 @@ void SetUpSerialPort(Door& door) {
     door.port.reset();
     const uint8_t exitCode = static_cast<uint8_t>(status & 0xFF);
     std::string why = lines.OpenFailure();
-    TellSysop(door, "cannot open the caller's line, " + PortName(door, fossil) + ": " +
+    TellSysop(door.platform.errors, "cannot open the caller's line, " + PortName(door, fossil) + ": " +
                         (why.empty() ? "status " + std::to_string(status) : why) + "; exit code " +
                         std::to_string(exitCode));
-    DecideReason(door, "the caller's line cannot be opened");
-    FatalExit(door, exitCode, "Failed to open port...");
+    DecideReason(door.outcome, "the caller's line cannot be opened");
+    FatalExit(door.platform.local, exitCode, "Failed to open port...");
   }
   SerialLine& port = *door.port;
   if (door.flags.carrierWatch && !port.CarrierPresent()) {
-    TellSysop(door, "no carrier on the caller's line at start, " + PortName(door, fossil) + ", " + LineValue(door) +
+    TellSysop(door.platform.errors, "no carrier on the caller's line at start, " + PortName(door, fossil) + ", " + LineValue(door) +
                         ": the caller is gone (-C starts without this check); exit code 99");
-    DecideReason(door, "no carrier at start");
-    FatalExit(door, 99, "No carrier...");
+    DecideReason(door.outcome, "no carrier at start");
+    FatalExit(door.platform.local, 99, "No carrier...");
   }
   if (fossil) port.SetPortOptions(port_option::kFossilAlmostEmptyIsEmpty | port_option::kFossilOption2000);
   port.SetDtr(true);

@@ -2,14 +2,15 @@
 
 #include "call/node_watch.h"
 #include "call/serial_setup.h"
-#include "door/bbs_records.h"
 #include "door/call_log_lines.h"
 #include "door/door.h"
+#include "door/door_records.h"
 #include "door/ending.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "output/colour_codes.h"
 #include "platform/system/ascii.h"
 #include "platform/system/program_end.h"
+#include "records/bbs_records.h"
 
 namespace quillbrook {
 
@@ -24,9 +25,9 @@ constexpr size_t kHomeDirectoryLimit = 79;
 [[noreturn]] void BadArgument(Door& door, uint8_t errorNumber, std::string_view argument) {
   const std::string quoted = "\"" + std::string(argument) + "\"";
   if (errorNumber == 2) {
-    TellSysop(door, "invalid node switch " + quoted + ": -N takes one digit, 0 to 9, as in -N1; exit code 2");
+    TellSysop(door.platform.errors, "invalid node switch " + quoted + ": -N takes one digit, 0 to 9, as in -N1; exit code 2");
   } else {
-    TellSysop(door, "unknown or incorrect argument " + quoted +
+    TellSysop(door.platform.errors, "unknown or incorrect argument " + quoted +
                         ": each argument is a switch, - or / and a letter (quillbrook --help); exit code 1");
   }
   StartupFailure(door, errorNumber, "");
@@ -87,11 +88,11 @@ void RemoteCallTurnsLocal(Door& door) {
   std::string line = "the drop file says a remote call, but the system configuration " + door.configMissing +
                      ", so the call runs local";
   if (!door.callerOnStandardIo) {
-    TellSysop(door, line);
+    TellSysop(door.platform.errors, line);
     return;
   }
-  TellSysop(door, line + " while standard I/O is the caller's line; the door ends at once");
-  DecideReason(door, "a remote call without the system configuration, on standard I/O");
+  TellSysop(door.platform.errors, line + " while standard I/O is the caller's line; the door ends at once");
+  DecideReason(door.outcome, "a remote call without the system configuration, on standard I/O");
   throw ProgramEnd(0);
 }
 
@@ -115,9 +116,9 @@ void ReadCommandLine(Door& door, const std::vector<std::string>& arguments) {
 
 void DoorInit(Door& door, const std::vector<std::string>& arguments) {
   LocalConsole& local = door.platform.local;
-  door.savedTextAttribute = local.TextAttribute();
-  door.savedVideoMode = local.VideoMode();
-  door.flags.monoScreen = door.savedVideoMode == kMonochromeVideoMode;
+  door.localScreen.savedTextAttribute = local.TextAttribute();
+  door.localScreen.savedVideoMode = local.VideoMode();
+  door.flags.monoScreen = door.localScreen.savedVideoMode == kMonochromeVideoMode;
   ReadCommandLine(door, arguments);
   if (door.flags.monoScreen) door.statusBarColours = {0, 0, 15};
   DoorFlags& flags = door.flags;
@@ -127,7 +128,8 @@ void DoorInit(Door& door, const std::vector<std::string>& arguments) {
   } else {
     flags.localMode = true;
   }
-  LogCallStart(door);
+  LogCallStart(CallLogOf(door), flags.dropFileRead ? std::optional(door.caller.name) : std::nullopt,
+               CallLineKind(flags.localMode, door.caller.line.comPort, door.platform.environment));
   if (turnsLocal) RemoteCallTurnsLocal(door);
   if (flags.localMode) {
     flags.carrierWatch = false;
@@ -155,7 +157,7 @@ void ShowSwitches(Door& door) {
   std::string text = "\r\n Valid command line switches for all doors written with PCEKiT Version 2.70\r\n\r\n";
   for (const char* line : kHelpLines) text += std::string(line) + "\r\n";
   text += "\r\n " + std::string(25, '\xC4') + std::string(kNotice) + std::string(24, '\xC4') + "\r\n";
-  WriteLocalMessage(door, text);
+  WriteLocalMessage(door.platform.local, text);
   throw ProgramEnd(0);
 }
 
@@ -166,7 +168,7 @@ void StartupFailure(Door& door, uint8_t errorNumber, std::string_view extraText)
   if (errorNumber == 1) text += "Unknown or incorrect argument on command line.";
   if (errorNumber == 2) text += "Invalid or missing value in -N:x. \"x\" should be 0..9";
   text += "\r\n\r\nUse /? or -? for help with command line switches...\r\n\r\n";
-  WriteLocalMessage(door, text);
+  WriteLocalMessage(door.platform.local, text);
   throw ProgramEnd(errorNumber);
 }
 

@@ -30,7 +30,7 @@ TypedFile TypeFileToCaller(Door& door, std::string_view name) {
   if (!found) return TypedFile::kNotFound;
   std::unique_ptr<File> file = OpenSharedRead(door, *found);
   if (!file) return TypedFile::kNotFound;
-  TextFile text(*file, LineEnds::kCarriageReturn, [&door] { EndOnPendingSignal(door); });
+  TextFile text(*file, LineEnds::kCarriageReturn, [&door] { EndOnPendingSignal(EndingOf(door)); });
   text.EndAtReadFailure();
   if (text.AtEnd() && text.ReadFailed()) return TypedFile::kUnreadable;
   const uint32_t linesPerPage = LinesPerPage(door);

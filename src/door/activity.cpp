@@ -1,21 +1,14 @@
 #include "door/activity.h"
 
-#include "door/door.h"
-
 namespace quillbrook {
 
-ActivityScope::ActivityScope(Door& door, monitor_wire::Activity activity)
-    : ActivityScope(door, activity, door.platform.clock.Ticks()) {}
+ActivityScope::ActivityScope(NodeActivity& node, Clock& clock, monitor_wire::Activity activity)
+    : ActivityScope(node, NodeActivity{activity, clock.Ticks()}) {}
 
-ActivityScope::ActivityScope(Door& door, monitor_wire::Activity activity, uint32_t since)
-    : door_(door), before_(door.activity), beforeSince_(door.activitySince) {
-  door.activity = activity;
-  door.activitySince = since;
+ActivityScope::ActivityScope(NodeActivity& node, const NodeActivity& activity) : node_(node), before_(node) {
+  node = activity;
 }
 
-ActivityScope::~ActivityScope() {
-  door_.activity = before_;
-  door_.activitySince = beforeSince_;
-}
+ActivityScope::~ActivityScope() { node_ = before_; }
 
 }  // namespace quillbrook

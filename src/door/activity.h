@@ -3,26 +3,31 @@
 #include <cstdint>
 
 #include "platform/monitor/monitor_protocol.h"
+#include "platform/system/clock.h"
 
 namespace quillbrook {
 
-struct Door;
+// What a monitor's listing says the door is doing, since when (ticks). The
+// node watch reads it; the scopes below alone change it.
+struct NodeActivity {
+  monitor_wire::Activity what = monitor_wire::Activity::kReport;
+  uint32_t since = 0;
+};
 
 // What the door is doing for as long as the scope lasts; what it did
 // before comes back after it.
 class ActivityScope {
  public:
-  ActivityScope(Door& door, monitor_wire::Activity activity);
+  ActivityScope(NodeActivity& node, Clock& clock, monitor_wire::Activity activity);
   // The same with the time it began (ticks) already known.
-  ActivityScope(Door& door, monitor_wire::Activity activity, uint32_t since);
+  ActivityScope(NodeActivity& node, const NodeActivity& activity);
   ~ActivityScope();
   ActivityScope(const ActivityScope&) = delete;
   ActivityScope& operator=(const ActivityScope&) = delete;
 
  private:
-  Door& door_;
-  monitor_wire::Activity before_;
-  uint32_t beforeSince_;
+  NodeActivity& node_;
+  const NodeActivity before_;
 };
 
 }  // namespace quillbrook

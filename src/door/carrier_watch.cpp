@@ -1,35 +1,32 @@
 #include "door/carrier_watch.h"
 
-#include "door/door.h"
-#include "door/ending.h"
-
 namespace quillbrook {
 
-void EndOnPendingSignal(Door& door) { EndAs(door, PendingSignalEnd()); }
+void EndOnPendingSignal(const EndingPlace& place) { EndAs(place, PendingSignalEnd()); }
 
-void EndAs(Door& door, SignalEnd end) {
+void EndAs(const EndingPlace& place, SignalEnd end) {
   switch (end) {
     case SignalEnd::kNone: return;
-    case SignalEnd::kLostCarrier: EndCall(door, CallEnding::kLostCarrier);
-    case SignalEnd::kTerminate: EndCall(door, CallEnding::kHangUp);
+    case SignalEnd::kLostCarrier: EndCall(place, CallEnding::kLostCarrier);
+    case SignalEnd::kTerminate: EndCall(place, CallEnding::kHangUp);
   }
 }
 
-void CarrierWatchStep(Door& door) {
-  EndOnPendingSignal(door);
-  if (!door.flags.carrierWatch || !door.port) return;
-  door.carrierAskedAtMs = door.platform.clock.CoarseMilliseconds();
-  door.printedSinceCarrierAsked = 0;
-  if (!door.port->CarrierPresent()) EndCall(door, CallEnding::kLostCarrier);
+void CarrierWatchStep(const CarrierWatch& watch) {
+  EndOnPendingSignal(watch.ending);
+  if (!watch.flags.carrierWatch || !watch.port) return;
+  watch.question.askedAtMs = watch.clock.CoarseMilliseconds();
+  watch.question.printedSince = 0;
+  if (!watch.port->CarrierPresent()) EndCall(watch.ending, CallEnding::kLostCarrier);
 }
 
-void PrintCarrierStep(Door& door) {
-  if (door.flags.carrierWatch && door.port && door.printedSinceCarrierAsked < kPrintedPerCarrierQuestion &&
-      door.platform.clock.CoarseMilliseconds() == door.carrierAskedAtMs) {
-    EndOnPendingSignal(door);
+void PrintCarrierStep(const CarrierWatch& watch) {
+  if (watch.flags.carrierWatch && watch.port && watch.question.printedSince < kPrintedPerCarrierQuestion &&
+      watch.clock.CoarseMilliseconds() == watch.question.askedAtMs) {
+    EndOnPendingSignal(watch.ending);
     return;
   }
-  CarrierWatchStep(door);
+  CarrierWatchStep(watch);
 }
 
 }  // namespace quillbrook

@@ -5,12 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "door/board.h"
-#include "door/caller.h"
-#include "door/conference_entry.h"
+#include "door/activity.h"
+#include "door/call_log_lines.h"
+#include "door/carrier_watch.h"
 #include "door/door_flags.h"
+#include "door/ending.h"
+#include "door/local_screen.h"
 #include "door/macro_actions.h"
-#include "door/records.h"
 #include "door/output_switches.h"
 #include "door/sysop_console.h"
 #include "platform/files/files.h"
@@ -25,6 +26,10 @@
 #include "platform/system/environment.h"
 #include "platform/system/error_output.h"
 #include "platform/system/program_launcher.h"
+#include "records/board.h"
+#include "records/caller.h"
+#include "records/conference_entry.h"
+#include "records/records.h"
 
 namespace quillbrook {
 
@@ -68,21 +73,13 @@ struct Door {
   // keyboard's.
   std::deque<LocalKey> keptKeys;
   bool timeWarningShown = false;                   // once per run
-  uint64_t carrierAskedAtMs = ~uint64_t{0};        // Clock::CoarseMilliseconds of the last question
-  size_t printedSinceCarrierAsked = 0;             // bytes the prints have sent since
-  std::optional<int> decidedExitCode;              // the first ending decided
-  std::string endReason;                           // why the call ended, for the call log
+  CarrierQuestion carrierQuestion;                 // the carrier watch's
+  CallOutcome outcome;                             // the ending's
   std::optional<int16_t> minutesWrittenBack;       // the minutes the write-back put in the drop file
-  // The call log's start line went out at this tick: the end line follows.
-  std::optional<uint32_t> callLoggedAt;
-  bool callLogFailed = false;  // told once on standard error
-  char cursorShape = 'U';                          // last visible shape set
+  CallLogLines callLogLines;                       // the call log's lines'
+  LocalScreen localScreen;                         // the local cursor's
   StatusBarColours statusBarColours;
-  uint8_t savedTextAttribute = 0x07;  // the local screen as the door found it
-  uint8_t savedVideoMode = 3;
-  // What a monitor's listing says the door is doing, since when (ticks).
-  monitor_wire::Activity activity = monitor_wire::Activity::kReport;
-  uint32_t activitySince = 0;
+  NodeActivity activity;                           // the activity scopes'
   std::string bbsHome;  // the home's host path, as monitors name the door
   // Standard input or output is the caller's line, by whatever name (a BBS
   // that hands the caller over on standard I/O): a local call there has no
@@ -97,6 +94,19 @@ struct Door {
 // None in a local call, where a line may be open but is never used.
 inline SerialLine* CallerLine(const Door& door) {
   return door.flags.localMode ? nullptr : door.port.get();
+}
+
+// Where an ending met now is decided, and what it keeps.
+inline EndingPlace EndingOf(Door& door) { return {door.outcome, door.output, door.activity}; }
+
+// Where the call log's lines of this node go.
+inline CallLogWriter CallLogOf(Door& door) {
+  return {door.platform.callLog, door.platform.clock, door.platform.errors, door.callLogLines, door.flags.nodeNumber};
+}
+
+// The carrier watch of the door's line.
+inline CarrierWatch CarrierWatchOf(Door& door) {
+  return {door.flags, door.port, door.platform.clock, door.carrierQuestion, EndingOf(door)};
 }
 
 }  // namespace quillbrook

@@ -2,24 +2,19 @@
 
 #include <string>
 
-#include "door/door.h"
-#include "door/local_message.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
 
 int ExitCodeOf(CallEnding ending) { return ending == CallEnding::kLostCarrier ? 99 : 0; }
 
-CallEnd::CallEnd(CallEnding why, const Door& door)
-    : ending(why), output(door.output), activity(door.activity), activitySince(door.activitySince) {}
-
-int DecideEnding(Door& door, int exitCode) {
-  if (!door.decidedExitCode) door.decidedExitCode = exitCode;
-  return *door.decidedExitCode;
+int DecideEnding(CallOutcome& outcome, int exitCode) {
+  if (!outcome.exitCode) outcome.exitCode = exitCode;
+  return *outcome.exitCode;
 }
 
-void DecideReason(Door& door, std::string_view reason) {
-  if (door.endReason.empty()) door.endReason = reason;
+void DecideReason(CallOutcome& outcome, std::string_view reason) {
+  if (outcome.reason.empty()) outcome.reason = reason;
 }
 
 std::string_view ReasonOf(CallEnding ending) {
@@ -32,15 +27,15 @@ std::string_view ReasonOf(CallEnding ending) {
   return "ended";
 }
 
-void EndCall(Door& door, CallEnding ending) {
-  DecideEnding(door, ExitCodeOf(ending));
-  DecideReason(door, ReasonOf(ending));
-  throw CallEnd(ending, door);
+void EndCall(const EndingPlace& place, CallEnding ending) {
+  DecideEnding(place.outcome, ExitCodeOf(ending));
+  DecideReason(place.outcome, ReasonOf(ending));
+  throw CallEnd(ending, place.output, place.activity);
 }
 
-void FatalExit(Door& door, uint8_t exitCode, std::string_view message) {
-  WriteLocalMessage(door, "\r\n" + std::string(message) + "\a\r\n");
-  WriteLocalMessage(door, "Error code: " + std::to_string(exitCode) + "\r\n");
+void FatalExit(LocalConsole& local, uint8_t exitCode, std::string_view message) {
+  local.WritePlain("\r\n" + std::string(message) + "\a\r\n");
+  local.WritePlain("Error code: " + std::to_string(exitCode) + "\r\n");
   throw ProgramEnd(exitCode);
 }
 

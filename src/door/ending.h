@@ -9,14 +9,15 @@
 // changes the exit code.
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "door/activity.h"
 #include "door/output_switches.h"
-#include "platform/monitor/monitor_protocol.h"
+#include "platform/screen/local_console.h"
 
 namespace quillbrook {
-
-struct Door;
 
 enum class CallEnding : uint8_t {
   kLostCarrier,  // exit code 99, told on the local screen when it is the first ending
@@ -33,27 +34,41 @@ int ExitCodeOf(CallEnding ending);
 // (a prompt's macros off, the line held, a key wait's activity), so that
 // its texts go out as they would have where it came.
 struct CallEnd : std::exception {
-  CallEnd(CallEnding why, const Door& door);
+  CallEnd(CallEnding why, const OutputSwitches& output, const NodeActivity& activity)
+      : ending(why), output(output), activity(activity) {}
   CallEnding ending;
   OutputSwitches output;
-  monitor_wire::Activity activity;
-  uint32_t activitySince;
+  NodeActivity activity;
   const char* what() const noexcept override { return "call end"; }
+};
+
+// The first ending decided: the exit code the BBS gets and, for the call
+// log, why the call ended. Only the ending's functions change it.
+struct CallOutcome {
+  std::optional<int> exitCode;
+  std::string reason;
 };
 
 // Decides on this exit code unless an ending was decided before; gives the
 // exit code that stands.
-int DecideEnding(Door& door, int exitCode);
+int DecideEnding(CallOutcome& outcome, int exitCode);
 
 // Why the call ended, in words for the call log, unless a reason was
 // decided before.
-void DecideReason(Door& door, std::string_view reason);
+void DecideReason(CallOutcome& outcome, std::string_view reason);
 std::string_view ReasonOf(CallEnding ending);
 
+// Where an ending is decided, and what it keeps of the place it came in.
+struct EndingPlace {
+  CallOutcome& outcome;
+  const OutputSwitches& output;
+  const NodeActivity& activity;
+};
+
 // Decides on the ending's exit code and ends the call for it.
-[[noreturn]] void EndCall(Door& door, CallEnding ending);
+[[noreturn]] void EndCall(const EndingPlace& place, CallEnding ending);
 
 // Local screen only: the message with a bell, "Error code: N", then the end.
-[[noreturn]] void FatalExit(Door& door, uint8_t exitCode, std::string_view message);
+[[noreturn]] void FatalExit(LocalConsole& local, uint8_t exitCode, std::string_view message);
 
 }  // namespace quillbrook

@@ -31,7 +31,7 @@ class PhaseWatch {
         servedAtMs_(pointAtMs_) {}
 
   void Step() {
-    EndOnPendingSignal(door_);
+    EndOnPendingSignal(EndingOf(door_));
     if (--stepsLeft_ > 0) return;
     Clock& clock = door_.platform.clock;
     const uint64_t ms = clock.Milliseconds();
@@ -41,7 +41,7 @@ class PhaseWatch {
     if (tick != askedAtTick_) {
       askedAtTick_ = tick;
       servedAtMs_ = ms;
-      CarrierWatchStep(door_);
+      CarrierWatchStep(CarrierWatchOf(door_));
       TakeKeysOutsideAWait(door_);
       ShowWhatWasPrinted(door_);
       return;

@@ -1,7 +1,5 @@
 #include "input/wait_key.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <string_view>
 
@@ -68,7 +66,7 @@ void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs) {
   ShowAndSendPending(door);
   SerialLine* line = CallerLine(door);
   if (keyTaken) {
-    sched_yield();
+    door.platform.clock.Yield();
     return;
   }
   Keyboard& keyboard = door.platform.keyboard;
@@ -114,12 +112,12 @@ void TimeLimitStep(Door& door) {
     door.timeWarningShown = true;
     PrintWarning(door, kTimeLimitMessage);
   } else if (left <= 0) {
-    EndCall(door, CallEnding::kTimeLimit);
+    EndCall(EndingOf(door), CallEnding::kTimeLimit);
   }
 }
 
 void InactivityTimeoutStep(Door& door, const EventTimer& timer) {
-  if (ElapsedSecs(timer, door.platform.clock) >= kInactivityLimit) EndCall(door, CallEnding::kInactivity);
+  if (ElapsedSecs(timer, door.platform.clock) >= kInactivityLimit) EndCall(EndingOf(door), CallEnding::kInactivity);
 }
 
 int NextWatchDeadlineMs(Door& door, const EventTimer& timer, bool warned) {
@@ -206,7 +204,7 @@ uint8_t KeyWaitLoop(Door& door) {
     bool firstPass = true;
     // A hot key the sysop console takes starts the whole wait again.
     while (!usedBySysop) {
-      CarrierWatchStep(door);
+      CarrierWatchStep(CarrierWatchOf(door));
       door.platform.sysop.Refresh();
       bool busy = false;
       uint8_t code = TakeKey(door, usedBySysop, busy);
@@ -248,7 +246,7 @@ bool MoreComesAfterEscape(Door& door) {
     clock.Wait(set);
     keyboard.TakeReady(set);
     if (line) line->TakeReady(set);
-    CarrierWatchStep(door);
+    CarrierWatchStep(CarrierWatchOf(door));
     const bool woken = std::any_of(set.fds.begin(), set.fds.begin() + set.count,
                                    [](const pollfd& fd) { return fd.revents != 0; });
     if (!woken || clock.Ticks() - start >= kEscapeWaitTicks) return KeyOrByteWaiting(door);
@@ -259,7 +257,7 @@ bool MoreComesAfterEscape(Door& door) {
 }  // namespace
 
 uint8_t WaitKey(Door& door) {
-  ActivityScope waiting(door, monitor_wire::Activity::kWaitingForKey);
+  ActivityScope waiting(door.activity, door.platform.clock, monitor_wire::Activity::kWaitingForKey);
   uint8_t code = KeyWaitLoop(door);
   if (!door.flags.keyFromRemote || code != kEscape) return code;
   if (!MoreComesAfterEscape(door)) return kEscape;

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/door_records.h"
 #include "door/long_phase.h"
-#include "door/share_mode.h"
 #include "output/output_path.h"
 #include "platform/files/text_line_reader.h"
 #include "platform/system/program_end.h"
+#include "records/share_mode.h"
 
 namespace quillbrook {
 

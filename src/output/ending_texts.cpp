@@ -4,7 +4,7 @@
 
 #include "door/activity.h"
 #include "door/door.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "output/display_file.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
@@ -18,7 +18,7 @@ namespace {
 // Once another ending is decided, the lost carrier only cuts its way out
 // short, and the sysop is not told of an error level that will not be.
 void ShowLostCarrier(Door& door) {
-  if (DecideEnding(door, 99) == 99) WriteLocalMessage(door, "No carrier..., Exiting with error level 99.\r\n");
+  if (DecideEnding(door.outcome, 99) == 99) WriteLocalMessage(door.platform.local, "No carrier..., Exiting with error level 99.\r\n");
 }
 
 void ShowTimeLimitExpired(Door& door) {
@@ -45,7 +45,7 @@ void ShowInactivityTimeout(Door& door) {
 class AsWhereTheCallEnded {
  public:
   AsWhereTheCallEnded(Door& door, const CallEnd& end)
-      : door_(door), unwound_(door.output), atEnd_(end.output), activity_(door, end.activity, end.activitySince) {
+      : door_(door), unwound_(door.output), atEnd_(end.output), activity_(door.activity, end.activity) {
     door.output = end.output;
   }
   ~AsWhereTheCallEnded() {
@@ -92,7 +92,7 @@ int ShowEnding(Door& door, const CallEnd& end) {
   for (;;) {
     try {
       ShowAndHangUp(door, shown);
-      return DecideEnding(door, ExitCodeOf(shown.ending));
+      return DecideEnding(door.outcome, ExitCodeOf(shown.ending));
     } catch (const CallEnd& cut) {
       shown = cut;
     }

@@ -3,10 +3,11 @@
 #include <array>
 #include <vector>
 
-#include "door/conference.h"
 #include "door/door.h"
+#include "door/door_records.h"
 #include "door/time_remaining.h"
 #include "output/formatting.h"
+#include "records/conference.h"
 
 namespace quillbrook {
 

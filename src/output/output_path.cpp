@@ -53,7 +53,7 @@ void SendRemoteText(Door& door, std::string_view text) {
 void Emit(Door& door, std::span<char> line) {
   const std::string_view written = WriteLocal(door, line);
   if (!CallerLine(door) || door.output.lineHeld) return;
-  door.printedSinceCarrierAsked += written.size();
+  door.carrierQuestion.printedSince += written.size();
   SendRemoteText(door, written);
   door.port->SendPrinted();
 }
@@ -69,7 +69,7 @@ bool MayHoldCodes(const OutputSwitches& sw, std::string_view text) {
 // with nothing at all when the passes leave it empty.
 void Print(Door& door, std::string_view text, const std::vector<bool>& valueMarks, bool lineEnd) {
   text = text.substr(0, kPrintTextLimit);
-  PrintCarrierStep(door);
+  PrintCarrierStep(CarrierWatchOf(door));
   if (!MayHoldCodes(door.output, text)) {
     // The line is the text as it is, and fits the work line with its CR LF.
     std::array<char, kPrintTextLimit + 2> work;
@@ -154,7 +154,7 @@ void SendRemoteByte(Door& door, uint8_t byte) {
   if (!port.CanSend() && !WaitForRoom(door)) {
     // The carrier is gone: the byte is given up, and the next print asks
     // the line again and ends the call.
-    door.carrierAskedAtMs = ~uint64_t{0};
+    door.carrierQuestion.askedAtMs = ~uint64_t{0};
     return;
   }
   port.SendByte(byte);

@@ -16,7 +16,7 @@ namespace {
 // The endings that come while the line is held print locally only.
 [[noreturn]] void EndWithLineHeld(Door& door, CallEnding ending) {
   door.output.lineHeld = true;
-  EndCall(door, ending);
+  EndCall(EndingOf(door), ending);
 }
 
 // A device may report room only in large steps (a Unix socket, once three
@@ -37,7 +37,7 @@ bool WaitForRoom(Door& door) {
   const uint32_t stoppedTicks = SecondsToTicks(kLineStoppedSecs);
   while (!port.CanSend()) {
     if (door.flags.carrierWatch && !port.CarrierPresent()) return false;
-    EndOnPendingSignal(door);
+    EndOnPendingSignal(EndingOf(door));
     const uint32_t waited = clock.Ticks() - startTick;
     const bool timeUp = door.flags.timeLimitOn && TimeRemaining(door) <= 0;
     if (timeUp && waited >= stoppedTicks) EndWithLineHeld(door, CallEnding::kTimeLimit);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/conference_entry.h"
+#include "records/conference_entry.h"
 #include "report/settings.h"
 
 namespace quillbrook {

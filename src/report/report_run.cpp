@@ -2,14 +2,14 @@
 
 #include "call/startup.h"
 #include "door/door.h"
+#include "door/door_records.h"
 #include "door/ending.h"
-#include "door/file_problem.h"
-#include "door/local_cursor.h"
-#include "door/local_message.h"
-#include "door/share_mode.h"
+#include "door/local_screen.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "platform/system/program_end.h"
+#include "records/file_problem.h"
+#include "records/share_mode.h"
 #include "report/dates.h"
 #include "report/report.h"
 #include "report/screens.h"
@@ -32,27 +32,27 @@ namespace {
 // the local screen (a caller on standard I/O) or logs it keeps it.
 void CheckInputs(Door& door) {
   if (!door.flags.dropFileRead) {
-    TellSysop(door, "no drop file: " + door.dropFileMissing);
+    TellSysop(door.platform.errors, "no drop file: " + door.dropFileMissing);
     // The call runs local and its screen reaches nobody where standard I/O
     // is the caller's (a socket-activated service, a missing home): the
     // caller gets its line, plain.
     door.platform.lines.TellCallerOnStandardIo("Error: No dropfile found!");
-    DecideReason(door, "no drop file");
+    DecideReason(door.outcome, "no drop file");
     EndWithBanner(door, false, TextWithValues("  |07Error: No dropfile found!"));
   }
   FileSystem& files = door.platform.files;
   const Environment& environment = door.platform.environment;
   if (!files.FileExists("QUILLBY.INI")) {
-    TellSysop(door, "no settings file: " + NameAndHostPath(files, "QUILLBY.INI") + ": " +
+    TellSysop(door.platform.errors, "no settings file: " + NameAndHostPath(files, "QUILLBY.INI") + ": " +
                         WhyNotFound(files, environment, "QUILLBY.INI") + " in the door's directory");
-    DecideReason(door, "no settings file");
+    DecideReason(door.outcome, "no settings file");
     EndWithBanner(door, true, TextWithValues("|07  QUILLBY.INI not found!|07"));
   }
   const std::string logName = door.flags.homeDirectory + kUploadLogName;
   if (!files.FileExists(logName)) {
-    TellSysop(door, "no upload log: " + NameAndHostPath(files, logName) + ": " +
+    TellSysop(door.platform.errors, "no upload log: " + NameAndHostPath(files, logName) + ": " +
                         WhyNotFound(files, environment, logName));
-    DecideReason(door, "no upload log");
+    DecideReason(door.outcome, "no upload log");
     EndWithBanner(door, true, TextWithValues("|07  ")
                                   .AddValue(UpperText(door.flags.homeDirectory))
                                   .Add(UpperText(kUploadLogName) + " not found!|07"));
@@ -67,7 +67,7 @@ void Greet(Door& door) {
   PrintLine(door, TextWithValues("Welcome back, ")
                       .AddValue(door.caller.name)
                       .Add("..."));
-  SetLocalCursor(door, 'N');
+  SetLocalCursor(door.platform.local, door.localScreen, 'N');
 }
 
 }  // namespace
@@ -91,10 +91,10 @@ void RunReport(Door& door, const std::vector<std::string>& arguments) {
   if (tallied == TallyResult::Counted) {
     ShowReport(door, report);
   } else {
-    DecideReason(door, "the upload log cannot be opened");
+    DecideReason(door.outcome, "the upload log cannot be opened");
   }
-  RestoreLocalCursor(door);
-  DecideReason(door, "report shown");
+  RestoreLocalCursor(door.platform.local, door.localScreen);
+  DecideReason(door.outcome, "report shown");
   throw ProgramEnd(0);
 }
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "door/conference.h"
 #include "door/door.h"
+#include "door/door_records.h"
 #include "input/wait_key.h"
 #include "output/display_file.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
+#include "records/conference.h"
 #include "report/report.h"
 
 namespace quillbrook {

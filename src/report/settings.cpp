@@ -5,10 +5,10 @@
 
 #include "door/door.h"
 #include "door/long_phase.h"
-#include "door/share_mode.h"
 #include "platform/files/text_line_reader.h"
 #include "platform/system/ascii.h"
 #include "platform/system/program_end.h"
+#include "records/share_mode.h"
 
 namespace quillbrook {
 

@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "door/conference.h"
 #include "door/door.h"
-#include "door/file_problem.h"
-#include "door/local_message.h"
+#include "door/door_records.h"
+#include "door/local_screen.h"
 #include "door/long_phase.h"
-#include "door/share_mode.h"
 #include "platform/system/program_end.h"
+#include "records/conference.h"
+#include "records/file_problem.h"
+#include "records/share_mode.h"
 #include "report/report.h"
 #include "report/upload_log.h"
 
@@ -81,7 +82,7 @@ TallyResult TallyUploadLog(Door& door, Report& report) {
   const std::string logName = door.flags.homeDirectory + kUploadLogName;
   OpenResult opened = OpenTrying(door.platform.files, logName, door.recordOpenMode, kUploadLogAttempts);
   if (!opened.file) {
-    TellSysop(door, "the upload log " + NameAndHostPath(door.platform.files, logName) +
+    TellSysop(door.platform.errors, "the upload log " + NameAndHostPath(door.platform.files, logName) +
                         " cannot be opened: " + WhyNotOpened(opened) + "; no report is shown");
     return TallyResult::CouldNotOpen;
   }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "door/record_buffer.h"
+#include "records/record_buffer.h"
 
 namespace quillbrook {
 

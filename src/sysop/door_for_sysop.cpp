@@ -80,10 +80,10 @@ void DoorForSysop::RunShell() { RunProgram(door_, ""); }
 
 void DoorForSysop::FlushAllPending() { quillbrook::FlushAllPending(door_); }
 
-void DoorForSysop::HangUpAndEnd() { EndCall(door_, CallEnding::kHangUp); }
+void DoorForSysop::HangUpAndEnd() { EndCall(EndingOf(door_), CallEnding::kHangUp); }
 
 void DoorForSysop::EndDoor(int exitCode) {
-  DecideReason(door_, "thrown out by the sysop");
+  DecideReason(door_.outcome, "thrown out by the sysop");
   throw ProgramEnd(exitCode);
 }
 

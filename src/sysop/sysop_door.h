@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "call/typed_file.h"
-#include "door/caller.h"
 #include "door/sysop_console.h"
 #include "platform/transfer/file_transfer.h"
+#include "records/caller.h"
 
 namespace quillbrook {
 

@@ -4,8 +4,8 @@
 
 #include "bbs_home/bbs_home.h"
 #include "call/call_macros.h"
-#include "door/bbs_records.h"
 #include "output/output_path.h"
+#include "records/bbs_records.h"
 #include "support/door_fixture.h"
 
 namespace quillbrook {

@@ -1,4 +1,5 @@
-#include "door/conference.h"
+#include "door/door_records.h"
+#include "records/conference.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,9 @@
 // system over a real sample home.
 #include <gtest/gtest.h>
 
-#include "door/bbs_records.h"
+#include "door/door_records.h"
 #include "platform/system/program_end.h"
+#include "records/bbs_records.h"
 #include "support/file_faults_fixture.h"
 
 namespace quillbrook {

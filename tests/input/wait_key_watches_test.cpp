@@ -196,11 +196,11 @@ TEST_F(WatchdogTest, MonitorsSeeTheKeyWaitWhileTheExpiryTextGoesOut) {
   testing::FakeSerialLine& line = fx.MakeCallRemote(testing::CarrierWatch::kOff);
   door.callTime = {0, fx.clock.now.hour, fx.clock.now.minute};
   std::vector<monitor_wire::Activity> seen;
-  line.onSend = [&] { seen.push_back(door.activity); };
+  line.onSend = [&] { seen.push_back(door.activity.what); };
   EXPECT_EQ(EndOfWait(), 0);
   ASSERT_NE(line.sent.find("Your time limit has expired"), std::string::npos);
   EXPECT_EQ(seen, std::vector<monitor_wire::Activity>(line.sent.size(), monitor_wire::Activity::kWaitingForKey));
-  EXPECT_EQ(door.activity, monitor_wire::Activity::kReport);
+  EXPECT_EQ(door.activity.what, monitor_wire::Activity::kReport);
 }
 
 // Once the time limit or the inactivity limit has decided the end, a SIGHUP,

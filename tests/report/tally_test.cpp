@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "bbs_home/bbs_home.h"
-#include "door/bbs_records.h"
 #include "platform/system/program_end.h"
+#include "records/bbs_records.h"
 #include "report/report.h"
 #include "support/door_fixture.h"
 #include "support/scratch_directory.h"

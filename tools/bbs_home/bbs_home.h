@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bbs_home/sample_call.h"
-#include "door/conference.h"
-#include "door/records.h"
+#include "records/conference.h"
+#include "records/records.h"
 #include "report/upload_log.h"
 
 namespace quillbrook::bbs_home {

@@ -5,13 +5,14 @@
 #include <string>
 #include <system_error>
 
-#include "door/conference.h"
 #include "door/door.h"
-#include "door/file_problem.h"
-#include "door/share_mode.h"
+#include "door/door_records.h"
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
 #include "platform/screen/cp437_text.h"
+#include "records/conference.h"
+#include "records/file_problem.h"
+#include "records/share_mode.h"
 #include "report/upload_log.h"
 
 namespace quillbrook::home_check {

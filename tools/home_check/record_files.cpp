@@ -3,12 +3,13 @@
 // read), and long enough for one record.
 #include <string>
 
-#include "door/bbs_records.h"
 #include "door/door.h"
-#include "door/file_problem.h"
-#include "door/share_mode.h"
+#include "door/door_records.h"
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
+#include "records/bbs_records.h"
+#include "records/file_problem.h"
+#include "records/share_mode.h"
 #include "report/upload_log.h"
 
 namespace quillbrook::home_check {
@@ -32,9 +33,10 @@ bool CheckRecordFile(Door& door, const RecordFile& file, CheckReport& report, bo
     return false;
   };
   if (!files.FileExists(file.dosName)) {
-    const bool dropFile = file.dosName == DropFileName(door);
+    const std::string& home = door.flags.homeDirectory;
+    const bool dropFile = file.dosName == DropFileName(home, door.flags.nodeNumber);
     return unusable(WhyNotFound(files, door.platform.environment, file.dosName) +
-                    (dropFile ? WhereTheNodesAre(door) : ""));
+                    (dropFile ? WhereTheNodesAre(files, home, door.flags.nodeNumber) : ""));
   }
   OpenResult opened = files.Open(file.dosName, ShareModeByte(true, false));
   if (!opened.file) {
@@ -55,13 +57,13 @@ bool CheckRecordFile(Door& door, const RecordFile& file, CheckReport& report, bo
 
 void CheckRecordFiles(Door& door, CheckReport& report) {
   const std::string& home = door.flags.homeDirectory;
-  if (CheckRecordFile(door, {"drop file", DropFileName(door), DropFileRecord::kSize,
+  if (CheckRecordFile(door, {"drop file", DropFileName(home, door.flags.nodeNumber), DropFileRecord::kSize,
                              "the door would say \"No dropfile found!\""},
                       report, true)) {
     LoadDropFile(door);
   }
   const bool remote = door.flags.dropFileRead && !door.caller.localCall;
-  if (CheckRecordFile(door, {"system configuration", SystemConfigName(door), SystemConfigRecord::kSize,
+  if (CheckRecordFile(door, {"system configuration", SystemConfigName(home, door.flags.nodeNumber), SystemConfigRecord::kSize,
                              "every call would be local"},
                       report, remote)) {
     LoadSystemConfig(door);

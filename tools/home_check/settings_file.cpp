@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "door/door.h"
-#include "door/file_problem.h"
 #include "home_check/file_place.h"
 #include "home_check/home_check.h"
 #include "output/colour_codes.h"
 #include "platform/files/text_line_reader.h"
+#include "records/file_problem.h"
 #include "report/settings.h"
 
 namespace quillbrook::home_check {

@@ -1,4 +1,4 @@
-#include "door/run_error_text.h"
+#include "records/run_error_text.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The board as the BBS's system configuration tells of it, read once at
-// start-up by the records module (door/bbs_records). The door never changes
+// start-up by the records module (records/bbs_records). The door never changes
 // it.
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "door/file_problem.h"
+#include "records/file_problem.h"
 
 #include <cerrno>
 #include <cstring>

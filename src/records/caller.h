@@ -1,6 +1,6 @@
 #pragma once
 // The caller as the BBS's drop file tells of them, read once at start-up by
-// the records module (door/bbs_records). During the call the door changes
+// the records module (records/bbs_records). During the call the door changes
 // only what the sysop console may change (the security level, Kill User and
 // Vip) and keeps the time in CallTime; the write-back at the end puts those
 // into the drop file.
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/conference_entry.h"
+#include "records/conference_entry.h"
 
 namespace quillbrook {
 

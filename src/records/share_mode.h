@@ -7,11 +7,8 @@
 
 namespace quillbrook {
 
-struct Door;
-
-// Sets the DOS open mode of the following record-file opens: always read and
-// write, with the sharing that the two answers choose.
-void SetShareMode(Door& door, bool othersMayRead, bool othersMayWrite);
+// The DOS open mode of a record file's open: always read and write, with
+// the sharing that the two answers choose.
 uint8_t ShareModeByte(bool othersMayRead, bool othersMayWrite);
 
 // Another program holding a file briefly is only waited out by trying the

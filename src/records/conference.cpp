@@ -1,13 +1,11 @@
-#include "door/conference.h"
+#include "records/conference.h"
 
 #include <string>
 
-#include "door/bbs_records.h"
-#include "door/door.h"
-#include "door/file_problem.h"
-#include "door/local_message.h"
-#include "door/share_mode.h"
 #include "platform/system/program_end.h"
+#include "records/bbs_records.h"
+#include "records/file_problem.h"
+#include "records/share_mode.h"
 
 namespace quillbrook {
 
@@ -38,32 +36,30 @@ class ConferenceFileName {
 
 }  // namespace
 
-void ReadConference(Door& door, uint8_t number) {
+void LoadConference(FileSystem& files, const std::string& home, uint8_t number, ConferenceEntry& conference) {
   if (number > kConferenceCount) return;
-  SetShareMode(door, true, false);
-  const ConferenceFileName name(door.flags.homeDirectory);
+  const uint8_t openMode = ShareModeByte(true, false);
+  const ConferenceFileName name(home);
   // Conference 0 reads the entry of conference 1. Positioning past the end
   // is no failure; the read that follows is.
   const uint64_t index = number > 1 ? number - 1 : 0;
   ConferenceRecord entry{ConferenceRecord::Unfilled{}};  // used only once read whole
   RecordRead read;
   for (int attempt = 0; attempt < kRecordFileAttempts && !read.opened; ++attempt) {
-    read = door.platform.files.ReadRecord(name.Name(), door.recordOpenMode, index * ConferenceRecord::kSize,
-                                          entry.bytes.data(), ConferenceRecord::kSize);
+    read = files.ReadRecord(name.Name(), openMode, index * ConferenceRecord::kSize, entry.bytes.data(),
+                            ConferenceRecord::kSize);
   }
   if (!read.opened) return;
   if (read.failed) RaiseRunTimeError(read.dosError);
   if (read.bytes < ConferenceRecord::kSize) RaiseRunTimeError(dos_error::kReadPastEnd);
-  ReadConferenceEntry(entry, door.conference);
+  ReadConferenceEntry(entry, conference);
 }
 
-void TellOfMissingConferenceList(Door& door) {
-  FileSystem& files = door.platform.files;
-  const std::string name = door.flags.homeDirectory + std::string(kConferenceListName);
-  if (files.FileExists(name)) return;
-  TellSysop(door, "no conference list: " + NameAndHostPath(files, name) + ": " +
-                      WhyNotFound(files, door.platform.environment, name) +
-                      "; the report's rows have no conference names and every upload counts as gone");
+std::string MissingConferenceListNote(FileSystem& files, const Environment& environment, const std::string& home) {
+  const std::string name = home + std::string(kConferenceListName);
+  if (files.FileExists(name)) return "";
+  return "no conference list: " + NameAndHostPath(files, name) + ": " + WhyNotFound(files, environment, name) +
+         "; the report's rows have no conference names and every upload counts as gone";
 }
 
 }  // namespace quillbrook

@@ -1,6 +1,5 @@
-#include "door/share_mode.h"
+#include "records/share_mode.h"
 
-#include "door/door.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
@@ -10,10 +9,6 @@ uint8_t ShareModeByte(bool othersMayRead, bool othersMayWrite) {
   if (othersMayRead) return open_mode::kReadWrite | open_mode::kDenyWrite;
   if (othersMayWrite) return open_mode::kReadWrite | open_mode::kDenyRead;
   return open_mode::kReadWrite | open_mode::kDenyAll;
-}
-
-void SetShareMode(Door& door, bool othersMayRead, bool othersMayWrite) {
-  door.recordOpenMode = ShareModeByte(othersMayRead, othersMayWrite);
 }
 
 std::unique_ptr<File> OpenWithAttempts(FileSystem& files, std::string_view dosName,

@@ -1,15 +1,13 @@
 // The drop file written back at the door's end: only the fields the door
 // changed go from the caller into the record, as it is on disk by then.
-#include "door/bbs_records.h"
+#include "records/bbs_records.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "door/door.h"
-#include "door/run_error_text.h"
-#include "door/share_mode.h"
-#include "door/time_remaining.h"
 #include "platform/system/signals.h"
+#include "records/run_error_text.h"
+#include "records/share_mode.h"
 
 namespace quillbrook {
 
@@ -35,24 +33,23 @@ bool Differs(const DropFileRecord& a, const DropFileRecord& b, const DoorField& 
 
 // The drop file as loaded with the door's fields put in: the minutes left
 // when the door keeps the time, and the console's fields as they stand.
-DropFileRecord RecordOfTheDoor(const Door& door) {
-  DropFileRecord record = door.dropAsRead;
-  if (door.flags.timeLimitOn) {
-    record.SetInteger(drop_field::kMinutesLeft, TimeRemaining(door.callTime, door.platform.clock.Now()));
-  }
-  record.SetWord(drop_field::kSecurityLevel, door.caller.securityLevel);
-  record.SetByte(drop_field::kKillUser, door.caller.killUser);
-  record.SetByte(drop_field::kVipFlag, door.caller.vip);
+DropFileRecord RecordOfTheDoor(const DropFileRecord& asRead, const DropFileChanges& changes) {
+  DropFileRecord record = asRead;
+  if (changes.minutesLeft) record.SetInteger(drop_field::kMinutesLeft, *changes.minutesLeft);
+  record.SetWord(drop_field::kSecurityLevel, changes.securityLevel);
+  record.SetByte(drop_field::kKillUser, changes.killUser);
+  record.SetByte(drop_field::kVipFlag, changes.vip);
   return record;
 }
 
 // The minutes are the door's to write whenever it keeps the time; the
 // console's fields only when the sysop changed them.
-std::vector<DoorField> FieldsTheDoorChanged(const Door& door, const DropFileRecord& ofTheDoor) {
+std::vector<DoorField> FieldsTheDoorChanged(const DropFileRecord& asRead, const DropFileChanges& changes,
+                                            const DropFileRecord& ofTheDoor) {
   std::vector<DoorField> changed;
-  if (door.flags.timeLimitOn) changed.push_back(kMinutesLeftField);
+  if (changes.minutesLeft) changed.push_back(kMinutesLeftField);
   for (const DoorField& field : kConsoleFields) {
-    if (Differs(ofTheDoor, door.dropAsRead, field)) changed.push_back(field);
+    if (Differs(ofTheDoor, asRead, field)) changed.push_back(field);
   }
   return changed;
 }
@@ -76,19 +73,18 @@ std::string DosErrorReason(uint8_t number) {
 constexpr uint32_t kLockWaitTicks = 36;  // just under 2 s
 constexpr uint32_t kLockPauseMs = 50;
 
-OpenResult OpenForWriteBack(Door& door, const std::string& name) {
-  FileSystem& files = door.platform.files;
+OpenResult OpenForWriteBack(FileSystem& files, Clock& clock, const std::string& name) {
+  const uint8_t openMode = ShareModeByte(false, false);
   OpenResult opened;
   for (int attempt = 0; attempt < kRecordFileAttempts && !opened.file; ++attempt) {
-    opened = files.Open(name, door.recordOpenMode);
+    opened = files.Open(name, openMode);
   }
-  Clock& clock = door.platform.clock;
   const uint32_t start = clock.Ticks();
   const int signalsBefore = EndSignalsReceived();
   while (!opened.file && opened.lockRefused && clock.Ticks() - start < kLockWaitTicks) {
     clock.SleepMs(kLockPauseMs);
     if (EndSignalsReceived() != signalsBefore) break;
-    opened = files.Open(name, door.recordOpenMode);
+    opened = files.Open(name, openMode);
   }
   return opened;
 }
@@ -119,9 +115,9 @@ bool WriteRange(File& file, const DropFileRecord& record, const ByteRange& range
 // file-size limit) must not leave half of what the door writes, least of all
 // half of the minutes field: the bytes the file held there before are put
 // back. Gives why it failed, if it did.
-std::optional<std::string> WriteFieldsInto(File& file, const Door& door, const DropFileRecord& ofTheDoor,
+std::optional<std::string> WriteFieldsInto(File& file, const DropFileRecord& asRead, const DropFileRecord& ofTheDoor,
                                            const std::vector<DoorField>& fields) {
-  DropFileRecord onDisk = door.dropAsRead;  // what a file cut short lacks
+  DropFileRecord onDisk = asRead;  // what a file cut short lacks
   ReadUpToResult held = ReadUpTo(file, onDisk.bytes.data(), DropFileRecord::kSize);
   if (held.failed) return DosErrorReason(file.LastError());
   const DropFileRecord before = onDisk;
@@ -142,10 +138,10 @@ std::optional<std::string> WriteFieldsInto(File& file, const Door& door, const D
   return std::nullopt;
 }
 
-std::string NotWrittenBack(Door& door, const std::string& name, const std::string& reason,
+std::string NotWrittenBack(FileSystem& files, const std::string& name, const std::string& reason,
                            const DropFileRecord& ofTheDoor, const std::vector<DoorField>& fields) {
   std::string line = "The drop file " + name;
-  if (std::optional<std::string> hostPath = door.platform.files.HostPath(name)) line += " (" + *hostPath + ")";
+  if (std::optional<std::string> hostPath = files.HostPath(name)) line += " (" + *hostPath + ")";
   line += " was not written back: " + reason + ". Not saved:";
   for (size_t i = 0; i < fields.size(); ++i) {
     line += std::string(i == 0 ? " " : ", ") + fields[i].name + " " + FieldValue(ofTheDoor, fields[i]);
@@ -157,23 +153,23 @@ std::string NotWrittenBack(Door& door, const std::string& name, const std::strin
 
 // The door changes no byte of the system configuration: writing it back
 // would only undo what the sysop changed in it during the call.
-std::optional<std::string> WriteBackRecords(Door& door) {
-  if (!door.flags.dropFileRead) return std::nullopt;
-  SetShareMode(door, false, false);
-  const DropFileRecord ofTheDoor = RecordOfTheDoor(door);
-  const std::vector<DoorField> fields = FieldsTheDoorChanged(door, ofTheDoor);
-  if (fields.empty()) return std::nullopt;
-  const std::string name = DropFileName(door);
-  OpenResult opened = OpenForWriteBack(door, name);
+WriteBackResult WriteBackDropFile(FileSystem& files, Clock& clock, const std::string& home, uint8_t node,
+                                  const DropFileRecord& asRead, const DropFileChanges& changes) {
+  const DropFileRecord ofTheDoor = RecordOfTheDoor(asRead, changes);
+  const std::vector<DoorField> fields = FieldsTheDoorChanged(asRead, changes, ofTheDoor);
+  if (fields.empty()) return {};
+  const std::string name = DropFileName(home, node);
+  OpenResult opened = OpenForWriteBack(files, clock, name);
   if (!opened.file) {
-    return NotWrittenBack(door, name, opened.lockRefused ? "another program holds it locked"
-                                                         : DosErrorReason(opened.dosError), ofTheDoor, fields);
+    return {NotWrittenBack(files, name, opened.lockRefused ? "another program holds it locked"
+                                                           : DosErrorReason(opened.dosError), ofTheDoor, fields),
+            std::nullopt};
   }
-  std::optional<std::string> failed = WriteFieldsInto(*opened.file, door, ofTheDoor, fields);
+  std::optional<std::string> failed = WriteFieldsInto(*opened.file, asRead, ofTheDoor, fields);
   if (!opened.file->Close() && !failed) failed = DosErrorReason(opened.file->LastError());
-  if (failed) return NotWrittenBack(door, name, *failed, ofTheDoor, fields);
-  if (door.flags.timeLimitOn) door.minutesWrittenBack = ofTheDoor.Integer(drop_field::kMinutesLeft);
-  return std::nullopt;
+  if (failed) return {NotWrittenBack(files, name, *failed, ofTheDoor, fields), std::nullopt};
+  return {std::nullopt, changes.minutesLeft ? std::optional<int16_t>(ofTheDoor.Integer(drop_field::kMinutesLeft))
+                                            : std::nullopt};
 }
 
 }  // namespace quillbrook

@@ -1,26 +1,23 @@
-#include "door/bbs_records.h"
+#include "records/bbs_records.h"
 
-#include "door/door.h"
-#include "door/file_problem.h"
-#include "door/share_mode.h"
+#include "records/file_problem.h"
+#include "records/share_mode.h"
 
 namespace quillbrook {
 
 namespace {
 
-std::string PerNodeName(const Door& door, const char* stem) {
-  return door.flags.homeDirectory + stem + static_cast<char>('0' + door.flags.nodeNumber);
+std::string PerNodeName(const std::string& home, uint8_t node, const char* stem) {
+  return home + stem + static_cast<char>('0' + node);
 }
 
 // The whole record or nothing: a file shorter than a record is not read.
 // Gives why the record was not read, for the sysop; empty when it was.
 template <typename Record>
-std::string LoadRecord(Door& door, const std::string& name, Record& record) {
-  FileSystem& files = door.platform.files;
+std::string LoadRecord(FileSystem& files, const Environment& environment, const std::string& name, Record& record) {
   const std::string place = NameAndHostPath(files, name);
-  if (!files.FileExists(name)) return place + ": " + WhyNotFound(files, door.platform.environment, name);
-  SetShareMode(door, true, false);
-  OpenResult opened = OpenTrying(files, name, door.recordOpenMode, kRecordFileAttempts);
+  if (!files.FileExists(name)) return place + ": " + WhyNotFound(files, environment, name);
+  OpenResult opened = OpenTrying(files, name, ShareModeByte(true, false), kRecordFileAttempts);
   if (!opened.file) return place + ": " + WhyNotOpened(opened);
   Record loaded;
   size_t done = ReadUpTo(*opened.file, loaded.bytes.data(), Record::kSize).bytes;
@@ -114,24 +111,24 @@ std::vector<std::string> ComputerTypeNames(const SystemConfigRecord& config) {
 
 // A drop file missing for this node may be there for another: the BBS or
 // the door's -N names the wrong node, or PCEXPRESS the wrong home.
-std::string WhereTheNodesAre(Door& door) {
-  FileSystem& files = door.platform.files;
-  if (files.FileExists(DropFileName(door)) || files.DirectoryExists(DropFileName(door))) return "";
+std::string WhereTheNodesAre(FileSystem& files, const std::string& home, uint8_t node) {
+  const std::string ours = DropFileName(home, node);
+  if (files.FileExists(ours) || files.DirectoryExists(ours)) return "";
   std::string others;
-  for (int node = 0; node <= 9; ++node) {
-    if (node == door.flags.nodeNumber) continue;
-    std::string name = door.flags.homeDirectory + "PCEDOOR.DA" + static_cast<char>('0' + node);
-    if (files.FileExists(name)) others += (others.empty() ? "" : ", ") + name.substr(door.flags.homeDirectory.size());
+  for (int other = 0; other <= 9; ++other) {
+    if (other == node) continue;
+    std::string name = home + "PCEDOOR.DA" + static_cast<char>('0' + other);
+    if (files.FileExists(name)) others += (others.empty() ? "" : ", ") + name.substr(home.size());
   }
-  std::string text = "; this is node " + std::to_string(door.flags.nodeNumber) +
+  std::string text = "; this is node " + std::to_string(node) +
                      (others.empty() ? std::string(", and no node has a drop file there")
                                      : "; drop files there: " + others);
-  if (door.flags.homeDirectory.empty()) text += "; PCEXPRESS is unset, so the BBS files are looked for in the door's directory";
+  if (home.empty()) text += "; PCEXPRESS is unset, so the BBS files are looked for in the door's directory";
   return text;
 }
 
-std::string DropFileName(const Door& door) { return PerNodeName(door, "PCEDOOR.DA"); }
-std::string SystemConfigName(const Door& door) { return PerNodeName(door, "EXPRESS.CF"); }
+std::string DropFileName(const std::string& home, uint8_t node) { return PerNodeName(home, node, "PCEDOOR.DA"); }
+std::string SystemConfigName(const std::string& home, uint8_t node) { return PerNodeName(home, node, "EXPRESS.CF"); }
 
 Caller CallerFromRecord(const DropFileRecord& drop) {
   Caller caller;
@@ -189,35 +186,22 @@ void ReadConferenceEntry(const ConferenceRecord& record, ConferenceEntry& entry)
   }
 }
 
-void LoadDropFile(Door& door) {
-  door.dropFileMissing = LoadRecord(door, DropFileName(door), door.dropAsRead);
-  if (!door.dropFileMissing.empty()) {
-    door.dropFileMissing += WhereTheNodesAre(door);
-    return;
-  }
-  door.caller = CallerFromRecord(door.dropAsRead);
-  DoorFlags& flags = door.flags;
-  flags.ansiOn = door.caller.ansi;
-  flags.localMode = door.caller.localCall;
-  flags.timeLimitOn = true;
-  door.callTime.timeAllowed = door.caller.minutesLeft;
-  LocalTime now = door.platform.clock.Now();
-  door.callTime.startHour = now.hour;
-  door.callTime.startMinute = now.minute;
-  flags.dropFileRead = true;
+std::string LoadDropFileRecord(FileSystem& files, const Environment& environment, const std::string& home,
+                               uint8_t node, DropFileRecord& record) {
+  std::string missing = LoadRecord(files, environment, DropFileName(home, node), record);
+  if (!missing.empty()) missing += WhereTheNodesAre(files, home, node);
+  return missing;
 }
 
 // The colours go into the empty record before the board is read from it,
 // since the computer type names' table runs over them.
-void LoadSystemConfig(Door& door, const BoardColours& unconfigured) {
+std::string LoadBoard(FileSystem& files, const Environment& environment, const std::string& home, uint8_t node,
+                      const BoardColours& unconfigured, Board& board) {
   SystemConfigRecord config;
-  door.configMissing = LoadRecord(door, SystemConfigName(door), config);
-  if (door.configMissing.empty()) {
-    door.flags.configRead = true;
-  } else {
-    PutColours(config, unconfigured);
-  }
-  door.board = BoardFromRecord(config);
+  std::string missing = LoadRecord(files, environment, SystemConfigName(home, node), config);
+  if (!missing.empty()) PutColours(config, unconfigured);
+  board = BoardFromRecord(config);
+  return missing;
 }
 
 }  // namespace quillbrook

@@ -1,9 +1,9 @@
 #pragma once
 // The node's drop file (1704 bytes), system configuration (15211 bytes) and
 // conference entries (718 bytes), as far as the door names their fields.
-// The records module (door/bbs_records) alone reads them at these offsets;
+// The records module (records/bbs_records) alone reads them at these offsets;
 // the door works with the caller, board and conference read from them.
-#include "door/record_buffer.h"
+#include "records/record_buffer.h"
 
 namespace quillbrook {
 
