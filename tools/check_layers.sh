@@ -20,19 +20,22 @@
 # uses (CMakeLists.txt).
 #
 # Beside src:
-#   tests/X        a test of the folder X includes X and below, the tests'
-#                  own helpers of X and below, the test kit (tests/support)
-#                  and the home builder (tools/bbs_home) the kit is built on
+#   tests/X        a test of the folder X includes X and below, the test kit
+#                  (tests/support) and the home builder (tools/bbs_home) the
+#                  kit is built on, and no other test's files: what tests
+#                  share is the kit's
 #   tests/support  the test kit: any folder of the door, the home builder
 #   tools          the home builder, the home checker and their programs
 #                  stand with main: any folder of the door, and tools
 #   bench, fuzz    programs at the main level: any folder of the door, the
 #                  test kit, the home builder and their own folder
-# Nothing in src includes a file outside it, and nothing outside tests
-# includes a test's own files. Includes are found as the compiler finds them:
-# a quoted name next to the file first, then (quoted or in angle brackets)
-# under src, tests and tools; a name found in none of them (the system's, the
-# build's) is none of the check's business.
+# Nothing in src includes a file outside it, and nothing includes a test's
+# own files. Includes are found as the compiler finds them: a quoted name
+# next to the file first, then (quoted or in angle brackets) under src, the
+# kit's folder (as support/...) and tools; a name found in none of them (the
+# system's, the build's) is none of the check's business. A name under tests
+# outside the kit, which the compiler no longer finds, is still looked for
+# there, so that the check names the test it reaches.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -151,7 +154,8 @@ refusal() {
       [ "$into" = tools/bbs_home ] || [ "$folder" = tools ] ||
         why="a test of $folder may include only the home builder of the tools"
       ;;
-    src:src | tests:src | tests:tests)
+    tests:tests) why="a test includes no other test's files; what tests share is the test kit's" ;;
+    src:src | tests:src)
       below "$folder" "$into" && return 0
       local apart_from=no apart_into=no
       is_apart "$folder" && apart_from=yes
@@ -172,7 +176,7 @@ refusal() {
     kit:src | tools:src | bench:src | fuzz:src)
       is_apart "$into" && why="only the monitor program and its tests include its parts"
       ;;
-    *:tests) why="only a test includes a test's own files; the shared ones are the test kit's" ;;
+    *:tests) why="nothing includes a test's own files; what tests share is the test kit's" ;;
     *) why="$zone includes nothing of $into_zone" ;;
   esac
   return 0
