@@ -27,8 +27,7 @@ class SysopBinaryRig : public ::testing::Test, public ReportHome {
  protected:
   SysopBinaryRig() {
     home.Write("DOOR/QUILLBY.INI", kPausingSettings);
-    drop.SetByte(drop_field::kLocalCall, 0);
-    drop.SetByte(drop_field::kComPort, 1);
+    MakeCallRemote();
     WriteDropFile();
     home.MakeDirectory("BBS/DISPLAY");
     // A node's socket of its own: doors of other tests run beside this one.
