@@ -22,6 +22,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_environment.h"
 #include "support/fake_serial_line.h"
+#include "support/fake_transfer_watch.h"
 #include "support/line_io.h"
 #include "support/pty_pair.h"
 #include "support/scratch_directory.h"
@@ -56,29 +57,6 @@ std::string ControlDense(size_t count) {
   bytes.resize(count);
   return bytes;
 }
-
-// Records what it is shown and stops the transfer when told to. Like the
-// local keyboard, it may wake the wait on a descriptor of its own, and drops
-// it once the wait tells it that the descriptor has hung up.
-class RecordingWatch : public TransferWatch {
- public:
-  void AddToWait(WaitSet& set) override { slot = sawHangUp ? -1 : set.Add(ownFd, POLLIN); }
-  void TakeReady(const WaitSet& set) override {
-    if (set.Ready(slot) & POLLHUP) sawHangUp = true;
-    slot = -1;
-  }
-  TransferStop Check(const TransferProgress& progress) override {
-    if (progress.fileNumber > 0) seen.push_back(progress);
-    if (onCheck) onCheck(progress);
-    return stop;
-  }
-  std::vector<TransferProgress> seen;
-  TransferStop stop = TransferStop::kNone;
-  std::function<void(const TransferProgress&)> onCheck;
-  int ownFd = -1;
-  int slot = -1;
-  bool sawHangUp = false;
-};
 
 struct LineKind {
   const char* name;
@@ -133,7 +111,7 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
   int gone[2];
   ASSERT_EQ(pipe2(gone, O_CLOEXEC), 0);
   close(gone[1]);
-  RecordingWatch watch;
+  testing::FakeTransferWatch watch;
   watch.ownFd = gone[0];
   TransferResult result = transfer.Send(*line, paths, watch);
   close(gone[0]);
@@ -186,7 +164,7 @@ TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
                  false, clock);
     connection.bbs = -1;  // the line's now
     testing::ZmodemCaller caller(connection.TakeCaller(), telnet, inbox.path(), testing::HeaderEnd::kCrLf);
-    RecordingWatch watch;
+    testing::FakeTransferWatch watch;
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(TransferResultText(transfer.Send(*line, {file}, watch)), "sent");
     EXPECT_EQ(caller.Finish(), 0);
@@ -229,7 +207,7 @@ TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
     LinuxClock clock;
     LinuxFileTransfer transfer(environment, clock);
     testing::FakeSerialLine line;
-    RecordingWatch watch;
+    testing::FakeTransferWatch watch;
     TransferResult result = transfer.Send(line, {c.path}, watch);
     EXPECT_EQ(result.outcome, c.outcome) << c.what;
     EXPECT_EQ(TransferResultText(result), c.text) << c.what;
@@ -263,7 +241,7 @@ TEST(FileTransferFailureTest, ASenderThatGivesUpTellsWhy) {
     LinuxClock clock;
     LinuxFileTransfer transfer(environment, clock);
     testing::FakeSerialLine line;
-    RecordingWatch watch;
+    testing::FakeTransferWatch watch;
     TransferResult result = transfer.Send(line, {file}, watch);
     EXPECT_EQ(result.outcome, TransferOutcome::kFailed) << c.what;
     EXPECT_EQ(TransferResultText(result), c.text) << c.what;
@@ -283,7 +261,7 @@ TEST(FileTransferStopTest, ASenderThatIgnoresTermIsKilledWithItsGroup) {
   testing::FakeClock clock;
   LinuxFileTransfer transfer(environment, clock);
   testing::FakeSerialLine line;
-  RecordingWatch watch;
+  testing::FakeTransferWatch watch;
   pid_t group = -1;
   watch.onCheck = [&](const TransferProgress&) {
     // Let the script start its second sleep before the stop.
@@ -316,7 +294,7 @@ TEST(FileTransferFloodTest, ASenderFloodingItsStandardErrorLeavesTheRelayWaiting
   clock.ticksPerReading = 1;  // every pass is a tick of its own, so the watch is asked on each
   LinuxFileTransfer transfer(environment, clock);
   testing::FakeSerialLine line;
-  RecordingWatch watch;
+  testing::FakeTransferWatch watch;
   constexpr int kFloodedPasses = 40;
   int flooded = 0;
   size_t waitsBefore = 0;
