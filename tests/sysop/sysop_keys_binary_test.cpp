@@ -18,10 +18,11 @@
 #include <string>
 
 #include "support/fresh_minute.h"
-#include "support/sysop_binary_rig.h"
 #include "support/read_until.h"
 #include "support/report_home.h"
 #include "support/scratch_directory.h"
+#include "support/sysop_binary_rig.h"
+#include "support/test_text.h"
 #include "support/tmux_pane.h"
 #include "support/zmodem_caller.h"
 
@@ -214,13 +215,6 @@ TEST_F(SysopKeysBinaryTest, TypeAFileToTheCaller) {
   EXPECT_EQ(ExitCodeAtTerminal(), 0);
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Alt-S and a name typed on the bar: the caller's rz receives the file as
 // it is on disk, and the bar says so.
 TEST_F(SysopKeysBinaryTest, SendAFileToTheCallersReceiver) {
@@ -238,7 +232,7 @@ TEST_F(SysopKeysBinaryTest, SendAFileToTheCallersReceiver) {
   testing::ZmodemCaller receiver(caller->Release(), false, inbox.path());
   EXPECT_TRUE(terminal.WaitForRowToRead(1, " sent", 10000)) << terminal.Capture();
   EXPECT_EQ(receiver.Finish(), 0);
-  std::string received = FileBytes(inbox.path() + "/random.bin");
+  std::string received = testing::ReadFileBytes(inbox.path() + "/random.bin");
   EXPECT_EQ(received.size(), data.size());
   EXPECT_TRUE(received == data);
   Keys({"M-h"});

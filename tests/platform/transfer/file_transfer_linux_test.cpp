@@ -27,19 +27,13 @@
 #include "support/pty_pair.h"
 #include "support/scratch_directory.h"
 #include "support/tcp_connection.h"
+#include "support/test_text.h"
 #include "support/zmodem_caller.h"
 
 namespace quillbrook {
 namespace {
 
 using testing::FakeEnvironment;
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 std::string RandomBytes(size_t count) {
   std::mt19937 random(13);
@@ -119,7 +113,7 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
   EXPECT_TRUE(watch.sawHangUp);
   EXPECT_EQ(caller.Finish(), 0);
   for (const auto& [name, contents] : files) {
-    EXPECT_TRUE(Contents(inbox / name) == contents) << name;
+    EXPECT_TRUE(testing::ReadFileBytes(inbox / name) == contents) << name;
   }
   // sz's own count of the big file shows on the way.
   bool partWay = false;
@@ -168,7 +162,7 @@ TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(TransferResultText(transfer.Send(*line, {file}, watch)), "sent");
     EXPECT_EQ(caller.Finish(), 0);
-    EXPECT_EQ(Contents(inbox / "one.bin"), "1");
+    EXPECT_EQ(testing::ReadFileBytes(inbox / "one.bin"), "1");
     return std::chrono::duration<double>(caller.EndedAt() - start).count();
   };
   double plain = session(false);
