@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<ErrorOutput> errors = MakeErrorOutput(named);
   LinuxFileSystem files(environment);
   LinuxClock clock;
-  LocalScreenTarget target = screenIsCallers ? LocalScreenTarget::kNone : PickLocalScreenTarget();
+  LocalScreenTarget target = screenIsCallers ? LocalScreenTarget::kNone : PickLocalScreenTarget(environment);
   LinuxNodeMonitor monitor(environment, clock);
   std::unique_ptr<ScreenConsole> console = MakeLocalConsole(target, 1, &monitor);
   // The sysop's keys and status bar need the sysop's terminal, or a node

@@ -1,49 +1,72 @@
 #!/usr/bin/env bash
-# Fails when an include points up the order, or when modules (a .cpp with its
-# .h) or folders include each other round in a loop. The folders of src,
-# lowest first:
-#   platform < console, records < door < output < input < call < sysop < report < main
-# (folders of one rank do not include each other) and the machine's services under platform in an order of their own:
-#   system < screen < files, keyboard, line < monitor, transfer
-# (services of one rank do not include each other). The door's main right
-# under src (main.cpp) is the main level. The node monitor's program stands
-# beside the door on the machine alone, in two folders of its own:
-#   platform < web < monitor
-# its web view (web) includes platform only, the program (monitor: its main
-# and its parts) platform and web, and only they and their tests include
-# them. The build
-# holds the same order: each folder is a library linking only the ones below
-# (CMakeLists.txt).
+# Fails when an include points up the order, or between folders that stand
+# side by side, or when modules (a .cpp with its .h) or folders include each
+# other round in a loop. Each folder of src names the folders right below it
+# that it uses (the table `uses` below); a folder may include those and what
+# they use in turn, and nothing else, so that two folders that use nothing
+# of each other stand side by side and the check refuses an include between
+# them. The order, lowest first:
+#   the machine's services under platform:
+#     system < screen, files; screen < keyboard, line;
+#     keyboard < monitor; line < transfer
+#   the door's levels: platform < records < door < output < input < call
+#     < sysop, report < main, with the console (platform < console < main)
+#     beside records to report: the door writes to the local screen through
+#     the platform's interface, and only main makes the console
+#   the node monitor's program, on the machine alone, in two folders of its
+#     own: platform < web < monitor; only they and their tests include them
+# The door's main right under src (main.cpp) is the main level. The build
+# holds the same order: each folder is a library linking only the ones it
+# uses (CMakeLists.txt).
 #
 # Beside src:
-#   tests/X        a test of the folder X includes X and below, the tests'
-#                  own helpers of X and below, the test kit (tests/support)
-#                  and the home builder (tools/bbs_home) the kit is built on
+#   tests/X        a test of the folder X includes X and below, the test kit
+#                  (tests/support) and the home builder (tools/bbs_home) the
+#                  kit is built on, and no other test's files: what tests
+#                  share is the kit's
 #   tests/support  the test kit: any folder of the door, the home builder
 #   tools          the home builder, the home checker and their programs
 #                  stand with main: any folder of the door, and tools
 #   bench, fuzz    programs at the main level: any folder of the door, the
 #                  test kit, the home builder and their own folder
-# Nothing in src includes a file outside it, and nothing outside tests
-# includes a test's own files. Includes are found as the compiler finds them:
-# a quoted name next to the file first, then (quoted or in angle brackets)
-# under src, tests and tools; a name found in none of them (the system's, the
-# build's) is none of the check's business.
+# Nothing in src includes a file outside it, and nothing includes a test's
+# own files. Includes are found as the compiler finds them: a quoted name
+# next to the file first, then (quoted or in angle brackets) under src, the
+# kit's folder (as support/...) and tools; a name found in none of them (the
+# system's, the build's) is none of the check's business. A name under tests
+# outside the kit, which the compiler no longer finds, is still looked for
+# there, so that the check names the test it reaches.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-declare -A level=(
-  [platform/system]=0 [platform/screen]=1
-  [platform/files]=2 [platform/keyboard]=2 [platform/line]=2
-  [platform/monitor]=3 [platform/transfer]=3
-  [console]=4 [records]=4 [door]=5 [output]=6 [input]=7 [call]=8 [sysop]=9 [report]=10
-  [main]=11 [tools]=11
-  [web]=4 [monitor]=5
+# The folders each folder uses directly.
+declare -A uses=(
+  [platform/system]="" [platform/screen]="platform/system" [platform/files]="platform/system"
+  [platform/keyboard]="platform/screen" [platform/line]="platform/screen"
+  [platform/monitor]="platform/keyboard" [platform/transfer]="platform/line"
+  [console]="platform/monitor" [records]="platform/files"
+  [door]="records platform/monitor platform/line" [output]="door" [input]="output"
+  [call]="input platform/transfer" [sysop]="call" [report]="call"
+  [main]="report sysop console" [tools]="main"
+  [web]="platform/monitor" [monitor]="web"
 )
 # The folders of the program of its own beside the door.
 apart=" web monitor "
 is_apart() { [[ $apart == *" $1 "* ]]; }
+
+# Every folder below each folder: what it uses, and what those use in turn.
+declare -A under=()
+collect_under() {
+  local folder=$1 used all=" "
+  [ -n "${under[$folder]+set}" ] && return
+  for used in ${uses[$folder]}; do
+    collect_under "$used"
+    all+="$used ${under[$used]# } "
+  done
+  under[$folder]=$all
+}
+for folder in "${!uses[@]}"; do collect_under "$folder"; done
 
 # Includes that are known to point up, "file -> included file", until the
 # code that removes them lands.
@@ -79,12 +102,7 @@ place() {
 
 # Whether a file of folder $1 may include one of folder $2.
 below() {
-  [ "$1" = "$2" ] && return 0
-  if is_apart "$1"; then
-    [ "${2%%/*}" = platform ] || { is_apart "$2" && [ "${level[$2]}" -lt "${level[$1]}" ]; }
-    return
-  fi
-  ! is_apart "$2" && [ "${level[$2]}" -lt "${level[$1]}" ]
+  [ "$1" = "$2" ] || [[ ${under[$1]} == *" $2 "* ]]
 }
 
 # "a/./b/../c" as "a/c"; empty when it climbs out of the project.
@@ -136,18 +154,18 @@ refusal() {
       [ "$into" = tools/bbs_home ] || [ "$folder" = tools ] ||
         why="a test of $folder may include only the home builder of the tools"
       ;;
-    src:src | tests:src | tests:tests)
+    tests:tests) why="a test includes no other test's files; what tests share is the test kit's" ;;
+    src:src | tests:src)
       below "$folder" "$into" && return 0
-      if is_apart "$folder" || is_apart "$into"; then
-        if is_apart "$folder" && is_apart "$into"; then
-          why="$folder includes $into, which stands above it"
-        else
-          why="the monitor program and the door share platform alone"
-        fi
-      elif [ "${level[$into]}" = "${level[$folder]}" ]; then
-        why="$folder and $into stand side by side and include neither the other"
-      else
+      local apart_from=no apart_into=no
+      is_apart "$folder" && apart_from=yes
+      is_apart "$into" && apart_into=yes
+      if [ $apart_from != $apart_into ]; then
+        why="the monitor program and the door share platform alone"
+      elif below "$into" "$folder"; then
         why="$folder includes $into, which stands above it"
+      else
+        why="$folder and $into stand side by side and include neither the other"
       fi
       ;;
     src:*) why="the door's sources include nothing outside src" ;;
@@ -158,7 +176,7 @@ refusal() {
     kit:src | tools:src | bench:src | fuzz:src)
       is_apart "$into" && why="only the monitor program and its tests include its parts"
       ;;
-    *:tests) why="only a test includes a test's own files; the shared ones are the test kit's" ;;
+    *:tests) why="nothing includes a test's own files; what tests share is the test kit's" ;;
     *) why="$zone includes nothing of $into_zone" ;;
   esac
   return 0
@@ -181,7 +199,7 @@ for file in "${files[@]}"; do
   place "$file"
   case $zone in
     src | tests)
-      if [ -z "$folder" ] || [ -z "${level[$folder]+set}" ]; then
+      if [ -z "$folder" ] || [ -z "${uses[$folder]+set}" ]; then
         echo "check_layers: $file is in a folder outside the order" >&2
         status=1
       fi
@@ -202,9 +220,9 @@ while IFS= read -r hit; do
   # A file outside the order is told of above.
   place "$file"
   from_zone=$zone from=$folder
-  if [[ $zone == src || $zone == tests ]] && [ -z "${level[$folder]+set}" ]; then continue; fi
+  if [[ $zone == src || $zone == tests ]] && [ -z "${uses[$folder]+set}" ]; then continue; fi
   place "$target"
-  if [[ $zone == src || $zone == tests ]] && [ -z "${level[$folder]+set}" ]; then continue; fi
+  if [[ $zone == src || $zone == tests ]] && [ -z "${uses[$folder]+set}" ]; then continue; fi
   refusal "$from_zone" "$from" "$zone" "$folder"
   [ -n "$why" ] && refuse "$file" "$target" "$why"
   [ "${file%.*}" != "${target%.*}" ] && echo "${file%.*} ${target%.*}" >>"$modules"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "door/door.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "door/time_remaining.h"
 
 namespace quillbrook {

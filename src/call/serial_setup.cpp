@@ -4,7 +4,7 @@
 
 #include "door/door.h"
 #include "door/ending.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "platform/line/line_name.h"
 #include "platform/line/uart_fifo.h"
 #include "platform/line/uart_port_table.h"

@@ -6,7 +6,7 @@
 #include "door/door.h"
 #include "door/door_records.h"
 #include "door/ending.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "output/colour_codes.h"
 #include "platform/system/ascii.h"
 #include "platform/system/program_end.h"

@@ -2,13 +2,10 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
 
 #include "console/screen_console.h"
 #include "platform/monitor/monitor_presenter.h"
+#include "platform/screen/terminal_descriptor.h"
 #include "platform/screen/terminal_presenter.h"
 #include "platform/screen/transcript_presenter.h"
 
@@ -26,11 +23,10 @@ bool IsNullDevice(int fd) {
 
 }  // namespace
 
-LocalScreenTarget PickLocalScreenTarget(int fd) {
+LocalScreenTarget PickLocalScreenTarget(const Environment& environment, int fd) {
   if (IsNullDevice(fd)) return LocalScreenTarget::kNone;
-  if (!isatty(fd)) return LocalScreenTarget::kTranscript;
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strcmp(term, "dumb") == 0) return LocalScreenTarget::kTranscript;
+  if (!IsTerminal(fd)) return LocalScreenTarget::kTranscript;
+  if (environment.Get("TERM") == "dumb") return LocalScreenTarget::kTranscript;
   return LocalScreenTarget::kTerminal;
 }
 

@@ -4,6 +4,7 @@
 
 #include "console/screen_console.h"
 #include "platform/monitor/node_monitor.h"
+#include "platform/system/environment.h"
 
 namespace quillbrook {
 
@@ -15,9 +16,9 @@ enum class LocalScreenTarget {
 };
 
 // For the descriptor (standard output unless told): nothing for the null
-// device; a terminal when it is one that can address its cursor (TERM is
-// not "dumb"); a transcript otherwise.
-LocalScreenTarget PickLocalScreenTarget(int fd = 1);
+// device; a terminal when it is one that can address its cursor (TERM of
+// the environment is not "dumb"); a transcript otherwise.
+LocalScreenTarget PickLocalScreenTarget(const Environment& environment, int fd = 1);
 
 // Draws on, or writes the transcript to, the given descriptor; the node's
 // monitors, when given, see the same screen.

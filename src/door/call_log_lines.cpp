@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "platform/line/line_name.h"
 #include "platform/screen/cp437_text.h"
 

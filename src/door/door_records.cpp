@@ -1,7 +1,7 @@
 #include "door/door_records.h"
 
 #include "door/door.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "door/time_remaining.h"
 #include "records/bbs_records.h"
 #include "records/conference.h"

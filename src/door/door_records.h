@@ -31,7 +31,8 @@ std::optional<std::string> WriteBackRecords(Door& door);
 // Loads the entry of a conference into the door's conference.
 void ReadConference(Door& door, uint8_t number);
 
-// Tells the sysop, once, that the home has no conference list.
+// For a tally of an upload log that holds records: a conference list that
+// is not there is told on standard error, with what it costs the report.
 void TellOfMissingConferenceList(Door& door);
 
 }  // namespace quillbrook

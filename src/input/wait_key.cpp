@@ -1,7 +1,5 @@
 #include "input/wait_key.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <string_view>
 
@@ -72,7 +70,7 @@ void ReleaseTimeSlice(const KeySides& sides, bool keyTaken, int deadlineMs) {
   SerialLine* line = sides.line;
   ShowAndSendPending(sides.local, line);
   if (keyTaken) {
-    sched_yield();
+    sides.clock.Yield();
     return;
   }
   Keyboard& keyboard = sides.keys.keyboard;

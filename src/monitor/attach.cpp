@@ -15,6 +15,7 @@
 #include "platform/monitor/node_title.h"
 #include "platform/screen/cp437_text.h"
 #include "platform/screen/speaker.h"
+#include "platform/screen/terminal_descriptor.h"
 #include "platform/screen/terminal_presenter.h"
 #include "platform/system/outside_text.h"
 
@@ -36,7 +37,7 @@ void NoteResize(int) { terminalResized = 1; }
 class Session {
  public:
   Session(MonitorConnection& connection, int node, int inFd, int outFd)
-      : connection_(connection), node_(node), keysFd_(isatty(inFd) ? inFd : -1),
+      : connection_(connection), node_(node), keysFd_(IsTerminal(inFd) ? inFd : -1),
         keyboard_(inFd), presenter_(outFd), screen_(speaker_) {}
 
   AttachResult Run(const wire::Message& first);

@@ -48,7 +48,8 @@ int ServeWeb(const std::string& where) {
     std::fprintf(stderr, "quillbrook-monitor: %s\n", SafeText(why.empty() ? directories.refusal : why).c_str());
     return 1;
   }
-  return RunWebView(directories.usable, [&](int node) { return DirectoryOfNode(directories, node); }, *address);
+  return RunWebView(directories.usable, [&](int node) { return DirectoryOfNode(directories, node); }, *address,
+                    environment);
 }
 
 }  // namespace

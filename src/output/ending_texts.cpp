@@ -4,7 +4,7 @@
 
 #include "door/activity.h"
 #include "door/door.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "output/display_file.h"
 #include "output/door_printer.h"
 #include "output/formatting.h"

@@ -9,7 +9,7 @@
 
 #include "door/door.h"
 #include "door/door_records.h"
-#include "door/local_message.h"
+#include "door/local_screen.h"
 #include "door/long_phase.h"
 #include "platform/system/program_end.h"
 #include "records/conference.h"

@@ -148,7 +148,7 @@ class WebView {
     listingTimer_.view = this;
   }
 
-  bool Start(int listenFd, std::string& why);
+  bool Start(int listenFd, std::string& why, bool libraryLog);
   void Run();
   void Stop();
   int Callback(lws* wsi, lws_callback_reasons reason, void* in, size_t len);
@@ -236,8 +236,8 @@ lws_protocols kProtocols[] = {
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
-bool WebView::Start(int listenFd, std::string& why) {
-  lws_set_log_level(getenv("QBDEBUG") ? 0xff : LLL_ERR, nullptr);
+bool WebView::Start(int listenFd, std::string& why, bool libraryLog) {
+  lws_set_log_level(libraryLog ? 0xff : LLL_ERR, nullptr);
   lws_context_creation_info info{};
   info.port = CONTEXT_PORT_NO_LISTEN_SERVER;
   info.protocols = kProtocols;
@@ -827,7 +827,7 @@ int WebView::Writeable(lws* wsi) {
 }  // namespace
 
 int RunWebView(const std::vector<std::string>& directories, std::function<std::string(int node)> directoryOf,
-               const WebAddress& address) {
+               const WebAddress& address, const Environment& environment) {
   const std::string token = NewAccessToken();
   if (token.empty()) {
     std::fprintf(stderr, "quillbrook-monitor: the system gives no random bytes for the access token\n");
@@ -842,7 +842,7 @@ int RunWebView(const std::vector<std::string>& directories, std::function<std::s
   bound.port = listener.port;
   WebView view(directories, std::move(directoryOf), token, listener.port);
   std::string why;
-  if (!view.Start(listener.fd, why)) {
+  if (!view.Start(listener.fd, why, environment.IsSet("QBDEBUG"))) {
     std::fprintf(stderr, "quillbrook-monitor: %s\n", why.c_str());
     view.Stop();
     return 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/environment.h"
 #include "web/web_address.h"
 
 namespace quillbrook {
@@ -15,8 +16,9 @@ namespace quillbrook {
 // warning on standard error when the address is not loopback), serves until
 // SIGTERM, SIGINT or SIGHUP. Gives the program's exit code. The directories
 // are the monitor directories watched; directoryOf names the one to find a
-// node in.
+// node in. QBDEBUG set in the environment turns the web library's own log
+// on, on standard error.
 int RunWebView(const std::vector<std::string>& directories, std::function<std::string(int node)> directoryOf,
-               const WebAddress& address);
+               const WebAddress& address, const Environment& environment);
 
 }  // namespace quillbrook

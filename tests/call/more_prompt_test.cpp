@@ -18,13 +18,7 @@ class MorePromptTest : public ::testing::Test {
     door.flags.timeLimitOn = false;
     door.caller.pageLength = 24;
   }
-  void Remote() {
-    auto fake = std::make_unique<testing::FakeSerialLine>();
-    line = fake.get();
-    door.port = std::move(fake);
-    door.flags.localMode = false;
-    door.flags.carrierWatch = true;
-  }
+  void Remote() { line = &fx.MakeCallRemote(); }
   std::string Unread() const { return std::string(line->incoming.begin(), line->incoming.end()); }
   std::string Shown(std::string_view name, bool withMore = true) {
     fx.console.written.clear();

@@ -155,10 +155,7 @@ TEST(PromptDelayTest, LeadingNumberModulo65536) {
 // call ends in the frame, and its time-out screen goes out as the frame's
 // own print would have: to the local screen alone, its macros as text.
 TEST_F(PromptFileTest, ACallerGoneInAFrameGetsTheTimeOutScreenAsTheFrameHadIt) {
-  auto fake = std::make_unique<testing::FakeSerialLine>();
-  testing::FakeSerialLine& line = *fake;
-  door.port = std::move(fake);
-  door.flags.localMode = false;
+  testing::FakeSerialLine& line = fx.MakeCallRemote(testing::CarrierWatch::kOff);
   door.flags.timeLimitOn = false;
   line.RefuseSendFor(1 << 30);
   door.board.displayFilePath = "C:\\";

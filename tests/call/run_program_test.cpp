@@ -18,10 +18,7 @@ namespace {
 class RunProgramTest : public ::testing::Test {
  protected:
   RunProgramTest() {
-    auto fake = std::make_unique<testing::FakeSerialLine>();
-    line = fake.get();
-    door.port = std::move(fake);
-    door.flags.localMode = false;
+    line = &fx.MakeCallRemote(testing::CarrierWatch::kOff);
     fx.launcher.result = 7;
     fx.launcher.onRun = [this] { lineCallsAtRun = line->calls; };
   }
@@ -73,12 +70,9 @@ TEST_F(RunProgramTest, TheDoorsEndWhileTheProgramRunsEndsTheDoor) {
   };
   for (const Case& c : cases) {
     testing::DoorFixture run;
-    auto fake = std::make_unique<testing::FakeSerialLine>();
-    testing::FakeSerialLine& runLine = *fake;
+    testing::FakeSerialLine& runLine = run.MakeCallRemote(testing::CarrierWatch::kOff);
     runLine.hangUpFd = 42;
-    run.door.port = std::move(fake);
     run.door.modem = CreateModem(run.door.port.get(), run.clock);
-    run.door.flags.localMode = false;
     run.launcher.doorEnding = c.doorEnding;
     int exitCode = -1;
     try {

@@ -35,12 +35,8 @@ class SendFilesTest : public ::testing::Test {
  protected:
   SendFilesTest() {
     environment.values["PATH"] = "/usr/local/bin:/usr/bin:/bin";
-    door.flags.localMode = false;
-    door.flags.carrierWatch = true;
+    fakeLine = &fixture.MakeCallRemote();
     door.flags.timeLimitOn = true;
-    auto line = std::make_unique<testing::FakeSerialLine>();
-    fakeLine = line.get();
-    door.port = std::move(line);
     file = fixture.home.Write("outbox/file.bin", std::string(200000, 'x'));
   }
 

@@ -18,10 +18,7 @@ class TypedFileTest : public ::testing::Test {
  protected:
   TypedFileTest() {
     door.flags.timeLimitOn = false;
-    door.flags.localMode = false;
-    auto line = std::make_unique<testing::FakeSerialLine>();
-    caller = line.get();
-    door.port = std::move(line);
+    caller = &fx.MakeCallRemote(testing::CarrierWatch::kOff);
   }
   TypedFile Type(std::string_view name) {
     caller->sent.clear();

@@ -24,13 +24,14 @@
 #include "platform/monitor/monitor_socket_linux.h"
 #include "support/caller_end.h"
 #include "support/control_free.h"
+#include "support/door_in_pane.h"
 #include "support/fresh_minute.h"
 #include "support/pty_pair.h"
 #include "support/remote_call_home.h"
-#include "support/tcp_connection.h"
-#include "support/tmux_pane.h"
 #include "support/run_binary.h"
+#include "support/tcp_connection.h"
 #include "support/test_text.h"
+#include "support/tmux_pane.h"
 #include "support/within.h"
 
 namespace quillbrook {
@@ -646,10 +647,7 @@ TEST_F(WatchedNode, ANodeWithoutMonitorSaysSoOnTheStatusBar) {
   ASSERT_EQ(chmod(watch.c_str(), 0777), 0);
   for (const char* header : {"DOOR/quillby.ans", "DOOR/quillby.asc"}) home.Write(header, "\x1b[2JThe header\r\n");
   TmuxPane terminal;
-  std::string command = "cd '" + home / "DOOR" + "' && env";
-  for (const auto& [name, value] : environment) command += " " + name + "='" + value + "'";
-  command += " '" QUILLBROOK_BINARY "' -N1 -L; echo $? >'" + terminal.Directory() + "/rc'; exec sleep 60";
-  ASSERT_TRUE(terminal.Start(command));
+  ASSERT_TRUE(terminal.Start(testing::DoorPaneCommand(Start({"-N1", "-L"}), terminal)));
   ASSERT_TRUE(terminal.WaitForText("Press a key...")) << terminal.Capture();
   ASSERT_TRUE(terminal.WaitForText("The header")) << terminal.Capture();
   const std::string said = "No node monitor: monitor directory " + watch + " is open to group or others";
@@ -660,8 +658,7 @@ TEST_F(WatchedNode, ANodeWithoutMonitorSaysSoOnTheStatusBar) {
   terminal.SendKeys({"F1"});  // a hot key puts the page back
   EXPECT_TRUE(terminal.WaitForRowWith(0, "SAMPLE CALLER")) << terminal.Capture();
   terminal.SendKeys({"Enter"});
-  ASSERT_TRUE(terminal.WaitForFile("rc"));
-  EXPECT_EQ(terminal.ReadFile("rc"), "0\n");
+  EXPECT_EQ(testing::PaneExitCode(terminal), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/door_home.h"
+#include "support/door_in_pane.h"
 #include "support/tmux_pane.h"
 
 namespace quillbrook {
@@ -86,10 +87,7 @@ TEST(DoorScreenInPane, TerminalOfTwentyFourRowsShowsTheBarAndThePausePrompt) {
   testing::SampleHome sample;
   sample.environment["QUILLBROOK_MONITOR_DIR"] = sample.home / "watch";
   TmuxPane pane;
-  std::string command = "cd '" + sample.home / "DOOR" + "' && env";
-  for (const auto& [name, value] : sample.environment) command += " " + name + "='" + value + "'";
-  command += " '" QUILLBROOK_BINARY "' -N1; echo $? >'" + pane.Directory() + "/rc'; exec sleep 60";
-  ASSERT_TRUE(pane.Start(command, 80, 24));
+  ASSERT_TRUE(pane.Start(testing::DoorPaneCommand(sample.Start(), pane), 80, 24));
   ASSERT_TRUE(pane.WaitForRowToRead(23, "Press any key to return to the board...", 20000)) << pane.Capture();
   const std::vector<PaneRow> rows = pane.Cells();
   ASSERT_EQ(rows.size(), 24u);
@@ -98,8 +96,7 @@ TEST(DoorScreenInPane, TerminalOfTwentyFourRowsShowsTheBarAndThePausePrompt) {
   EXPECT_EQ(TmuxPane::RowText(rows[21]).substr(0, 7), " `-----");
   EXPECT_EQ(pane.Display("#{cursor_x} #{cursor_y}"), "39 23\n");
   pane.SendKeys({"x"});
-  ASSERT_TRUE(pane.WaitForFile("rc")) << pane.Capture();
-  EXPECT_EQ(pane.ReadFile("rc"), "0\n");
+  EXPECT_EQ(testing::PaneExitCode(pane), 0) << pane.Capture();
 }
 
 }  // namespace

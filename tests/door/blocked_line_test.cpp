@@ -25,8 +25,7 @@ constexpr int16_t kMinutes = 45;
 class BlockedLineTest : public ::testing::Test, public testing::ReportHome {
  protected:
   BlockedLineTest() {
-    drop.SetByte(drop_field::kLocalCall, 0);
-    drop.SetByte(drop_field::kComPort, 1);
+    MakeCallRemote();
     drop.SetInteger(drop_field::kMinutesLeft, kMinutes);
     WriteDropFile();
     // A 256 KB header: far more than a pty (some 70 KB), a small socket

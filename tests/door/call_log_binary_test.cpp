@@ -149,8 +149,7 @@ TEST_F(CallLogBinaryTest, TheEndLineTellsTheEndingOfARemoteCall) {
   environment["QUILLBROOK_LOG"] = LogPath();
   home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
   testing::PtyPair pty = testing::OpenPtyPair();
-  drop.SetByte(drop_field::kLocalCall, 0);
-  drop.SetByte(drop_field::kComPort, 2);
+  MakeCallRemote(2);
   WriteDropFile();
   environment["QUILLBROOK_COM2"] = pty.slaveName;
   testing::DoorProcess door(Start());
@@ -200,8 +199,7 @@ std::string ReadToTheEnd(int fd, int timeoutMs = 5000) {
 // regular file is refused, in one line on standard error where standard
 // error is not the caller's too, and the caller gets the report alone.
 TEST_F(CallLogBinaryTest, ALogThatIsNoRegularFileNeverReachesTheCaller) {
-  drop.SetByte(drop_field::kLocalCall, 0);
-  drop.SetByte(drop_field::kComPort, 1);
+  MakeCallRemote();
   WriteDropFile();
   environment["QUILLBROOK_COM1"] = "stdio";
   struct Case {

@@ -45,13 +45,8 @@ const std::string kReportBytes =
 
 class CallerLineTest : public testing::RemoteCallHome {};
 
-// A pty pair: the door opens the slave as its serial line.
-struct Pty : testing::PtyPair {
-  Pty() : PtyPair(testing::OpenPtyPair()) {}
-};
-
 TEST_F(CallerLineTest, ReportArrivesByteForByteOnATtyAndAKeyEndsThePause) {
-  Pty pty;
+  testing::PtyPair pty = testing::OpenPtyPair();
   environment["QUILLBROOK_COM1"] = pty.slaveName;
   testing::DoorProcess door(Start());
   CallerEnd caller(pty.master);
@@ -75,7 +70,7 @@ std::string RowText(VTermScreen* screen, int row) {
 }
 
 TEST_F(CallerLineTest, CallersTerminalShowsTheTableInTheSettingsColours) {
-  Pty pty;
+  testing::PtyPair pty = testing::OpenPtyPair();
   environment["QUILLBROOK_COM1"] = pty.slaveName;
   testing::DoorProcess door(Start());
   CallerEnd caller(pty.master);
@@ -105,7 +100,7 @@ TEST_F(CallerLineTest, CallersTerminalShowsTheTableInTheSettingsColours) {
 #endif
 
 TEST_F(CallerLineTest, CallerHangingUpAtThePauseEndsWithNinetyNine) {
-  Pty pty;
+  testing::PtyPair pty = testing::OpenPtyPair();
   environment["QUILLBROOK_COM1"] = pty.slaveName;
   testing::DoorProcess door(Start());
   CallerEnd caller(pty.master);
@@ -119,7 +114,7 @@ TEST_F(CallerLineTest, CallerHangingUpAtThePauseEndsWithNinetyNine) {
 
 TEST_F(CallerLineTest, SignalsFromTheBbsEndTheDoorWithItsRecordsWrittenBack) {
   for (auto [signal, exitCode] : {std::pair{SIGHUP, 99}, std::pair{SIGTERM, 0}}) {
-    Pty pty;
+    testing::PtyPair pty = testing::OpenPtyPair();
     environment["QUILLBROOK_COM1"] = pty.slaveName;
     drop.SetInteger(drop_field::kMinutesLeft, 45);
     WriteDropFile();

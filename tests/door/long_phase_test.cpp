@@ -17,11 +17,7 @@ namespace {
 // in the line for the phase's end) and to the local screen's presenters.
 TEST(LongPhaseCheck, OnceATickTheCallerAndTheScreenGetWhatWasPrinted) {
   testing::DoorFixture fx;
-  auto fake = std::make_unique<testing::FakeSerialLine>();
-  testing::FakeSerialLine& line = *fake;
-  fx.door.port = std::move(fake);
-  fx.door.flags.localMode = false;
-  fx.door.flags.carrierWatch = true;
+  testing::FakeSerialLine& line = fx.MakeCallRemote();
   std::function<void()> check = LongPhaseCheck(fx.door);
   struct Step {
     char printed;

@@ -26,13 +26,7 @@ namespace {
 
 class WaitKeyTest : public ::testing::Test {
  protected:
-  void Remote() {
-    auto fake = std::make_unique<testing::FakeSerialLine>();
-    line = fake.get();
-    door.port = std::move(fake);
-    door.flags.localMode = false;
-    door.flags.carrierWatch = true;
-  }
+  void Remote() { line = &fx.MakeCallRemote(); }
   testing::DoorFixture fx;
   Door& door = fx.door;
   testing::FakeSerialLine* line = nullptr;
@@ -77,11 +71,7 @@ TEST(WaitKeyAfterEscape, TheRestIsWaitedForAsleep) {
     SCOPED_TRACE(c.name);
     testing::DoorFixture fx;
     testing::EndSignalsInstalled handlers;
-    auto fake = std::make_unique<testing::FakeSerialLine>();
-    testing::FakeSerialLine& line = *fake;
-    fx.door.port = std::move(fake);
-    fx.door.flags.localMode = false;
-    fx.door.flags.carrierWatch = true;
+    testing::FakeSerialLine& line = fx.MakeCallRemote();
     line.QueueIncoming("\x1b");
     fx.clock.onWait = [&](WaitSet&) {
       if (!c.inTheWait) return false;

@@ -182,11 +182,8 @@ TEST_F(WatchdogTest, WithoutTimeLimitNothingExpires) {
 }
 
 TEST_F(WatchdogTest, ExpiryInARemoteCallHangsUp) {
-  auto fake = std::make_unique<testing::FakeSerialLine>();
-  testing::FakeSerialLine* line = fake.get();
-  door.port = std::move(fake);
+  testing::FakeSerialLine* line = &fx.MakeCallRemote(testing::CarrierWatch::kOff);
   door.modem = CreateModem(door.port.get(), fx.clock);
-  door.flags.localMode = false;
   door.callTime = {0, fx.clock.now.hour, fx.clock.now.minute};
   EXPECT_EQ(EndOfWait(), 0);
   EXPECT_EQ(line->calls, (std::vector<std::string>{"SetDtr(0)", "SetDtr(1)"}));
@@ -196,10 +193,7 @@ TEST_F(WatchdogTest, ExpiryInARemoteCallHangsUp) {
 // The expiry text goes out once the wait is left, but the node's monitors
 // still see the key wait while it does, as they did where the call ended.
 TEST_F(WatchdogTest, MonitorsSeeTheKeyWaitWhileTheExpiryTextGoesOut) {
-  auto fake = std::make_unique<testing::FakeSerialLine>();
-  testing::FakeSerialLine& line = *fake;
-  door.port = std::move(fake);
-  door.flags.localMode = false;
+  testing::FakeSerialLine& line = fx.MakeCallRemote(testing::CarrierWatch::kOff);
   door.callTime = {0, fx.clock.now.hour, fx.clock.now.minute};
   std::vector<monitor_wire::Activity> seen;
   line.onSend = [&] { seen.push_back(door.activity.what); };
@@ -230,12 +224,8 @@ TEST_F(WatchdogTest, TheEndDecidedFirstKeepsItsExitCode) {
     testing::DoorFixture run;
     testing::EndSignalsInstalled handlers;
     Door& d = run.door;
-    auto fake = std::make_unique<testing::FakeSerialLine>();
-    testing::FakeSerialLine& line = *fake;
-    d.port = std::move(fake);
+    testing::FakeSerialLine& line = run.MakeCallRemote();
     d.modem = CreateModem(d.port.get(), run.clock);
-    d.flags.localMode = false;
-    d.flags.carrierWatch = true;
     d.flags.ansiOn = true;
     if (c.limit == Limit::kTime) {
       d.callTime = {0, run.clock.now.hour, run.clock.now.minute};

@@ -38,8 +38,7 @@ class CallerOnStandardIoTest : public ::testing::Test, public testing::ReportHom
     std::string header = "The header begins\r\n";
     for (int line = 0; line < 3000; ++line) header += "A long header line of the sysop's, number " + std::to_string(line) + "\r\n";
     for (const char* name : {"DOOR/quillby.ans", "DOOR/quillby.asc"}) home.Write(name, header);
-    drop.SetByte(drop_field::kLocalCall, 0);
-    drop.SetByte(drop_field::kComPort, 1);
+    MakeCallRemote();
     WriteDropFile();
     environment["QUILLBROOK_MONITOR_DIR"] = home / "watch";
     const std::string shell = home.Write("shell.sh", "#!/bin/sh\ntouch '" + ShellMark() + "'\n");

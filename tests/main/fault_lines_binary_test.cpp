@@ -33,8 +33,7 @@ struct FaultCase {
 };
 
 void RemoteOn(testing::ReportHome& home, const std::string& line) {
-  home.drop.SetByte(drop_field::kLocalCall, 0);
-  home.drop.SetByte(drop_field::kComPort, 1);
+  home.MakeCallRemote();
   home.WriteDropFile();
   home.environment["QUILLBROOK_COM1"] = line;
 }

@@ -27,8 +27,7 @@ class FaultLinesToSystemLogTest : public ::testing::Test, public testing::Report
  protected:
   FaultLinesToSystemLogTest() {
     home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
-    drop.SetByte(drop_field::kLocalCall, 0);
-    drop.SetByte(drop_field::kComPort, 1);
+    MakeCallRemote();
     WriteDropFile();
     // A fault the door tells the sysop of and goes on: a monitor directory
     // open to others.

@@ -23,11 +23,7 @@ namespace {
 class OutputPathTest : public ::testing::Test {
  protected:
   OutputPathTest() {
-    auto fake = std::make_unique<testing::FakeSerialLine>();
-    line = fake.get();
-    door.port = std::move(fake);
-    door.flags.localMode = false;
-    door.flags.carrierWatch = true;
+    line = &fx.MakeCallRemote();
     door.flags.ansiOn = true;
   }
   int EndOfPrint(const char* text) {
@@ -202,10 +198,7 @@ TEST_F(OutputPathTest, TimeUpEndsAWaitOnlyOnALineThatHasStopped) {
     SCOPED_TRACE(c.name);
     testing::DoorFixture fresh;
     Door& d = fresh.door;
-    auto fake = std::make_unique<testing::FakeSerialLine>();
-    testing::FakeSerialLine& stopped = *fake;
-    d.port = std::move(fake);
-    d.flags.localMode = false;
+    testing::FakeSerialLine& stopped = fresh.MakeCallRemote(testing::CarrierWatch::kOff);
     d.flags.timeLimitOn = true;
     fresh.clock.now = {1996, 12, 21, 6, 10, 0, c.second};
     d.callTime = {c.minutes, 10, 0};
@@ -265,10 +258,7 @@ TEST_F(OutputPathTest, TheLineTakesWhatItHoldsBeforeTheHangUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::DoorFixture fresh;
-    auto fake = std::make_unique<testing::FakeSerialLine>();
-    testing::FakeSerialLine& slow = *fake;
-    fresh.door.port = std::move(fake);
-    fresh.door.flags.localMode = false;
+    testing::FakeSerialLine& slow = fresh.MakeCallRemote(testing::CarrierWatch::kOff);
     fresh.door.output.lineHeld = c.lineHeld;
     slow.outputHeld = 5000;
     int taking = c.secondsTaking;

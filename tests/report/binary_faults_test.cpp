@@ -68,8 +68,7 @@ class BinaryFaultsTest : public ::testing::Test, public testing::ReportHome {
   std::string DropPath() const { return home / "BBS/PCEDOOR.DA1"; }
   // A remote call on a pty, whose master the test holds.
   void CallOn(const Pty& pty) {
-    drop.SetByte(drop_field::kLocalCall, 0);
-    drop.SetByte(drop_field::kComPort, 1);
+    MakeCallRemote();
     WriteDropFile();
     environment["QUILLBROOK_COM1"] = pty.slaveName;
   }

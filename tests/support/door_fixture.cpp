@@ -1,5 +1,7 @@
 #include "support/door_fixture.h"
 
+#include <memory>
+
 namespace quillbrook::testing {
 
 DoorFixture::DoorFixture() {
@@ -8,6 +10,15 @@ DoorFixture::DoorFixture() {
   environment.values["PCEXPRESS"] = "C:\\";
   door.flags.homeDirectory = "C:\\";
   door.callTime = {60, clock.now.hour, clock.now.minute};  // an hour left
+}
+
+FakeSerialLine& DoorFixture::MakeCallRemote(CarrierWatch watch) {
+  auto line = std::make_unique<FakeSerialLine>();
+  FakeSerialLine& held = *line;
+  door.port = std::move(line);
+  door.flags.localMode = false;
+  door.flags.carrierWatch = watch == CarrierWatch::kOn;
+  return held;
 }
 
 }  // namespace quillbrook::testing

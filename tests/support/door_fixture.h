@@ -14,16 +14,24 @@
 #include "support/fake_keyboard.h"
 #include "support/fake_local_console.h"
 #include "support/fake_program_launcher.h"
+#include "support/fake_serial_line.h"
 #include "support/fake_serial_line_layer.h"
 #include "support/fake_sysop_console.h"
 #include "support/scratch_directory.h"
 
 namespace quillbrook::testing {
 
+// Whether the door watches the carrier of a remote call's line.
+enum class CarrierWatch { kOff, kOn };
+
 struct DoorFixture {
   DoorFixture();
   // Host path of a file in the scratch home.
   std::string Path(std::string_view relative) const { return home / relative; }
+  // Makes the call remote, as start-up does for a caller on a line: the
+  // door holds a fresh fake line as its port and leaves local mode. Gives
+  // the line, for the test to play the caller on.
+  FakeSerialLine& MakeCallRemote(CarrierWatch watch = CarrierWatch::kOn);
 
   ScratchDirectory home;
   FakeEnvironment environment;

@@ -9,6 +9,11 @@ namespace quillbrook::testing {
 DoorHome::DoorHome()
     : environment{{"PCEXPRESS", "C:\\BBS"}, {"QUILLBROOK_DRIVE_C", home.path()}} {}
 
+void DoorHome::MakeCallRemote(int comPort) {
+  drop.SetByte(drop_field::kLocalCall, 0);
+  drop.SetByte(drop_field::kComPort, static_cast<uint8_t>(comPort));
+}
+
 void DoorHome::WriteDropFile() { bbs_home::WriteRecords(DropFilePath(), std::vector{drop}); }
 
 DropFileRecord DoorHome::DropFileOnDisk() const {

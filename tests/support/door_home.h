@@ -14,6 +14,9 @@ namespace quillbrook::testing {
 class DoorHome {
  public:
   DoorHome();
+  // Makes the drop file's call remote, on the COM port given; WriteDropFile
+  // writes it.
+  void MakeCallRemote(int comPort = 1);
   void WriteDropFile();
   // The drop file as it is on disk now.
   DropFileRecord DropFileOnDisk() const;

@@ -30,6 +30,9 @@ class FakeClock : public Clock {
     if (sleepsAdvanceTicks) AdvanceMs(ms);
   }
 
+  // No time passes: the fake runs alone.
+  void Yield() override { ++yields; }
+
   // Real descriptors in the set are polled for real, for at most 100 ms;
   // when none is ready, onWait runs and the clock moves on to the set's
   // deadline (a minute when it has none).
@@ -66,6 +69,7 @@ class FakeClock : public Clock {
   uint32_t ticksPerReading = 0;
   bool sleepsAdvanceTicks = true;
   std::vector<uint32_t> sleeps;
+  int yields = 0;
   std::vector<int> waits;  // the deadline of every Wait, in ms (-1: none)
   // Runs in a Wait that found no real descriptor ready; true when it made
   // something ready, so that no time passes.

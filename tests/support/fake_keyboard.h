@@ -1,4 +1,6 @@
 #pragma once
+#include <poll.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,7 +22,10 @@ class FakeKeyboard : public Keyboard {
     return key;
   }
   void Flush() override { keys.clear(); }
+  // The wait watches waitFd for the keyboard, as a terminal's descriptor.
+  void AddToWait(WaitSet& set) override { set.Add(waitFd, POLLIN); }
   std::deque<uint8_t> keys;
+  int waitFd = -1;  // -1: none
   // Runs at every question whether a key waits: a test can let a key arrive
   // in the middle of a loop.
   std::function<void()> onKeyWaiting;

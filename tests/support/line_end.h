@@ -40,6 +40,13 @@ class LineEnd {
     fd_ = -1;
   }
   int fd() const { return fd_; }
+  // Hands the end over to another holder (a receiver that takes the line),
+  // which closes it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
   std::string received;
 

@@ -12,8 +12,7 @@ class RemoteCallHome : public ::testing::Test, public ReportHome {
  protected:
   RemoteCallHome() {
     home.Write("DOOR/QUILLBY.INI", kPausingSettings);
-    drop.SetByte(drop_field::kLocalCall, 0);
-    drop.SetByte(drop_field::kComPort, 1);
+    MakeCallRemote();
     WriteDropFile();
     bbs_home::WriteSizedFile(home / "UP/MAIN/NEW.ZIP", 1000);
     Log({bbs_home::MakeUpload(bbs_home::DateDaysBack(0), 1, "NEW.ZIP")});

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/caller_end.h"
+#include "support/door_in_pane.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
 #include "support/report_home.h"
@@ -26,8 +27,7 @@ class SysopBinaryRig : public ::testing::Test, public ReportHome {
  protected:
   SysopBinaryRig() {
     home.Write("DOOR/QUILLBY.INI", kPausingSettings);
-    drop.SetByte(drop_field::kLocalCall, 0);
-    drop.SetByte(drop_field::kComPort, 1);
+    MakeCallRemote();
     WriteDropFile();
     home.MakeDirectory("BBS/DISPLAY");
     // A node's socket of its own: doors of other tests run beside this one.
@@ -46,20 +46,18 @@ class SysopBinaryRig : public ::testing::Test, public ReportHome {
   // The door in `terminal`, its caller on a pty, up to the closing pause.
   void StartAtTerminal() {
     if (!tmux_test::TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
-    PtyPair line = OpenPtyPair();
-    environment["QUILLBROOK_COM1"] = line.slaveName;
-    caller = std::make_unique<CallerEnd>(line.master);
-    std::string command = "cd '" + home / "DOOR" + "' && env";
-    for (const auto& [name, value] : environment) command += " " + name + "='" + value + "'";
-    command += " '" QUILLBROOK_BINARY "' -N1; echo $? >'" + terminal.Directory() + "/rc'; exec sleep 60";
-    ASSERT_TRUE(terminal.Start(command));
+    LaunchAtTerminal();
     ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
     ASSERT_TRUE(terminal.WaitForRowWith(0, "SAMPLE CALLER")) << terminal.Capture();
   }
-  int ExitCodeAtTerminal() {
-    if (!terminal.WaitForFile("rc")) return -1;
-    return std::stoi(terminal.ReadFile("rc"));
+  // The door started in `terminal`, its caller on a pty, waiting for nothing.
+  void LaunchAtTerminal() {
+    PtyPair line = OpenPtyPair();
+    environment["QUILLBROOK_COM1"] = line.slaveName;
+    caller = std::make_unique<CallerEnd>(line.master);
+    ASSERT_TRUE(terminal.Start(DoorPaneCommand(Start(), terminal)));
   }
+  int ExitCodeAtTerminal() { return PaneExitCode(terminal); }
 
   // The door with its caller on standard I/O, up to the closing pause, and
   // a monitor attached to it in `monitor`.

@@ -40,13 +40,9 @@ using sysop_test::kAltT;
 
 struct SendRig {
   explicit SendRig(FileTransfer& transfer) : sysopDoor(door, transfer), screen(speaker), console(screen) {
-    door.flags.localMode = false;
-    door.flags.carrierWatch = true;
+    line = &fixture.MakeCallRemote();
     door.flags.timeLimitOn = true;
     door.callTime = {60, fixture.clock.now.hour, fixture.clock.now.minute};
-    auto port = std::make_unique<testing::FakeSerialLine>();
-    line = port.get();
-    door.port = std::move(port);
     console.Attach(sysopDoor);
   }
   // Alt-S, the name typed on the local keyboard and Enter; the exit code

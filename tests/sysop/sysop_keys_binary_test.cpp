@@ -18,10 +18,11 @@
 #include <string>
 
 #include "support/fresh_minute.h"
-#include "support/pty_pair.h"
 #include "support/read_until.h"
 #include "support/report_home.h"
 #include "support/scratch_directory.h"
+#include "support/sysop_binary_rig.h"
+#include "support/test_text.h"
 #include "support/tmux_pane.h"
 #include "support/zmodem_caller.h"
 
@@ -42,94 +43,54 @@ std::string RandomFile(testing::ReportHome& home, const std::string& name, size_
   return data;
 }
 
-class SysopKeysBinaryTest : public ::testing::Test, public testing::ReportHome {
+class SysopKeysBinaryTest : public testing::SysopBinaryRig {
  protected:
-  SysopKeysBinaryTest() : line_(testing::OpenPtyPair()) {
-    home.Write("DOOR/QUILLBY.INI", testing::kPausingSettings);
-    drop.SetByte(drop_field::kLocalCall, 0);
-    drop.SetByte(drop_field::kComPort, 1);
-    WriteDropFile();
+  SysopKeysBinaryTest() {
     SystemConfigRecord config = bbs_home::SampleSystemConfig();
     config.SetText(config_field::kChatSysopColour, kSysopColour);
     config.SetText(config_field::kChatCallerColour, kCallerColour);
     bbs_home::WriteRecords(home / "BBS/EXPRESS.CF1", std::vector{config});
-    home.MakeDirectory("BBS/DISPLAY");
-    environment["QUILLBROOK_COM1"] = line_.slaveName;
-    // A node's socket of its own: doors of other tests run beside this one.
-    environment["QUILLBROOK_MONITOR_DIR"] = home / "watch";
-  }
-  ~SysopKeysBinaryTest() override {
-    if (line_.master >= 0) close(line_.master);
   }
 
-  // The door in the pane, started early in a minute: the tests check a
+  // The door at the terminal, started early in a minute: the tests check a
   // minute given on the bar.
   void StartDoor() {
     testing::WaitForAFreshMinute();
-    std::string command = "cd '" + home / "DOOR" + "' && env";
-    for (const auto& [name, value] : environment) command += " " + name + "='" + value + "'";
-    command += " '" QUILLBROOK_BINARY "' -N1; echo $? >'" + pane_.Directory() + "/rc'; exec sleep 60";
-    ASSERT_TRUE(pane_.Start(command));
+    LaunchAtTerminal();
   }
   void StartDoorAtThePause() {
     if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
-    StartDoor();
-    ASSERT_TRUE(CallerReads("Press a key...")) << received_;
-    ASSERT_TRUE(pane_.WaitForRowWith(0, "SAMPLE CALLER")) << pane_.Capture();
+    testing::WaitForAFreshMinute();
+    StartAtTerminal();
   }
-  void Keys(const std::vector<std::string>& keys) { pane_.SendKeys(keys); }
-  void Type(const std::string& text) { pane_.SendKeys({text}, true); }
+  void Keys(const std::vector<std::string>& keys) { terminal.SendKeys(keys); }
+  void Type(const std::string& text) { terminal.SendKeys({text}, true); }
   bool BarRowHas(size_t row, const std::string& text, int timeoutMs = 5000) {
-    return pane_.WaitForRowWith(row, text, timeoutMs);
+    return terminal.WaitForRowWith(row, text, timeoutMs);
   }
-
-  bool CallerReads(const std::string& text, int timeoutMs = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (received_.find(text) == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{line_.master, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buffer[4096];
-      ssize_t got = read(line_.master, buffer, sizeof buffer);
-      if (got <= 0) return false;
-      received_.append(buffer, static_cast<size_t>(got));
-    }
-    return true;
-  }
-  void CallerSends(const std::string& bytes) {
-    ASSERT_EQ(write(line_.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  int ExitCode() {
-    if (!pane_.WaitForFile("rc")) return -1;
-    return std::stoi(pane_.ReadFile("rc"));
-  }
+  bool CallerReads(const std::string& text, int timeoutMs = 5000) { return caller->ReadUntil(text, timeoutMs); }
   // Alt-S and a file's name on the bar: the door starts sz, and the
   // caller's terminal answers its first header by starting rz into
   // `inbox`, which has the caller's end of the line from then on.
   std::unique_ptr<testing::ZmodemCaller> SendToTheReceiver(const std::string& name, const std::string& inbox) {
     Keys({"M-s"});
-    EXPECT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
+    EXPECT_TRUE(BarRowHas(0, "File to send to the caller")) << terminal.Capture();
     Type(name);
     Keys({"Enter"});
     if (!CallerReads("**\x18" "B00")) {
-      ADD_FAILURE() << "no Z-Modem header came: " << received_;
+      ADD_FAILURE() << "no Z-Modem header came: " << caller->received;
       return nullptr;
     }
-    receiverLine_ = line_.master;
-    line_.master = -1;
+    receiverLine_ = caller->Release();
     return std::make_unique<testing::ZmodemCaller>(receiverLine_, false, inbox);
   }
 
-  TmuxPane pane_;
-  testing::PtyPair line_;
   int receiverLine_ = -1;  // the caller's end, once the receiver has it
-  std::string received_;
 };
 
 TEST_F(SysopKeysBinaryTest, BarPagesThenAMinuteMoreAndAHangUp) {
   StartDoorAtThePause();
-  EXPECT_TRUE(BarRowHas(1, " Baud rate 28800  LvL 10  Time left 4")) << pane_.Capture();
+  EXPECT_TRUE(BarRowHas(1, " Baud rate 28800  LvL 10  Time left 4")) << terminal.Capture();
   struct Page {
     const char* key;
     const char* first;
@@ -142,26 +103,26 @@ TEST_F(SysopKeysBinaryTest, BarPagesThenAMinuteMoreAndAHangUp) {
   };
   for (const Page& page : pages) {
     Keys({page.key});
-    EXPECT_TRUE(BarRowHas(0, page.first)) << page.key << "\n" << pane_.Capture();
-    EXPECT_TRUE(BarRowHas(1, page.second)) << page.key << "\n" << pane_.Capture();
+    EXPECT_TRUE(BarRowHas(0, page.first)) << page.key << "\n" << terminal.Capture();
+    EXPECT_TRUE(BarRowHas(1, page.second)) << page.key << "\n" << terminal.Capture();
   }
   // The bar's background and its label and value colours.
-  std::vector<tmux_test::PaneRow> rows = pane_.Cells();
+  std::vector<tmux_test::PaneRow> rows = terminal.Cells();
   EXPECT_EQ(rows[1][1].background, 47);
   EXPECT_EQ(rows[1][1].foreground, 30);   // "Baud rate": black
   EXPECT_EQ(rows[1][11].foreground, 31);  // 28800: red
 
   Keys({"F10"});
-  EXPECT_TRUE(pane_.WaitForRowToRead(0, "")) << pane_.Capture();  // the window is the whole screen
+  EXPECT_TRUE(terminal.WaitForRowToRead(0, "")) << terminal.Capture();  // the window is the whole screen
   Keys({"F10"});
   EXPECT_TRUE(BarRowHas(0, "SAMPLE CALLER"));
 
   Keys({"Up"});
   Keys({"M-h"});
-  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(ExitCodeAtTerminal(), 0);
   EXPECT_EQ(DropFileOnDisk().Integer(drop_field::kMinutesLeft), 46);  // 45 given, one more
-  EXPECT_EQ(received_.find("Baud rate"), std::string::npos);
-  EXPECT_EQ(received_.find("LvL"), std::string::npos);
+  EXPECT_EQ(caller->received.find("Baud rate"), std::string::npos);
+  EXPECT_EQ(caller->received.find("LvL"), std::string::npos);
 }
 
 TEST_F(SysopKeysBinaryTest, LevelAndFlagsReachTheDropFileWhenTheCallerIsThrownOut) {
@@ -170,10 +131,10 @@ TEST_F(SysopKeysBinaryTest, LevelAndFlagsReachTheDropFileWhenTheCallerIsThrownOu
   EXPECT_TRUE(BarRowHas(1, "LvL 15"));
   Keys({"M-k"});
   Keys({"M-v"});
-  EXPECT_TRUE(BarRowHas(1, "Vip Yes  Kill User Yes")) << pane_.Capture();
+  EXPECT_TRUE(BarRowHas(1, "Vip Yes  Kill User Yes")) << terminal.Capture();
   Keys({"M-d"});
-  EXPECT_EQ(ExitCode(), 1);
-  EXPECT_TRUE(CallerReads("\r\nStandby as control returns to Quillbrook Sample BBS\r\n")) << received_;
+  EXPECT_EQ(ExitCodeAtTerminal(), 1);
+  EXPECT_TRUE(CallerReads("\r\nStandby as control returns to Quillbrook Sample BBS\r\n")) << caller->received;
   DropFileRecord written = DropFileOnDisk();
   EXPECT_EQ(written.Word(drop_field::kSecurityLevel), 15);
   EXPECT_EQ(written.Byte(drop_field::kKillUser), 1);
@@ -184,10 +145,9 @@ TEST_F(SysopKeysBinaryTest, ChangesReachTheDropFileWhenTheCarrierDrops) {
   StartDoorAtThePause();
   Keys({"M--"});
   Keys({"PgDn"});
-  EXPECT_TRUE(BarRowHas(1, "LvL 5  Time left 40")) << pane_.Capture();
-  close(line_.master);  // the caller hangs up
-  line_.master = -1;
-  EXPECT_EQ(ExitCode(), 99);
+  EXPECT_TRUE(BarRowHas(1, "LvL 5  Time left 40")) << terminal.Capture();
+  caller->Close();  // the caller hangs up
+  EXPECT_EQ(ExitCodeAtTerminal(), 99);
   DropFileRecord written = DropFileOnDisk();
   EXPECT_EQ(written.Word(drop_field::kSecurityLevel), 5);
   EXPECT_EQ(written.Integer(drop_field::kMinutesLeft), 40);
@@ -197,8 +157,8 @@ TEST_F(SysopKeysBinaryTest, LockoutShowsItsFileAndHangsUpWithLevelZero) {
   home.Write("BBS/DISPLAY/LOCKOUT", "You are locked out.\r\n");
   StartDoorAtThePause();
   Keys({"M-l"});
-  EXPECT_EQ(ExitCode(), 0);
-  EXPECT_TRUE(CallerReads("You are locked out.")) << received_;
+  EXPECT_EQ(ExitCodeAtTerminal(), 0);
+  EXPECT_TRUE(CallerReads("You are locked out.")) << caller->received;
   EXPECT_EQ(DropFileOnDisk().Word(drop_field::kSecurityLevel), 0);
 }
 
@@ -208,19 +168,19 @@ TEST_F(SysopKeysBinaryTest, ChatBetweenBothSidesUntilTheSysopEndsIt) {
   StartDoorAtThePause();
   Keys({"M-c"});
   ASSERT_TRUE(CallerReads("Chat with the sysop\r\n"));
-  CallerSends("hi");
-  ASSERT_TRUE(CallerReads(kCallerColour + "h" + kCallerColour + "i")) << received_;
+  caller->Send("hi");
+  ASSERT_TRUE(CallerReads(kCallerColour + "h" + kCallerColour + "i")) << caller->received;
   Type("yo");
-  ASSERT_TRUE(CallerReads(kSysopColour + "y" + kSysopColour + "o")) << received_;
-  CallerSends("\x1b");  // the caller's Esc does not end it
+  ASSERT_TRUE(CallerReads(kSysopColour + "y" + kSysopColour + "o")) << caller->received;
+  caller->Send("\x1b");  // the caller's Esc does not end it
   usleep(100 * 1000);
-  CallerSends("!");
-  ASSERT_TRUE(CallerReads(kCallerColour + "!")) << received_;
-  EXPECT_TRUE(pane_.WaitForText("hiyo!")) << pane_.Capture();
+  caller->Send("!");
+  ASSERT_TRUE(CallerReads(kCallerColour + "!")) << caller->received;
+  EXPECT_TRUE(terminal.WaitForText("hiyo!")) << terminal.Capture();
   Keys({"M-c"});
   ASSERT_TRUE(CallerReads("Back to the door\r\n"));
-  CallerSends("x");  // the pause goes on after the chat
-  EXPECT_EQ(ExitCode(), 0);
+  caller->Send("x");  // the pause goes on after the chat
+  EXPECT_EQ(ExitCodeAtTerminal(), 0);
 }
 
 TEST_F(SysopKeysBinaryTest, ShellOnTheSysopsTerminalWhileTheCallerWaits) {
@@ -230,12 +190,12 @@ TEST_F(SysopKeysBinaryTest, ShellOnTheSysopsTerminalWhileTheCallerWaits) {
   environment["SHELL"] = shell;
   StartDoorAtThePause();
   Keys({"M-j"});
-  ASSERT_TRUE(CallerReads("Welcome back, thank you for waiting.")) << received_ << pane_.Capture();
-  EXPECT_NE(received_.find("please wait"), std::string::npos);
+  ASSERT_TRUE(CallerReads("Welcome back, thank you for waiting.")) << caller->received << terminal.Capture();
+  EXPECT_NE(caller->received.find("please wait"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(marker));
-  EXPECT_TRUE(BarRowHas(0, "SAMPLE CALLER")) << pane_.Capture();
-  CallerSends("x");
-  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_TRUE(BarRowHas(0, "SAMPLE CALLER")) << terminal.Capture();
+  caller->Send("x");
+  EXPECT_EQ(ExitCodeAtTerminal(), 0);
 }
 
 TEST_F(SysopKeysBinaryTest, TypeAFileToTheCaller) {
@@ -245,21 +205,14 @@ TEST_F(SysopKeysBinaryTest, TypeAFileToTheCaller) {
   EXPECT_TRUE(BarRowHas(0, "File to type"));
   Type("../UP");  // a directory
   Keys({"Enter"});
-  EXPECT_TRUE(BarRowHas(1, "No file to show: ../UP")) << pane_.Capture();
+  EXPECT_TRUE(BarRowHas(1, "No file to show: ../UP")) << terminal.Capture();
   Keys({"M-t"});
   Type("NEWS");
   EXPECT_TRUE(BarRowHas(1, "NEWS_"));
   Keys({"Enter"});
-  EXPECT_TRUE(CallerReads("Fresh news today")) << received_;
-  CallerSends("x");
-  EXPECT_EQ(ExitCode(), 0);
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  EXPECT_TRUE(CallerReads("Fresh news today")) << caller->received;
+  caller->Send("x");
+  EXPECT_EQ(ExitCodeAtTerminal(), 0);
 }
 
 // Alt-S and a name typed on the bar: the caller's rz receives the file as
@@ -268,24 +221,22 @@ TEST_F(SysopKeysBinaryTest, SendAFileToTheCallersReceiver) {
   const std::string data = RandomFile(*this, "random.bin", 1 << 20, 13);
   StartDoorAtThePause();
   Keys({"M-s"});
-  EXPECT_TRUE(BarRowHas(0, "File to send to the caller")) << pane_.Capture();
+  EXPECT_TRUE(BarRowHas(0, "File to send to the caller")) << terminal.Capture();
   Type("out/random.bin");
   Keys({"Enter"});
   // The caller's terminal starts rz when sz's first header arrives, as a
   // Z-Modem terminal does; sz asks again until rz answers.
-  ASSERT_TRUE(CallerReads("**\x18" "B00")) << received_;
-  EXPECT_TRUE(BarRowHas(1, " Sending out/random.bin, waiting for the caller")) << pane_.Capture();
+  ASSERT_TRUE(CallerReads("**\x18" "B00")) << caller->received;
+  EXPECT_TRUE(BarRowHas(1, " Sending out/random.bin, waiting for the caller")) << terminal.Capture();
   testing::ScratchDirectory inbox;
-  int master = line_.master;
-  line_.master = -1;
-  testing::ZmodemCaller caller(master, false, inbox.path());
-  EXPECT_TRUE(pane_.WaitForRowToRead(1, " sent", 10000)) << pane_.Capture();
-  EXPECT_EQ(caller.Finish(), 0);
-  std::string received = FileBytes(inbox.path() + "/random.bin");
+  testing::ZmodemCaller receiver(caller->Release(), false, inbox.path());
+  EXPECT_TRUE(terminal.WaitForRowToRead(1, " sent", 10000)) << terminal.Capture();
+  EXPECT_EQ(receiver.Finish(), 0);
+  std::string received = testing::ReadFileBytes(inbox.path() + "/random.bin");
   EXPECT_EQ(received.size(), data.size());
   EXPECT_TRUE(received == data);
   Keys({"M-h"});
-  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(ExitCodeAtTerminal(), 0);
 }
 
 // Esc on the bar part way: the transfer is aborted, and the receiver's
@@ -295,16 +246,16 @@ TEST_F(SysopKeysBinaryTest, EscapeAbortsASendAndTheReceiversAnswerIsNoKey) {
   const std::string data = RandomFile(*this, "escaped.bin", 16 << 20, 15);
   StartDoorAtThePause();
   testing::ScratchDirectory inbox;
-  std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/escaped.bin", inbox.path());
-  ASSERT_TRUE(caller);
-  ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
+  std::unique_ptr<testing::ZmodemCaller> receiver = SendToTheReceiver("out/escaped.bin", inbox.path());
+  ASSERT_TRUE(receiver);
+  ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << terminal.Capture();
   Keys({"Escape"});
-  EXPECT_TRUE(pane_.WaitForRowToRead(1, " aborted", 10000)) << pane_.Capture();
-  EXPECT_NE(caller->Finish(), 0);  // rz gave up, and its answer is on the line
+  EXPECT_TRUE(terminal.WaitForRowToRead(1, " aborted", 10000)) << terminal.Capture();
+  EXPECT_NE(receiver->Finish(), 0);  // rz gave up, and its answer is on the line
   Keys({"F2"});
-  EXPECT_TRUE(BarRowHas(0, " Calls ")) << pane_.Capture();
+  EXPECT_TRUE(BarRowHas(0, " Calls ")) << terminal.Capture();
   ASSERT_EQ(write(receiverLine_, "k", 1), 1);
-  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(ExitCodeAtTerminal(), 0);
 }
 
 // The sysop's keys that end the call, pressed while the door is busy
@@ -322,14 +273,14 @@ class KeyInALongHeaderTest : public SysopKeysBinaryTest {
     home.Write("DOOR/quillby.asc", header);
     home.Write("BBS/DISPLAY/LOCKOUT", "You are locked out.\r\n");
     StartDoor();
-    ASSERT_TRUE(pane_.WaitForRowWith(0, "SAMPLE CALLER")) << pane_.Capture();
+    ASSERT_TRUE(terminal.WaitForRowWith(0, "SAMPLE CALLER")) << terminal.Capture();
     // The door is in the header, which the caller reads at 50 KB/s: eight
     // seconds for all of it.
-    ASSERT_TRUE(CallerReads("header line 1\r\n")) << received_;
+    ASSERT_TRUE(CallerReads("header line 1\r\n")) << caller->received;
     Keys({key});
-    std::string& received = received_;
-    EXPECT_TRUE(testing::ReadToEnd(line_.master, received, 30000, 50 * 1024));
-    EXPECT_EQ(ExitCode(), exitCode);
+    std::string& received = caller->received;
+    EXPECT_TRUE(testing::ReadToEnd(caller->fd(), received, 30000, 50 * 1024));
+    EXPECT_EQ(ExitCodeAtTerminal(), exitCode);
     EXPECT_LT(received.size(), header.size());
     EXPECT_EQ(received.find("Press a key..."), std::string::npos);
     EXPECT_NE(received.find(toTheCaller), std::string::npos);
@@ -355,11 +306,11 @@ TEST_F(SysopKeysBinaryTest, AHangUpPressedAsTheReceiverEndsEndsTheCall) {
   RandomFile(*this, "tail.bin", 1 << 20, 16);
   StartDoorAtThePause();
   testing::ScratchDirectory inbox;
-  std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/tail.bin", inbox.path());
-  ASSERT_TRUE(caller);
-  EXPECT_EQ(caller->Finish(), 0);
+  std::unique_ptr<testing::ZmodemCaller> receiver = SendToTheReceiver("out/tail.bin", inbox.path());
+  ASSERT_TRUE(receiver);
+  EXPECT_EQ(receiver->Finish(), 0);
   Keys({"M-h"});
-  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(ExitCodeAtTerminal(), 0);
   int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
   EXPECT_TRUE(left == 45 || left == 44) << left;
 }
@@ -370,16 +321,16 @@ TEST_F(SysopKeysBinaryTest, AMinuteGivenDuringATransferIsAppliedAfterIt) {
   const std::string data = RandomFile(*this, "minute.bin", 16 << 20, 17);
   StartDoorAtThePause();
   testing::ScratchDirectory inbox;
-  std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/minute.bin", inbox.path());
-  ASSERT_TRUE(caller);
-  ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
+  std::unique_ptr<testing::ZmodemCaller> receiver = SendToTheReceiver("out/minute.bin", inbox.path());
+  ASSERT_TRUE(receiver);
+  ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << terminal.Capture();
   Keys({"Up"});
-  EXPECT_EQ(caller->Finish(), 0);
+  EXPECT_EQ(receiver->Finish(), 0);
   // The key acts as the transfer ends, in place of its notice, as a hot
   // key pressed at the pause would.
-  EXPECT_TRUE(BarRowHas(1, "Time left 46", 30000)) << pane_.Capture();
+  EXPECT_TRUE(BarRowHas(1, "Time left 46", 30000)) << terminal.Capture();
   Keys({"M-h"});
-  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(ExitCodeAtTerminal(), 0);
   EXPECT_EQ(DropFileOnDisk().Integer(drop_field::kMinutesLeft), 46);  // 45 given, one more
 }
 
@@ -422,15 +373,15 @@ class CutOffTransferTest : public SysopKeysBinaryTest {
     StartDoorAtThePause();
     const int given = drop.Integer(drop_field::kMinutesLeft);
     Keys({"Up"});
-    ASSERT_TRUE(BarRowHas(1, "Time left " + std::to_string(given + 1))) << pane_.Capture();
+    ASSERT_TRUE(BarRowHas(1, "Time left " + std::to_string(given + 1))) << terminal.Capture();
     testing::ScratchDirectory inbox;
-    std::unique_ptr<testing::ZmodemCaller> caller = SendToTheReceiver("out/" + name, inbox.path());
-    ASSERT_TRUE(caller);
-    ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << pane_.Capture();
+    std::unique_ptr<testing::ZmodemCaller> receiver = SendToTheReceiver("out/" + name, inbox.path());
+    ASSERT_TRUE(receiver);
+    ASSERT_TRUE(BarRowHas(1, " of " + std::to_string(data.size()) + " bytes (")) << terminal.Capture();
     std::vector<pid_t> door = ParentsOfProcessesRunning("sz", name);
     ASSERT_EQ(door.size(), 1u);  // the table shows it while it runs
-    cut(*caller, door[0]);
-    EXPECT_EQ(ExitCode(), exitCode);
+    cut(*receiver, door[0]);
+    EXPECT_EQ(ExitCodeAtTerminal(), exitCode);
     int16_t left = DropFileOnDisk().Integer(drop_field::kMinutesLeft);
     EXPECT_TRUE(left == given + 1 || left == given) << left;  // a minute may have gone by
     EXPECT_EQ(ParentsOfProcessesRunning("sz", name).size(), 0u);
@@ -438,7 +389,7 @@ class CutOffTransferTest : public SysopKeysBinaryTest {
 };
 
 TEST_F(CutOffTransferTest, TheCallerHangsUp) {
-  CutOff([](testing::ZmodemCaller& caller, pid_t) { caller.HangUp(); }, 99);
+  CutOff([](testing::ZmodemCaller& receiver, pid_t) { receiver.HangUp(); }, 99);
 }
 
 TEST_F(CutOffTransferTest, TheBbsEndsTheDoor) {
@@ -448,9 +399,9 @@ TEST_F(CutOffTransferTest, TheBbsEndsTheDoor) {
 // Alt-H part way: the transfer is aborted and the call ends as at a wait.
 TEST_F(CutOffTransferTest, TheSysopHangsUp) {
   CutOff(
-      [this](testing::ZmodemCaller& caller, pid_t) {
+      [this](testing::ZmodemCaller& receiver, pid_t) {
         Keys({"M-h"});
-        EXPECT_NE(caller.Finish(), 0);  // rz was cancelled
+        EXPECT_NE(receiver.Finish(), 0);  // rz was cancelled
       },
       0);
 }

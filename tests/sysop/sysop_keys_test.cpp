@@ -10,15 +10,13 @@
 #include <string>
 
 #include "support/std_regex.h"
+#include "support/test_text.h"
 
 namespace quillbrook {
 namespace {
 
 std::string SourceFile(const std::string& path) {
-  std::ifstream in(std::string(QUILLBROOK_SOURCE_DIR) + "/" + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return testing::ReadFileBytes(std::string(QUILLBROOK_SOURCE_DIR) + "/" + path);
 }
 
 // From the heading's line up to the next heading of its kind.

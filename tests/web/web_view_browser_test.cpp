@@ -15,6 +15,7 @@
 #include "platform/screen/cp437.h"
 #include "support/caller_end.h"
 #include "support/door_home.h"
+#include "support/door_in_pane.h"
 #include "support/door_on_socket.h"
 #include "support/headless_browser.h"
 #include "support/pty_pair.h"
@@ -40,13 +41,12 @@ struct DoorAtTerminal {
       : home(bbs_home::SampleCall{.node = 1, .remote = true, .userName = caller}) {
     testing::PtyPair pty = testing::OpenPtyPair();
     line = std::make_unique<testing::CallerEnd>(pty.master);
-    std::string command = "cd '" + home.home / "DOOR" + "' && env QUILLBROOK_COM1='" + pty.slaveName +
-                          "' QUILLBROOK_MONITOR_DIR='" + watch + "'";
-    for (const auto& [name, value] : home.environment) command += " " + name + "='" + value + "'";
-    command += " '" QUILLBROOK_BINARY "' -N1; echo $? >'" + terminal.Directory() + "/rc'; exec sleep 60";
-    started = terminal.Start(command);
+    testing::DoorStart start = home.Start();
+    start.environment["QUILLBROOK_COM1"] = pty.slaveName;
+    start.environment["QUILLBROOK_MONITOR_DIR"] = watch;
+    started = terminal.Start(testing::DoorPaneCommand(start, terminal));
   }
-  int ExitCode() { return terminal.WaitForFile("rc") ? std::stoi(terminal.ReadFile("rc")) : -1; }
+  int ExitCode() { return testing::PaneExitCode(terminal); }
 
   testing::SampleHome home;
   std::unique_ptr<testing::CallerEnd> line;

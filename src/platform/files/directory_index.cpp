@@ -77,14 +77,6 @@ uint64_t HashOfCapitals(std::string_view name) {
   return hash;
 }
 
-bool SameCapitals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
 uint8_t TagOf(uint64_t hash) { return static_cast<uint8_t>(hash >> 56); }
 
 }  // namespace
@@ -138,7 +130,7 @@ void DirectoryIndex::ForEachVariant(std::string_view component, Take take) const
   for (size_t at = hash & mask; table_[at] != kEmpty; at = (at + 1) & mask) {
     if (tags_[at] != tag) continue;
     const Slot& slot = entries_[table_[at]];
-    if (SameCapitals(NameOf(slot), component)) take(table_[at]);
+    if (EqualsIgnoringCase(NameOf(slot), component)) take(table_[at]);
   }
 }
 

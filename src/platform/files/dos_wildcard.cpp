@@ -34,14 +34,6 @@ bool HalfMatches(std::string_view pattern, std::string_view half) {
 
 }  // namespace
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
 bool HasWildcard(std::string_view name) {
   for (char c : name) {
     if (c == '*' || c == '?') return true;

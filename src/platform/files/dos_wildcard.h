@@ -1,11 +1,9 @@
 #pragma once
-// DOS name comparison: case-insensitive for the letters a to z only, and the
-// wildcard rules of a DOS directory search.
+// The wildcard rules of a DOS directory search; names compare as
+// EqualsIgnoringCase (platform/system/ascii.h) does.
 #include <string_view>
 
 namespace quillbrook {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 bool HasWildcard(std::string_view name);
 

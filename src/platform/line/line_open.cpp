@@ -21,6 +21,7 @@
 #include "platform/line/telnet_line_framing.h"
 #include "platform/line/tty_end_linux.h"
 #include "platform/line/utf8_serial_line.h"
+#include "platform/system/signals.h"
 
 namespace quillbrook {
 
@@ -37,19 +38,6 @@ bool Writable(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 bool IsSocket(int fd) {
   struct stat info {};
   return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-// A write to a closed pipe or socket must end in EPIPE, which is a lost
-// carrier, not in a signal that kills the door. A handler that someone
-// installed on purpose is left in place.
-void IgnoreSigpipeUnlessHandled() {
-  struct sigaction current {};
-  if (sigaction(SIGPIPE, nullptr, &current) != 0) return;
-  if (current.sa_handler != SIG_DFL) return;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void Say(std::string* why, std::string text) {

@@ -3,7 +3,7 @@
 // the carrier, and under the UART driver RTS carries the receive flow. With
 // CLOCAL set no hang-up reaches the door by itself, so DCD is asked at most
 // once a second, and a wait on the line wakes within a second to ask it.
-#include "platform/line/carrier_question.h"
+#include "platform/line/carrier_detect_answer.h"
 #include "platform/line/tty_end_linux.h"
 #include "platform/system/clock.h"
 
@@ -39,7 +39,7 @@ class LinuxModemEnd : public LinuxTtyEnd {
   void SetRtsLine(bool on);
 
   Clock& clock_;
-  CarrierQuestion carrierDetect_;
+  CarrierDetectAnswer carrierDetect_;
   Rts rts_;
   bool receiveStopped_ = false;  // RTS is down for a full input buffer
 };

@@ -19,6 +19,15 @@ constexpr uint8_t AsciiUpper(uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
 }
 
+// Equal once upper-cased as above: a DOS name's comparison.
+constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
 inline std::string UpperText(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) c = AsciiUpper(c);

@@ -19,6 +19,13 @@ ChildSpawnAttributes::ChildSpawnAttributes() : ready_(posix_spawnattr_init(&attr
                            POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 }
 
+ArgumentVector::ArgumentVector(const std::string& program, const std::vector<std::string>& arguments)
+    : storage_{program} {
+  storage_.insert(storage_.end(), arguments.begin(), arguments.end());
+  for (std::string& argument : storage_) pointers_.push_back(argument.data());
+  pointers_.push_back(nullptr);
+}
+
 ChildSpawnAttributes::~ChildSpawnAttributes() {
   if (ready_) posix_spawnattr_destroy(&attributes_);
 }

@@ -5,6 +5,9 @@
 // defaults, and none blocked.
 #include <spawn.h>
 
+#include <string>
+#include <vector>
+
 namespace quillbrook {
 
 class ChildSpawnAttributes {
@@ -20,6 +23,21 @@ class ChildSpawnAttributes {
  private:
   posix_spawnattr_t attributes_;
   bool ready_;
+};
+
+// A program's argument vector for posix_spawn: the program's name, its
+// arguments, and the null pointer that ends them.
+class ArgumentVector {
+ public:
+  ArgumentVector(const std::string& program, const std::vector<std::string>& arguments);
+  ArgumentVector(const ArgumentVector&) = delete;
+  ArgumentVector& operator=(const ArgumentVector&) = delete;
+
+  char* const* Get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> storage_;
+  std::vector<char*> pointers_;
 };
 
 }  // namespace quillbrook

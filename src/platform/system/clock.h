@@ -36,6 +36,9 @@ class Clock {
   // an ending signal (SIGHUP, SIGTERM, SIGINT) arrives or the set's deadline
   // has passed. Fills in the set's revents.
   virtual void Wait(WaitSet& set) = 0;
+  // Gives the processor to whatever else is ready to run, and goes on at
+  // once when nothing is: between two passes of a loop that has work.
+  virtual void Yield() = 0;
 };
 
 }  // namespace quillbrook

@@ -1,6 +1,7 @@
 #include "platform/system/clock_linux.h"
 
 #include <poll.h>
+#include <sched.h>
 
 #include <cerrno>
 #include <ctime>
@@ -40,6 +41,8 @@ uint64_t LinuxClock::Milliseconds() { return MonotonicMs(); }
 // The kernel's time of its last clock tick: read without asking the
 // processor's clock.
 uint64_t LinuxClock::CoarseMilliseconds() { return MonotonicMs(CLOCK_MONOTONIC_COARSE); }
+
+void LinuxClock::Yield() { sched_yield(); }
 
 void LinuxClock::SleepMs(uint32_t ms) {
   WaitSet nothing;

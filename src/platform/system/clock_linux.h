@@ -11,6 +11,7 @@ class LinuxClock : public Clock {
   uint64_t CoarseMilliseconds() override;
   void SleepMs(uint32_t ms) override;
   void Wait(WaitSet& set) override;
+  void Yield() override;
 };
 
 }  // namespace quillbrook

@@ -86,14 +86,10 @@ std::optional<pid_t> Spawn(const std::string& program, char* const argv[]) {
 ProgramOutcome LinuxProgramLauncher::Run(const std::string& hostProgram,
                                          const std::vector<std::string>& arguments,
                                          const ProgramWatch& watch) {
-  std::vector<std::string> storage{hostProgram};
-  storage.insert(storage.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : storage) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  ArgumentVector argv(hostProgram, arguments);
 
   TerminalHandOver terminal(terminalFd_);
-  std::optional<pid_t> child = Spawn(hostProgram, argv.data());
+  std::optional<pid_t> child = Spawn(hostProgram, argv.Get());
   if (!child) return {};
   terminal.GiveForegroundTo(*child);
   return WaitForProgram(*child, watch, graceMs_);

@@ -118,6 +118,15 @@ void InstallEndSignalHandlers() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void IgnoreSigpipeUnlessHandled() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 SignalEnd PendingSignalEnd() { return static_cast<SignalEnd>(pendingEnd); }
 
 int EndSignalsReceived() { return endSignalsReceived; }

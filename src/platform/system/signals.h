@@ -22,6 +22,10 @@ inline constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
 // shows as a lost carrier instead; so is SIGXFSZ, a write past the BBS's
 // file-size limit fails like a full disk instead of killing the door.
 void InstallEndSignalHandlers();
+// A write to a closed pipe or socket (the caller's line, a program's input)
+// must end in EPIPE, not in a signal that kills the door. A handler that
+// someone installed on purpose is left in place.
+void IgnoreSigpipeUnlessHandled();
 // The ending the first end signal asked for, kNone while none came.
 SignalEnd PendingSignalEnd();
 // How many end signals came since the handlers were installed: a wait on

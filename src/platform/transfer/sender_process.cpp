@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/system/child_spawn.h"
+#include "platform/system/signals.h"
 
 extern char** environ;
 
@@ -43,17 +44,6 @@ int StatusCode(int status) {
   return -1;
 }
 
-// A write to the program's input after it has ended must be an EPIPE, not
-// a signal that ends the door; a handler set on purpose stays.
-void IgnoreSigpipeUnlessHandled() {
-  struct sigaction current {};
-  if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
-}
-
 bool Spawn(pid_t& pid, const std::string& program, char* const argv[],
            const std::array<Pipe, 3>& pipes) {
   posix_spawn_file_actions_t actions;
@@ -75,11 +65,7 @@ bool Spawn(pid_t& pid, const std::string& program, char* const argv[],
 
 std::optional<SenderProcess> SenderProcess::Start(const std::string& program,
                                                   const std::vector<std::string>& arguments) {
-  std::vector<std::string> storage{program};
-  storage.insert(storage.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : storage) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  ArgumentVector argv(program, arguments);
 
   std::array<Pipe, 3> pipes;
   bool made = true;
@@ -89,7 +75,7 @@ std::optional<SenderProcess> SenderProcess::Start(const std::string& program,
     made = made && fresh.has_value();
   }
   SenderProcess process;
-  bool started = made && Spawn(process.pid_, program, argv.data(), pipes);
+  bool started = made && Spawn(process.pid_, program, argv.Get(), pipes);
   CloseFd(pipes[0].read);
   CloseFd(pipes[1].write);
   CloseFd(pipes[2].write);

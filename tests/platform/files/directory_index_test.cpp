@@ -22,6 +22,7 @@
 #include "platform/files/directory_index.h"
 #include "platform/files/directory_watch_linux.h"
 #include "platform/files/dos_wildcard.h"
+#include "platform/system/ascii.h"
 #include "platform/files/files_linux.h"
 #include "support/fake_directory_watcher.h"
 #include "support/fake_environment.h"

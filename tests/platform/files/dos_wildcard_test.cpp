@@ -1,4 +1,5 @@
 #include "platform/files/dos_wildcard.h"
+#include "platform/system/ascii.h"
 
 #include <gtest/gtest.h>
 

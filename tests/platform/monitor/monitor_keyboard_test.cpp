@@ -3,29 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/monitor/monitor_presenter.h"
+#include "support/fake_keyboard.h"
 #include "support/fake_node_monitor.h"
 
 namespace quillbrook {
 namespace {
 
-class QueuedKeyboard : public Keyboard {
- public:
-  bool KeyWaiting() override { return !reads->empty(); }
-  uint8_t ReadKey() override {
-    const uint8_t read = reads->front();
-    reads->pop_front();
-    return read;
-  }
-  void Flush() override { reads->clear(); }
-  void AddToWait(WaitSet& set) override { set.Add(5, POLLIN); }
-  std::deque<uint8_t>* reads;
-};
-
 TEST(MonitorKeyboard, OneStreamOfBothKeyboardsWithExtendedKeysWhole) {
   testing::FakeNodeMonitor monitor;
-  std::deque<uint8_t> terminal;
-  auto own = std::make_unique<QueuedKeyboard>();
-  own->reads = &terminal;
+  auto own = std::make_unique<testing::FakeKeyboard>();
+  own->waitFd = 5;
+  std::deque<uint8_t>& terminal = own->keys;
   MonitorKeyboard keyboard(std::move(own), monitor);
   // A wait wakes for the terminal, and for the monitor's socket once it listens.
   WaitSet alone;

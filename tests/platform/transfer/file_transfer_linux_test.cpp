@@ -22,23 +22,18 @@
 #include "support/fake_clock.h"
 #include "support/fake_environment.h"
 #include "support/fake_serial_line.h"
+#include "support/fake_transfer_watch.h"
 #include "support/line_io.h"
 #include "support/pty_pair.h"
 #include "support/scratch_directory.h"
 #include "support/tcp_connection.h"
+#include "support/test_text.h"
 #include "support/zmodem_caller.h"
 
 namespace quillbrook {
 namespace {
 
 using testing::FakeEnvironment;
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 std::string RandomBytes(size_t count) {
   std::mt19937 random(13);
@@ -56,29 +51,6 @@ std::string ControlDense(size_t count) {
   bytes.resize(count);
   return bytes;
 }
-
-// Records what it is shown and stops the transfer when told to. Like the
-// local keyboard, it may wake the wait on a descriptor of its own, and drops
-// it once the wait tells it that the descriptor has hung up.
-class RecordingWatch : public TransferWatch {
- public:
-  void AddToWait(WaitSet& set) override { slot = sawHangUp ? -1 : set.Add(ownFd, POLLIN); }
-  void TakeReady(const WaitSet& set) override {
-    if (set.Ready(slot) & POLLHUP) sawHangUp = true;
-    slot = -1;
-  }
-  TransferStop Check(const TransferProgress& progress) override {
-    if (progress.fileNumber > 0) seen.push_back(progress);
-    if (onCheck) onCheck(progress);
-    return stop;
-  }
-  std::vector<TransferProgress> seen;
-  TransferStop stop = TransferStop::kNone;
-  std::function<void(const TransferProgress&)> onCheck;
-  int ownFd = -1;
-  int slot = -1;
-  bool sawHangUp = false;
-};
 
 struct LineKind {
   const char* name;
@@ -133,7 +105,7 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
   int gone[2];
   ASSERT_EQ(pipe2(gone, O_CLOEXEC), 0);
   close(gone[1]);
-  RecordingWatch watch;
+  testing::FakeTransferWatch watch;
   watch.ownFd = gone[0];
   TransferResult result = transfer.Send(*line, paths, watch);
   close(gone[0]);
@@ -141,7 +113,7 @@ TEST_P(TransferToRzTest, EveryFileArrivesByteForByte) {
   EXPECT_TRUE(watch.sawHangUp);
   EXPECT_EQ(caller.Finish(), 0);
   for (const auto& [name, contents] : files) {
-    EXPECT_TRUE(Contents(inbox / name) == contents) << name;
+    EXPECT_TRUE(testing::ReadFileBytes(inbox / name) == contents) << name;
   }
   // sz's own count of the big file shows on the way.
   bool partWay = false;
@@ -186,11 +158,11 @@ TEST(TransferLineEndsTest, ACrLfReceiverOnTelnetIsDoneAsSoonAsOnAPlainSocket) {
                  false, clock);
     connection.bbs = -1;  // the line's now
     testing::ZmodemCaller caller(connection.TakeCaller(), telnet, inbox.path(), testing::HeaderEnd::kCrLf);
-    RecordingWatch watch;
+    testing::FakeTransferWatch watch;
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(TransferResultText(transfer.Send(*line, {file}, watch)), "sent");
     EXPECT_EQ(caller.Finish(), 0);
-    EXPECT_EQ(Contents(inbox / "one.bin"), "1");
+    EXPECT_EQ(testing::ReadFileBytes(inbox / "one.bin"), "1");
     return std::chrono::duration<double>(caller.EndedAt() - start).count();
   };
   double plain = session(false);
@@ -229,7 +201,7 @@ TEST(FileTransferRefusalTest, NamesThatAreNoPlainFileOrNoSenderSendNothing) {
     LinuxClock clock;
     LinuxFileTransfer transfer(environment, clock);
     testing::FakeSerialLine line;
-    RecordingWatch watch;
+    testing::FakeTransferWatch watch;
     TransferResult result = transfer.Send(line, {c.path}, watch);
     EXPECT_EQ(result.outcome, c.outcome) << c.what;
     EXPECT_EQ(TransferResultText(result), c.text) << c.what;
@@ -263,7 +235,7 @@ TEST(FileTransferFailureTest, ASenderThatGivesUpTellsWhy) {
     LinuxClock clock;
     LinuxFileTransfer transfer(environment, clock);
     testing::FakeSerialLine line;
-    RecordingWatch watch;
+    testing::FakeTransferWatch watch;
     TransferResult result = transfer.Send(line, {file}, watch);
     EXPECT_EQ(result.outcome, TransferOutcome::kFailed) << c.what;
     EXPECT_EQ(TransferResultText(result), c.text) << c.what;
@@ -283,7 +255,7 @@ TEST(FileTransferStopTest, ASenderThatIgnoresTermIsKilledWithItsGroup) {
   testing::FakeClock clock;
   LinuxFileTransfer transfer(environment, clock);
   testing::FakeSerialLine line;
-  RecordingWatch watch;
+  testing::FakeTransferWatch watch;
   pid_t group = -1;
   watch.onCheck = [&](const TransferProgress&) {
     // Let the script start its second sleep before the stop.
@@ -316,7 +288,7 @@ TEST(FileTransferFloodTest, ASenderFloodingItsStandardErrorLeavesTheRelayWaiting
   clock.ticksPerReading = 1;  // every pass is a tick of its own, so the watch is asked on each
   LinuxFileTransfer transfer(environment, clock);
   testing::FakeSerialLine line;
-  RecordingWatch watch;
+  testing::FakeTransferWatch watch;
   constexpr int kFloodedPasses = 40;
   int flooded = 0;
   size_t waitsBefore = 0;

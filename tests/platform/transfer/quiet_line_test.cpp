@@ -9,6 +9,7 @@
 
 #include "support/fake_clock.h"
 #include "support/fake_serial_line.h"
+#include "support/fake_transfer_watch.h"
 
 namespace quillbrook {
 namespace {
@@ -38,18 +39,6 @@ struct Arrivals {
   uint64_t nowMs = 0;
 };
 
-class CountingWatch : public TransferWatch {
- public:
-  TransferStop Check(const TransferProgress& progress) override {
-    ++checks;
-    over = over && progress.over;
-    return stop;
-  }
-  int checks = 0;
-  bool over = true;  // every check was shown the transfer over
-  TransferStop stop = TransferStop::kNone;
-};
-
 std::string Left(testing::FakeSerialLine& line) { return std::string(line.incoming.begin(), line.incoming.end()); }
 
 // How long the discard lasted on the clock, in ms, and what the line held
@@ -59,7 +48,7 @@ struct Discarded {
   std::string left;
 };
 
-Discarded Discard(const std::string& held, std::multimap<uint64_t, std::string> arrivals, CountingWatch& watch,
+Discarded Discard(const std::string& held, std::multimap<uint64_t, std::string> arrivals, testing::FakeTransferWatch& watch,
                   bool answerOwed = false) {
   testing::FakeClock clock;
   testing::FakeSerialLine line;
@@ -88,7 +77,7 @@ TEST(DiscardInputUntilQuietTest, WhatComesUntilTheLineIsQuietIsThrownAway) {
       {"replies a while", "", {{300, "a"}, {600, "b"}, {900, "c"}}, 1395, ""},
   };
   for (const Case& c : cases) {
-    CountingWatch watch;
+    testing::FakeTransferWatch watch;
     Discarded discarded = Discard(c.held, c.arrivals, watch);
     EXPECT_NEAR(discarded.ms, c.endsAtMs, 60) << c.what;
     EXPECT_EQ(discarded.left, c.left) << c.what;
@@ -119,7 +108,7 @@ TEST(DiscardInputUntilQuietTest, AfterTheCancelTheReceiversAnswerIsAwaited) {
       {"no answer", "", {{300, header}, {6000, "k"}}, 5000, "k"},
   };
   for (const Case& c : cases) {
-    CountingWatch watch;
+    testing::FakeTransferWatch watch;
     Discarded discarded = Discard(c.held, c.arrivals, watch, true);
     EXPECT_NEAR(discarded.ms, c.endsAtMs, 60) << c.what;
     EXPECT_EQ(discarded.left, c.left) << c.what;
@@ -132,7 +121,7 @@ TEST(DiscardInputUntilQuietTest, ACallerWhoNeverStopsIsCutOff) {
   std::multimap<uint64_t, std::string> flood;
   for (uint64_t ms = 0; ms < 8000; ms += 100) flood.emplace(ms, "x");
   flood.emplace(8000, "k");
-  CountingWatch watch;
+  testing::FakeTransferWatch watch;
   Discarded discarded = Discard("", flood, watch);
   EXPECT_NEAR(discarded.ms, 5000, 60);
   EXPECT_GE(discarded.left.size(), 25u);
@@ -143,7 +132,7 @@ TEST(DiscardInputUntilQuietTest, AWatchThatStopsEndsItAtOnce) {
   testing::FakeClock clock;
   testing::FakeSerialLine line;
   Arrivals arrivals(clock, line, {{100, "a"}, {200, "b"}});
-  CountingWatch watch;
+  testing::FakeTransferWatch watch;
   watch.stop = TransferStop::kQuit;
   DiscardInputUntilQuiet(line, watch, clock, TransferProgress{});
   EXPECT_EQ(watch.checks, 1);

@@ -1,4 +1,4 @@
-#include "platform/line/carrier_question.h"
+#include "platform/line/carrier_detect_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ namespace {
 
 // The driver is asked on the first question and then at most once a
 // second of ticks; the answer in between is the last one it gave.
-TEST(CarrierQuestion, TheDriverIsAskedAtMostOnceASecond) {
+TEST(CarrierDetectAnswer, TheDriverIsAskedAtMostOnceASecond) {
   struct Step {
     uint32_t tick;
     bool driverSays;
@@ -21,7 +21,7 @@ TEST(CarrierQuestion, TheDriverIsAskedAtMostOnceASecond) {
       {0x00000013u, true, false, 2},   // 17 ticks on: kept
       {0x00000014u, true, true, 3},    // a second on: asked again
   };
-  CarrierQuestion question;
+  CarrierDetectAnswer question;
   int asked = 0;
   for (const Step& step : steps) {
     bool answer = question.Present(step.tick, [&] {

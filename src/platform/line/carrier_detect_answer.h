@@ -6,7 +6,7 @@
 
 namespace quillbrook {
 
-class CarrierQuestion {
+class CarrierDetectAnswer {
  public:
   static constexpr uint32_t kAskTicks = 18;  // one second of clock ticks
 
