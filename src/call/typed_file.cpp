@@ -18,8 +18,7 @@ namespace quillbrook {
 namespace {
 
 // Lines a page shows before its prompt; 0 for no prompt.
-uint32_t LinesPerPage(const Door& door) {
-  uint16_t pageLength = door.caller.pageLength;
+uint32_t LinesPerPage(uint16_t pageLength) {
   if (pageLength == 0) return 0;
   return pageLength > 1 ? pageLength - 1u : 1u;
 }
@@ -34,7 +33,7 @@ TypedFile TypeFileToCaller(Door& door, std::string_view name) {
   TextFile text(*file, LineEnds::kCarriageReturn, [&door] { EndOnPendingSignal(EndingOf(door)); });
   text.EndAtReadFailure();
   if (text.AtEnd() && text.ReadFailed()) return TypedFile::kUnreadable;
-  const uint32_t linesPerPage = LinesPerPage(door);
+  const uint32_t linesPerPage = LinesPerPage(door.caller.pageLength);
   uint32_t onPage = 0;
   do {
     PrintLine(PrinterOf(door), text.NextLine());

@@ -75,7 +75,7 @@ void Greet(Door& door) {
 
 void RunReport(Door& door, const std::vector<std::string>& arguments) {
   DoorInit(door, arguments);
-  SetShareMode(door, true, false);
+  door.recordOpenMode = ShareModeByte(OthersMay::kRead);
   LocalTime now = door.platform.clock.Now();
   ReportDates dates = BuildReportDates(now.year, now.month, now.day);
   Report report;

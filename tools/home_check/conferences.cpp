@@ -52,7 +52,7 @@ std::optional<int64_t> ConferenceFileSize(Door& door, const std::string& name, C
     }
     return std::nullopt;
   }
-  OpenResult opened = files.Open(name, ShareModeByte(true, false));
+  OpenResult opened = files.Open(name, ShareModeByte(OthersMay::kRead));
   if (!opened.file) {
     if (ReadOnlyForTheDoor(opened)) report.NotWritable(NameAndHostPath(files, name));
     report.Fault(where + ": cannot be opened: " + WhyNotOpened(opened) +

@@ -38,7 +38,7 @@ bool CheckRecordFile(Door& door, const RecordFile& file, CheckReport& report, bo
     return unusable(WhyNotFound(files, door.platform.environment, file.dosName) +
                     (dropFile ? WhereTheNodesAre(files, home, door.flags.nodeNumber) : ""));
   }
-  OpenResult opened = files.Open(file.dosName, ShareModeByte(true, false));
+  OpenResult opened = files.Open(file.dosName, ShareModeByte(OthersMay::kRead));
   if (!opened.file) {
     if (ReadOnlyForTheDoor(opened)) report.NotWritable(NameAndHostPath(files, file.dosName));
     return unusable("cannot be opened: " + WhyNotOpened(opened));
