@@ -36,14 +36,14 @@ uint8_t TakeIgnoredKeys(SerialLine* line, bool keyFromRemote, uint8_t key) {
 
 }  // namespace
 
-MoreAnswer AskMore(Door& door, bool localEscape) {
+MoreAnswer AskMore(Door& door, LocalEscape localEscape) {
   PrintText(PrinterOf(door), "More? [Y/n] ");
   uint8_t key;
   bool escape = false;
   do {
     const uint8_t waited = WaitKey(door);
     key = TakeIgnoredKeys(CallerLine(door), door.flags.keyFromRemote, waited);
-    escape = localEscape && key == kEscape && !door.flags.keyFromRemote && !door.localKey.extended;
+    escape = localEscape == LocalEscape::kAnswers && key == kEscape && !door.flags.keyFromRemote && !door.localKey.extended;
   } while (!AnswersMore(key) && !escape);
   PrintText(PrinterOf(door), "\x1b[2K\x1b[13D");
   if (escape) return MoreAnswer::kEscape;
@@ -51,7 +51,7 @@ MoreAnswer AskMore(Door& door, bool localEscape) {
 }
 
 bool ShowDisplayFileWithMore(Door& door, std::string_view name) {
-  return ShowDisplayFile(door, name, [&door] { return AskMore(door, false) != MoreAnswer::kStop; });
+  return ShowDisplayFile(door, name, [&door] { return AskMore(door, LocalEscape::kIgnored) != MoreAnswer::kStop; });
 }
 
 }  // namespace quillbrook

@@ -39,7 +39,7 @@ TypedFile TypeFileToCaller(Door& door, std::string_view name) {
     PrintLine(PrinterOf(door), text.NextLine());
     if (LocalEscapeTyped(LocalKeysOf(door))) return TypedFile::kStopped;
     if (linesPerPage > 0 && ++onPage == linesPerPage && !text.AtEnd()) {
-      switch (AskMore(door, true)) {
+      switch (AskMore(door, LocalEscape::kAnswers)) {
         case MoreAnswer::kGoOn: break;
         case MoreAnswer::kStop: return TypedFile::kShown;
         case MoreAnswer::kEscape: return TypedFile::kStopped;

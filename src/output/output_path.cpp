@@ -66,7 +66,10 @@ bool MayHoldCodes(const OutputSwitches& sw, std::string_view text) {
 
 // A print of a counted string's worth of the text: with CR LF after it, or
 // with nothing at all when the passes leave it empty.
-void Print(const Printer& print, std::string_view text, const std::vector<bool>& valueMarks, bool lineEnd) {
+// Whether a print ends the line with CR LF.
+enum class LineEnd : uint8_t { kNone, kCrLf };
+
+void Print(const Printer& print, std::string_view text, const std::vector<bool>& valueMarks, LineEnd end) {
   text = text.substr(0, kPrintTextLimit);
   PrintCarrierStep(print.watch);
   if (!MayHoldCodes(print.output, text)) {
@@ -74,7 +77,7 @@ void Print(const Printer& print, std::string_view text, const std::vector<bool>&
     std::array<char, kPrintTextLimit + 2> work;
     std::memcpy(work.data(), text.data(), text.size());
     size_t length = text.size();
-    if (lineEnd) {
+    if (end == LineEnd::kCrLf) {
       work[length++] = '\r';
       work[length++] = '\n';
     }
@@ -83,7 +86,7 @@ void Print(const Printer& print, std::string_view text, const std::vector<bool>&
   }
   std::string line(text);
   ExpandCodes(print, line, valueMarks);
-  if (lineEnd) {
+  if (end == LineEnd::kCrLf) {
     line += "\r\n";
     CutToWorkLine(line);
   } else if (line.empty()) {
@@ -101,12 +104,12 @@ void PrintLine(const Printer& print, std::string_view text) {
     PrintNewLine(print);
     return;
   }
-  Print(print, text, kWrittenText, true);
+  Print(print, text, kWrittenText, LineEnd::kCrLf);
 }
 
 void PrintText(const Printer& print, std::string_view text) {
   if (text.empty()) return;
-  Print(print, text, kWrittenText, false);
+  Print(print, text, kWrittenText, LineEnd::kNone);
 }
 
 void PrintLine(const Printer& print, const TextWithValues& text) {
@@ -114,12 +117,12 @@ void PrintLine(const Printer& print, const TextWithValues& text) {
     PrintNewLine(print);
     return;
   }
-  Print(print, text.Text(), text.ValueMarks(), true);
+  Print(print, text.Text(), text.ValueMarks(), LineEnd::kCrLf);
 }
 
 void PrintText(const Printer& print, const TextWithValues& text) {
   if (text.Text().empty()) return;
-  Print(print, text.Text(), text.ValueMarks(), false);
+  Print(print, text.Text(), text.ValueMarks(), LineEnd::kNone);
 }
 
 void PrintNewLine(const Printer& print) { PrintText(print, "\r\n"); }

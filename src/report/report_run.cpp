@@ -21,9 +21,12 @@ namespace quillbrook {
 
 namespace {
 
-[[noreturn]] void EndWithBanner(Door& door, bool newLineFirst, const TextWithValues& message) {
+// Whether the banner starts where the cursor stands or on a new line.
+enum class BannerStart : uint8_t { kAtCursor, kOnANewLine };
+
+[[noreturn]] void EndWithBanner(Door& door, BannerStart start, const TextWithValues& message) {
   door.flags.ansiOn = true;
-  if (newLineFirst) PrintNewLine(PrinterOf(door));
+  if (start == BannerStart::kOnANewLine) PrintNewLine(PrinterOf(door));
   TitleBox(door.platform.local, kDoorTitle, kMakersNotice);
   PrintLine(PrinterOf(door), message);
   throw ProgramEnd(0);
@@ -39,7 +42,7 @@ void CheckInputs(Door& door) {
     // caller gets its line, plain.
     door.platform.lines.TellCallerOnStandardIo("Error: No dropfile found!");
     DecideReason(door.outcome, "no drop file");
-    EndWithBanner(door, false, TextWithValues("  |07Error: No dropfile found!"));
+    EndWithBanner(door, BannerStart::kAtCursor, TextWithValues("  |07Error: No dropfile found!"));
   }
   FileSystem& files = door.platform.files;
   const Environment& environment = door.platform.environment;
@@ -47,14 +50,14 @@ void CheckInputs(Door& door) {
     TellSysop(door.platform.errors, "no settings file: " + NameAndHostPath(files, "QUILLBY.INI") + ": " +
                         WhyNotFound(files, environment, "QUILLBY.INI") + " in the door's directory");
     DecideReason(door.outcome, "no settings file");
-    EndWithBanner(door, true, TextWithValues("|07  QUILLBY.INI not found!|07"));
+    EndWithBanner(door, BannerStart::kOnANewLine, TextWithValues("|07  QUILLBY.INI not found!|07"));
   }
-  const std::string logName = door.flags.homeDirectory + kUploadLogName;
+  const std::string logName = UploadLogPath(door.flags.homeDirectory);
   if (!files.FileExists(logName)) {
     TellSysop(door.platform.errors, "no upload log: " + NameAndHostPath(files, logName) + ": " +
                         WhyNotFound(files, environment, logName));
     DecideReason(door.outcome, "no upload log");
-    EndWithBanner(door, true, TextWithValues("|07  ")
+    EndWithBanner(door, BannerStart::kOnANewLine, TextWithValues("|07  ")
                                   .AddValue(UpperText(door.flags.homeDirectory))
                                   .Add(UpperText(kUploadLogName) + " not found!|07"));
   }

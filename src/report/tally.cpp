@@ -53,13 +53,15 @@ int32_t UploadedFileSize(FileSystem& files, const ConferenceEntry& conference, s
   return files.FirstMatchSize(*directory, fileName);
 }
 
-void CountUpload(Tallies& tallies, int conference, bool gone, int32_t size, bool today) {
+enum class UploadDay : uint8_t { kToday, kYesterday };
+
+void CountUpload(Tallies& tallies, int conference, bool gone, int32_t size, UploadDay day) {
   AddSaturating(tallies.countedRecords);
   if (size > 0) AddSaturating(tallies.byteTotal[conference], size);
   if (gone) {
     AddSaturating(tallies.goneCount[conference]);
   } else {
-    AddSaturating(today ? tallies.todayCount[conference] : tallies.yesterdayCount[conference]);
+    AddSaturating(day == UploadDay::kToday ? tallies.todayCount[conference] : tallies.yesterdayCount[conference]);
   }
 }
 
@@ -84,14 +86,14 @@ void CountRecord(const TallySources& sources, Report& report, const UploadLogRec
   if (conference < 1 || conference > kConferenceCount) return;
   if (!sources.caller.conferences[conference]) return;
   std::string_view date = TextIn(record.bytes.data(), upload_field::kDate);
-  if (date == report.todayText) CountUpload(report.tallies, conference, gone, size, true);
-  if (date == report.yesterdayText) CountUpload(report.tallies, conference, gone, size, false);
+  if (date == report.todayText) CountUpload(report.tallies, conference, gone, size, UploadDay::kToday);
+  if (date == report.yesterdayText) CountUpload(report.tallies, conference, gone, size, UploadDay::kYesterday);
 }
 
 }  // namespace
 
 TallyResult TallyUploadLog(Door& door, Report& report) {
-  const std::string logName = door.flags.homeDirectory + kUploadLogName;
+  const std::string logName = UploadLogPath(door.flags.homeDirectory);
   OpenResult opened = OpenTrying(door.platform.files, logName, door.recordOpenMode, kUploadLogAttempts);
   if (!opened.file) {
     TellSysop(door.platform.errors, "the upload log " + NameAndHostPath(door.platform.files, logName) +

@@ -51,8 +51,8 @@ void DoorForSysop::SetVipFlag(bool on) { door_.caller.vip = on ? 1 : 0; }
 void DoorForSysop::Print(std::string_view text) { PrintText(PrinterOf(door_), text); }
 void DoorForSysop::PrintValue(std::string_view value) { PrintText(PrinterOf(door_), TextWithValues().AddValue(value)); }
 
-bool DoorForSysop::ShowDisplayFile(std::string_view name, bool withMore) {
-  return withMore ? ShowDisplayFileWithMore(door_, name) : quillbrook::ShowDisplayFile(door_, name);
+bool DoorForSysop::ShowDisplayFile(std::string_view name, Paging paging) {
+  return paging == Paging::kWithMore ? ShowDisplayFileWithMore(door_, name) : quillbrook::ShowDisplayFile(door_, name);
 }
 
 TypedFile DoorForSysop::TypeFile(std::string_view name) { return TypeFileToCaller(door_, name); }

@@ -27,7 +27,7 @@ std::string Counted(int64_t count, const char* one, const char* many) {
 
 // The whole records in the upload log; 0 when it cannot be read.
 int64_t LoggedUploads(Door& door) {
-  OpenResult opened = door.platform.files.Open(door.flags.homeDirectory + kUploadLogName, open_mode::kRead);
+  OpenResult opened = door.platform.files.Open(UploadLogPath(door.flags.homeDirectory), open_mode::kRead);
   if (!opened.file) return 0;
   const int64_t size = opened.file->Size();
   opened.file->Close();

@@ -69,7 +69,7 @@ void CheckRecordFiles(Door& door, CheckReport& report) {
     LoadSystemConfig(door);
   }
   // Found but not to be opened, the log leaves the call without a report.
-  const std::string logName = home + kUploadLogName;
+  const std::string logName = UploadLogPath(home);
   RecordFile log{"upload log", logName, 0,
                  door.platform.files.FileExists(logName) ? "the door would show no report"
                                                          : "the door would say \"BRAMBLIX.DAT not found!\""};
