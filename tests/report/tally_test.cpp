@@ -134,7 +134,6 @@ TEST_F(TallyTest, LogHeldUnderAWriteLockCannotBeOpened) {
   Log({MakeUpload(kToday, 1, "A.ZIP")});
   auto writer = fx.files.Open("C:\\" + std::string(kUploadLogName), open_mode::kReadWrite | open_mode::kDenyAll);
   ASSERT_TRUE(writer.file);
-  door.recordOpenMode = open_mode::kReadWrite | open_mode::kDenyWrite;
   EXPECT_EQ(TallyUploadLog(door, report), TallyResult::CouldNotOpen);
 }
 
