@@ -4,6 +4,7 @@
 #include "call/call_macros.h"
 #include "fuzz_door.h"
 #include "output/colour_codes.h"
+#include "output/door_printer.h"
 #include "output/ending_texts.h"
 #include "output/macros.h"
 #include "output/output_path.h"
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   fuzz::FuzzDoor run;
   Door& door = run.door;
-  CallMacroActions macroActions;
+  CallMacroActions macroActions{door};
   door.macroActions = &macroActions;
   DropFileRecord drop = bbs_home::SampleDropFile();
   SystemConfigRecord config = bbs_home::SampleSystemConfig();
@@ -38,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     WithEndingShown(door, [&] {
       std::string expanded = line;
-      ExpandMacros(door, expanded);
+      ExpandMacros(PrinterOf(door).macros, expanded);
       FUZZ_CHECK(expanded.size() <= kWorkLineLimit);
-      PrintLine(door, line);
+      PrintLine(PrinterOf(door), line);
     });
   } catch (const ProgramEnd&) {
   } catch (const RunTimeError&) {

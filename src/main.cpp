@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   Door door(
       Platform{files, clock, environment, *console, *keyboard, launcher, lines, sysop, monitor, *errors, *callLog});
   door.callerOnStandardIo = callerOnStandardIo;
-  CallMacroActions macroActions;
+  CallMacroActions macroActions{door};
   door.macroActions = &macroActions;
   LinuxFileTransfer transfer(environment, clock);
   // A program on the door's terminal (the sysop's shell) would talk to the

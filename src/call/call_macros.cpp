@@ -5,8 +5,8 @@
 
 namespace quillbrook {
 
-void CallMacroActions::RunListedDoor(Door& door, std::string_view name) { quillbrook::RunListedDoor(door, name); }
+void CallMacroActions::RunListedDoor(std::string_view name) { quillbrook::RunListedDoor(door_, name); }
 
-void CallMacroActions::ShowPromptFile(Door& door, std::string_view name) { quillbrook::ShowPromptFile(door, name); }
+void CallMacroActions::ShowPromptFile(std::string_view name) { quillbrook::ShowPromptFile(door_, name); }
 
 }  // namespace quillbrook

@@ -8,10 +8,16 @@
 
 namespace quillbrook {
 
+struct Door;
+
 class CallMacroActions : public MacroActions {
  public:
-  void RunListedDoor(Door& door, std::string_view name) override;
-  void ShowPromptFile(Door& door, std::string_view name) override;
+  explicit CallMacroActions(Door& door) : door_(door) {}
+  void RunListedDoor(std::string_view name) override;
+  void ShowPromptFile(std::string_view name) override;
+
+ private:
+  Door& door_;
 };
 
 }  // namespace quillbrook

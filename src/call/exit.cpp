@@ -8,6 +8,7 @@
 #include "door/door_records.h"
 #include "door/ending.h"
 #include "door/local_screen.h"
+#include "output/door_printer.h"
 #include "output/ending_texts.h"
 #include "output/output_path.h"
 #include "platform/system/event_timer.h"
@@ -38,9 +39,7 @@ void CloseLine(Door& door) {
 
 // Local output still held for a full standard output gets one second more
 // to go out; an end signal that comes meanwhile ends the wait at once.
-void HandOverHeldOutput(Door& door) {
-  Clock& clock = door.platform.clock;
-  LocalConsole& local = door.platform.local;
+void HandOverHeldOutput(LocalConsole& local, Clock& clock) {
   const int signalsBefore = EndSignalsReceived();
   EventTimer handOver;
   StartTimerSecs(handOver, clock, kHandOverSecs);
@@ -60,7 +59,7 @@ void HandOverHeldOutput(Door& door) {
 void RestoreTerminal(Door& door, int exitCode, const std::optional<std::string>& notWrittenBack) {
   if (notWrittenBack) WriteLocalMessage(door.platform.local, "\r\n" + *notWrittenBack + "\r\n");
   door.platform.local.Flush();
-  HandOverHeldOutput(door);
+  HandOverHeldOutput(door.platform.local, door.platform.clock);
   door.platform.local.Close();
   door.platform.keyboard.Restore();
   door.platform.monitor.End(exitCode);
@@ -100,9 +99,9 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
     if (error) {
       TellSysop(door.platform.errors, "trapped a run-time error:" + RunErrorLine(*error).substr(1) + "; exit code 0");
       DecideReason(door.outcome, "run-time error " + std::to_string(error->number) + " trapped");
-      ReportTrappedError(door, *error);
+      ReportTrappedError(PrinterOf(door), *error);
       exitCode = DecideEnding(door.outcome, 0);
-      PrintNewLine(door);
+      PrintNewLine(PrinterOf(door));
     }
   } catch (const CallEnd& end) {
     // The carrier went while the error was reported: the rest of the exit
@@ -130,24 +129,24 @@ std::string RunErrorLine(const RunTimeError& error) {
          std::string(RunErrorText(error.number)) + " at " + location;
 }
 
-void DescribeRunError(Door& door, const RunTimeError& error) {
-  PrintLine(door, RunErrorLine(error));
+void DescribeRunError(const Printer& print, const RunTimeError& error) {
+  PrintLine(print, RunErrorLine(error));
 }
 
-void ReportTrappedError(Door& door, const RunTimeError& error) {
-  SetColour(door, 7, 0);
-  ClearScreen(door);
-  for (int i = 0; i < 3; ++i) PrintNewLine(door);
-  PrintLine(door, "  * PCEKiT has trapped a runtime error.");
-  PrintNewLine(door);
-  PrintLine(door, "  This is NOT a PCEKiT error, PCEKiT is just reporting the error so");
-  PrintLine(door, "  you may inform the author of the error or take precautions not to");
-  PrintLine(door, "  let an error in a door ruine your bbs.");
-  PrintNewLine(door);
-  PrintLine(door, "  " + std::string(7, '\xC4') + "[ ERROR INFORMATION ]" + std::string(37, '\xC4'));
-  DescribeRunError(door, error);
-  PrintLine(door, "  " + std::string(65, '\xC4'));
-  PrintNewLine(door);
+void ReportTrappedError(const Printer& print, const RunTimeError& error) {
+  SetColour(print, 7, 0);
+  ClearScreen(print);
+  for (int i = 0; i < 3; ++i) PrintNewLine(print);
+  PrintLine(print, "  * PCEKiT has trapped a runtime error.");
+  PrintNewLine(print);
+  PrintLine(print, "  This is NOT a PCEKiT error, PCEKiT is just reporting the error so");
+  PrintLine(print, "  you may inform the author of the error or take precautions not to");
+  PrintLine(print, "  let an error in a door ruine your bbs.");
+  PrintNewLine(print);
+  PrintLine(print, "  " + std::string(7, '\xC4') + "[ ERROR INFORMATION ]" + std::string(37, '\xC4'));
+  DescribeRunError(print, error);
+  PrintLine(print, "  " + std::string(65, '\xC4'));
+  PrintNewLine(print);
 }
 
 }  // namespace quillbrook

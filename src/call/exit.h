@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "output/printer.h"
 #include "platform/system/program_end.h"
 
 namespace quillbrook {
@@ -19,8 +20,8 @@ int RunDoor(Door& door, const std::function<void()>& body, const std::function<v
 // the local screen restored. Returns the exit code the BBS sees.
 int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error);
 
-void ReportTrappedError(Door& door, const RunTimeError& error);
+void ReportTrappedError(const Printer& print, const RunTimeError& error);
 std::string RunErrorLine(const RunTimeError& error);
-void DescribeRunError(Door& door, const RunTimeError& error);
+void DescribeRunError(const Printer& print, const RunTimeError& error);
 
 }  // namespace quillbrook

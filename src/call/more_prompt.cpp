@@ -2,6 +2,7 @@
 
 #include "door/door.h"
 #include "input/wait_key.h"
+#include "output/door_printer.h"
 #include "output/display_file.h"
 #include "output/output_path.h"
 #include "platform/system/ascii.h"
@@ -25,32 +26,32 @@ constexpr int kIgnoredKeysPerPass = 5000;
 // taken in the same pass until one answers. They are taken as bytes, without
 // the cursor-key decoding of WaitKey, which gives the same answer: the ESC it
 // drops answers nothing, and no cursor key's final letter is an answer.
-uint8_t TakeIgnoredKeys(Door& door, uint8_t key) {
-  SerialLine* line = CallerLine(door);
-  if (!line || !door.flags.keyFromRemote) return key;
+uint8_t TakeIgnoredKeys(SerialLine* line, bool keyFromRemote, uint8_t key) {
+  if (!line || !keyFromRemote) return key;
   for (int taken = 1; !AnswersMore(key) && taken < kIgnoredKeysPerPass && line->ByteWaiting(); ++taken) {
-    key = ReceiveRemoteByte(door);
+    key = ReceiveRemoteByte(*line);
   }
   return key;
 }
 
 }  // namespace
 
-MoreAnswer AskMore(Door& door, bool localEscape) {
-  PrintText(door, "More? [Y/n] ");
+MoreAnswer AskMore(Door& door, LocalEscape localEscape) {
+  PrintText(PrinterOf(door), "More? [Y/n] ");
   uint8_t key;
   bool escape = false;
   do {
-    key = TakeIgnoredKeys(door, WaitKey(door));
-    escape = localEscape && key == kEscape && !door.flags.keyFromRemote && !door.localKey.extended;
+    const uint8_t waited = WaitKey(door);
+    key = TakeIgnoredKeys(CallerLine(door), door.flags.keyFromRemote, waited);
+    escape = localEscape == LocalEscape::kAnswers && key == kEscape && !door.flags.keyFromRemote && !door.localKey.extended;
   } while (!AnswersMore(key) && !escape);
-  PrintText(door, "\x1b[2K\x1b[13D");
+  PrintText(PrinterOf(door), "\x1b[2K\x1b[13D");
   if (escape) return MoreAnswer::kEscape;
   return AsciiUpper(key) == 'N' ? MoreAnswer::kStop : MoreAnswer::kGoOn;
 }
 
 bool ShowDisplayFileWithMore(Door& door, std::string_view name) {
-  return ShowDisplayFile(door, name, [&door] { return AskMore(door, false) != MoreAnswer::kStop; });
+  return ShowDisplayFile(door, name, [&door] { return AskMore(door, LocalEscape::kIgnored) != MoreAnswer::kStop; });
 }
 
 }  // namespace quillbrook

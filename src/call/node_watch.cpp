@@ -13,10 +13,9 @@ namespace {
 
 // The home as the host names it, whole, so that two BBSes' doors of one
 // user tell each other apart and the sysop knows which is which.
-std::string BbsHomeHostPath(Door& door) {
-  FileSystem& files = door.platform.files;
-  std::optional<std::string> host = files.HostPath(door.flags.homeDirectory);
-  if (!host) return door.flags.homeDirectory;
+std::string BbsHomeHostPath(FileSystem& files, const std::string& home) {
+  std::optional<std::string> host = files.HostPath(home);
+  if (!host) return home;
   if (host->empty() || host->front() != '/') {
     const std::string current = files.CurrentDirectory();
     host = *host == "." ? current : current + "/" + *host;
@@ -29,7 +28,7 @@ std::string BbsHomeHostPath(Door& door) {
 
 void OfferNodeToMonitors(Door& door) {
   NodeMonitor& monitor = door.platform.monitor;
-  door.bbsHome = BbsHomeHostPath(door);
+  door.bbsHome = BbsHomeHostPath(door.platform.files, door.flags.homeDirectory);
   monitor.SetStatusSource([&door] { return NodeStatusOf(door); });
   monitor.SetNoticeSink([&door](std::string_view line) {
     WriteLocalMessage(door.platform.local, "\r\n" + std::string(line) + "\r\n");

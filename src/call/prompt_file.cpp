@@ -8,6 +8,7 @@
 #include "door/door.h"
 #include "door/long_phase.h"
 #include "input/wait_key.h"
+#include "output/door_printer.h"
 #include "output/colour_codes.h"
 #include "output/display_file.h"
 #include "output/formatting.h"
@@ -29,20 +30,20 @@ struct Prompt {
 // Frames are shown as written: a macro in a frame stays text.
 class MacrosOffWhileShown {
  public:
-  explicit MacrosOffWhileShown(Door& door) : door_(door), were_(door.output.macrosOn) {
-    door.output.macrosOn = false;
+  explicit MacrosOffWhileShown(OutputSwitches& output) : output_(output), were_(output.macrosOn) {
+    output.macrosOn = false;
   }
-  ~MacrosOffWhileShown() { door_.output.macrosOn = were_; }
+  ~MacrosOffWhileShown() { output_.macrosOn = were_; }
   MacrosOffWhileShown(const MacrosOffWhileShown&) = delete;
   MacrosOffWhileShown& operator=(const MacrosOffWhileShown&) = delete;
 
  private:
-  Door& door_;
+  OutputSwitches& output_;
   bool were_;
 };
 
-std::optional<Prompt> ReadPrompt(Door& door, File& file) {
-  TextFile text(file, LineEnds::kCarriageReturn, LongPhaseCheck(door));
+std::optional<Prompt> ReadPrompt(File& file, std::function<void()> check) {
+  TextFile text(file, LineEnds::kCarriageReturn, std::move(check));
   std::optional<uint16_t> delay = PromptDelay(text.ReadLine());
   if (!delay) return std::nullopt;
   Prompt prompt{*delay, {}};
@@ -54,12 +55,12 @@ std::optional<Prompt> ReadPrompt(Door& door, File& file) {
 }
 
 // Each frame is drawn over the one before: the cursor goes back over it.
-void ShowFrame(Door& door, const std::string& frame) {
-  PrintText(door, frame);
+void ShowFrame(const Printer& print, const std::string& frame) {
+  PrintText(print, frame);
   size_t width = VisibleLength(frame);
   // "\e[0D" would still move one column left and walk an empty frame over
   // the text before it.
-  if (width > 0) PrintText(door, "\x1b[" + NumberText(static_cast<int32_t>(width), 0) + "D");
+  if (width > 0) PrintText(print, "\x1b[" + NumberText(static_cast<int32_t>(width), 0) + "D");
 }
 
 // One clock tick. A delay of 0 changes the frames once a tick, not back to
@@ -70,10 +71,10 @@ constexpr uint32_t kShortestFrameMs = 55;
 // The one blocking wait, on the local keyboard and the caller's line, until
 // input comes, an ending signal arrives or ms have passed; the local screen
 // and the line show the frame first. True when it ended at its own deadline.
-bool WaitedTheFullTime(Door& door, int ms) {
-  door.platform.local.Flush();
-  Keyboard& keyboard = door.platform.keyboard;
-  SerialLine* line = CallerLine(door);
+bool WaitedTheFullTime(const KeySides& sides, int ms) {
+  sides.local.Flush();
+  Keyboard& keyboard = sides.keys.keyboard;
+  SerialLine* line = sides.line;
   if (line) line->SendPending();
   WaitSet set;
   set.WakeWithin(ms);
@@ -81,7 +82,7 @@ bool WaitedTheFullTime(Door& door, int ms) {
   if (line) line->AddToWait(set);
   // A line may ask to wake sooner (a modem's DCD is asked within a second).
   bool ownDeadline = set.timeoutMs == ms;
-  door.platform.clock.Wait(set);
+  sides.clock.Wait(set);
   keyboard.TakeReady(set);
   if (line) line->TakeReady(set);
   auto ready = [](const pollfd& fd) { return fd.revents != 0; };
@@ -95,12 +96,12 @@ bool WaitedTheFullTime(Door& door, int ms) {
 // animation waits for a key, so the watches of a key wait run as in the
 // wait loop, after the look for a key: a caller who walks away from it is
 // warned and timed out, and the time limit ends the call.
-bool KeyWhileShown(Door& door, KeyWaitWatches& watches, uint32_t frameMs) {
-  Clock& clock = door.platform.clock;
+bool KeyWhileShown(const KeySides& sides, const CarrierWatch& carrier, KeyWaitWatches& watches, uint32_t frameMs) {
+  Clock& clock = sides.clock;
   const uint32_t shownAt = clock.Ticks();
   for (bool timeUp = false;;) {
-    CarrierWatchStep(CarrierWatchOf(door));
-    const bool key = KeyOrByteWaiting(door);
+    CarrierWatchStep(carrier);
+    const bool key = KeyOrByteWaiting(sides.keys, sides.line);
     watches.Run();
     if (key) return true;
     if (timeUp) return false;
@@ -108,16 +109,17 @@ bool KeyWhileShown(Door& door, KeyWaitWatches& watches, uint32_t frameMs) {
     if (elapsedMs >= frameMs) return false;
     const int frameLeftMs = static_cast<int>(frameMs - elapsedMs);
     const int leftMs = std::min(frameLeftMs, watches.DeadlineMs());
-    timeUp = WaitedTheFullTime(door, leftMs) && leftMs == frameLeftMs;
+    timeUp = WaitedTheFullTime(sides, leftMs) && leftMs == frameLeftMs;
   }
 }
 
 void Animate(Door& door, const Prompt& prompt) {
   uint32_t frameMs = prompt.delayMs > 0 ? prompt.delayMs : kShortestFrameMs;
-  KeyWaitWatches watches(door);
+  const Printer print = PrinterOf(door);
+  KeyWaitWatches watches(print, door.timeWarningShown);
   for (size_t next = 0;; next = (next + 1) % prompt.frames.size()) {
-    ShowFrame(door, prompt.frames[next]);
-    if (KeyWhileShown(door, watches, frameMs)) return;
+    ShowFrame(print, prompt.frames[next]);
+    if (KeyWhileShown(KeySidesOf(door), print.watch, watches, frameMs)) return;
   }
 }
 
@@ -140,15 +142,15 @@ std::optional<uint16_t> PromptDelay(std::string_view firstLine) {
 void ShowPromptFile(Door& door, std::string_view name) {
   name = name.substr(0, kFileNameLimit);
   if (!door.platform.files.FileExists(name)) return;
-  MacrosOffWhileShown macrosOff(door);
+  MacrosOffWhileShown macrosOff(door.output);
   std::unique_ptr<File> file = OpenSharedRead(door, name);
   if (!file) return;
-  std::optional<Prompt> prompt = ReadPrompt(door, *file);
+  std::optional<Prompt> prompt = ReadPrompt(*file, LongPhaseCheck(door));
   file->Close();
   if (!prompt) return;
   Animate(door, *prompt);
-  PrintText(door, "\x1b[0K@X07");
-  FlushAllInput(door);
+  PrintText(PrinterOf(door), "\x1b[0K@X07");
+  FlushAllInput(LocalKeysOf(door), CallerLine(door));
 }
 
 }  // namespace quillbrook

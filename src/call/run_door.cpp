@@ -12,16 +12,16 @@ namespace {
 
 constexpr size_t kDoorListSize = 100;
 
-bool DoorFits(const Door& door, size_t entry, const std::string& upperName) {
-  const ListedDoor& listed = door.board.doors[entry - 1];
+bool DoorFits(const Board& board, uint16_t securityLevel, size_t entry, const std::string& upperName) {
+  const ListedDoor& listed = board.doors[entry - 1];
   if (UpperText(listed.name) != upperName) return false;
-  return listed.security <= door.caller.securityLevel;
+  return listed.security <= securityLevel;
 }
 
-bool DoorListed(const Door& door, std::string_view name) {
+bool DoorListed(const Board& board, uint16_t securityLevel, std::string_view name) {
   std::string upperName = UpperText(name);
   for (size_t entry = 1; entry <= kDoorListSize; ++entry) {
-    if (DoorFits(door, entry, upperName)) return true;
+    if (DoorFits(board, securityLevel, entry, upperName)) return true;
   }
   return false;
 }
@@ -34,7 +34,7 @@ bool IsPlainDoorName(std::string_view name) {
 }
 
 void RunListedDoor(Door& door, std::string_view name) {
-  if (!IsPlainDoorName(name) || !DoorListed(door, name)) return;
+  if (!IsPlainDoorName(name) || !DoorListed(door.board, door.caller.securityLevel, name)) return;
   FileSystem& files = door.platform.files;
   std::string directory = files.CurrentDirectory();
   RunProgram(door, door.flags.homeDirectory + std::string(name),

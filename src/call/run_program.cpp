@@ -12,15 +12,13 @@ namespace {
 
 // The program may use the caller's line itself: the line is given back as it
 // was found and taken again afterwards.
-void SuspendLine(Door& door, PortState& state) {
-  SerialLine* line = CallerLine(door);
+void SuspendLine(SerialLine* line, PortState& state) {
   if (!line) return;
   line->SavePortState(state);
   line->SuspendPort(true);
 }
 
-void ResumeLine(Door& door, const PortState& state) {
-  SerialLine* line = CallerLine(door);
+void ResumeLine(SerialLine* line, const PortState& state) {
   if (!line) return;
   line->RestorePortState(state);
   line->ResumePort(true);
@@ -36,7 +34,7 @@ int RunWithLineSuspended(Door& door, Launch launch) {
   ProgramWatch watch;
   if (SerialLine* line = CallerLine(door)) watch.lineFd = line->HangUpDescriptor();
   PortState state;
-  SuspendLine(door, state);
+  SuspendLine(CallerLine(door), state);
   // The sysop's terminal is the program's while it runs; the door's screen
   // and keyboard take it back afterwards, the screen drawn anew.
   door.platform.local.Restore();
@@ -44,7 +42,7 @@ int RunWithLineSuspended(Door& door, Launch launch) {
   ProgramOutcome outcome = launch(door.platform.launcher, watch);
   door.platform.keyboard.Resume();
   door.platform.local.Resume();
-  ResumeLine(door, state);
+  ResumeLine(CallerLine(door), state);
   EndAs(EndingOf(door), outcome.doorEnding);
   return outcome.status;
 }

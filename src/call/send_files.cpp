@@ -6,6 +6,7 @@
 #include "door/local_keys.h"
 #include "door/time_remaining.h"
 #include "input/wait_key.h"
+#include "output/door_printer.h"
 #include "platform/system/ascii.h"
 #include "platform/system/signals.h"
 
@@ -38,7 +39,7 @@ class DoorTransferWatch : public TransferWatch {
     if (door_.flags.carrierWatch && !door_.port->CarrierPresent()) {
       return End(TransferEnding::kLostCarrier, TransferStop::kQuit);
     }
-    if (door_.flags.timeLimitOn && TimeRemaining(door_) <= 0) {
+    if (door_.flags.timeLimitOn && TimeRemaining(door_.callTime, door_.platform.clock.Now()) <= 0) {
       return End(TransferEnding::kTimeUp, TransferStop::kCancel);
     }
     // Once the transfer is over, Esc has nothing left to stop; a key that
@@ -94,7 +95,7 @@ TransferResult SendFilesToCaller(Door& door, FileTransfer& transfer,
   switch (watch.Ending()) {
     case TransferEnding::kNone: return result;
     case TransferEnding::kLostCarrier: EndCall(EndingOf(door), CallEnding::kLostCarrier);
-    case TransferEnding::kTimeUp: TimeLimitStep(door); break;
+    case TransferEnding::kTimeUp: TimeLimitStep(PrinterOf(door), door.timeWarningShown); break;
     case TransferEnding::kSignal: EndOnPendingSignal(EndingOf(door)); break;
   }
   EndCall(EndingOf(door), CallEnding::kHangUp);  // not reached: each ending above leaves the door

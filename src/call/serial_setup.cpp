@@ -19,13 +19,16 @@ constexpr uint16_t kFlowStopLevel = 4000;
 constexpr uint16_t kFlowStartLevel = 500;
 constexpr uint8_t kPortDriverFossil = 3;
 
-std::string PortName(const Door& door, bool fossil) {
-  return "ComPort " + std::to_string(door.caller.line.comPort) + (fossil ? " (FOSSIL driver)" : " (UART driver)");
+bool DrivenByFossil(const Caller& caller) { return caller.line.driverType == kPortDriverFossil; }
+
+std::string PortName(const Caller& caller) {
+  return "ComPort " + std::to_string(caller.line.comPort) +
+         (DrivenByFossil(caller) ? " (FOSSIL driver)" : " (UART driver)");
 }
 
-std::string LineValue(Door& door) {
-  const std::string variable = LineVariable(door.caller.line.comPort - 1);
-  return variable + "=" + door.platform.environment.Get(variable);
+std::string LineValue(const Caller& caller, Environment& environment) {
+  const std::string variable = LineVariable(caller.line.comPort - 1);
+  return variable + "=" + environment.Get(variable);
 }
 
 }  // namespace
@@ -33,7 +36,7 @@ std::string LineValue(Door& door) {
 void SetUpSerialPort(Door& door) {
   SerialLineLayer& lines = door.platform.lines;
   door.port.reset();
-  bool fossil = door.caller.line.driverType == kPortDriverFossil;
+  bool fossil = DrivenByFossil(door.caller);
   if (fossil) {
     lines.UseFossilDriver();
   } else {
@@ -57,7 +60,7 @@ void SetUpSerialPort(Door& door) {
     door.port.reset();
     const uint8_t exitCode = static_cast<uint8_t>(status & 0xFF);
     std::string why = lines.OpenFailure();
-    TellSysop(door.platform.errors, "cannot open the caller's line, " + PortName(door, fossil) + ": " +
+    TellSysop(door.platform.errors, "cannot open the caller's line, " + PortName(door.caller) + ": " +
                         (why.empty() ? "status " + std::to_string(status) : why) + "; exit code " +
                         std::to_string(exitCode));
     DecideReason(door.outcome, "the caller's line cannot be opened");
@@ -65,7 +68,8 @@ void SetUpSerialPort(Door& door) {
   }
   SerialLine& port = *door.port;
   if (door.flags.carrierWatch && !port.CarrierPresent()) {
-    TellSysop(door.platform.errors, "no carrier on the caller's line at start, " + PortName(door, fossil) + ", " + LineValue(door) +
+    TellSysop(door.platform.errors, "no carrier on the caller's line at start, " + PortName(door.caller) + ", " +
+                                        LineValue(door.caller, door.platform.environment) +
                         ": the caller is gone (-C starts without this check); exit code 99");
     DecideReason(door.outcome, "no carrier at start");
     FatalExit(door.platform.local, 99, "No carrier...");

@@ -22,15 +22,22 @@ constexpr size_t kHomeDirectoryLimit = 79;
 
 // The start-up failure for a bad argument, its cause told on standard
 // error first.
-[[noreturn]] void BadArgument(Door& door, uint8_t errorNumber, std::string_view argument) {
+// Where the start-up tells of a bad argument: the sysop's line on standard
+// error, the failure on the local screen.
+struct StartupNotices {
+  LocalConsole& local;
+  ErrorOutput& errors;
+};
+
+[[noreturn]] void BadArgument(const StartupNotices& notices, uint8_t errorNumber, std::string_view argument) {
   const std::string quoted = "\"" + std::string(argument) + "\"";
   if (errorNumber == 2) {
-    TellSysop(door.platform.errors, "invalid node switch " + quoted + ": -N takes one digit, 0 to 9, as in -N1; exit code 2");
+    TellSysop(notices.errors, "invalid node switch " + quoted + ": -N takes one digit, 0 to 9, as in -N1; exit code 2");
   } else {
-    TellSysop(door.platform.errors, "unknown or incorrect argument " + quoted +
+    TellSysop(notices.errors, "unknown or incorrect argument " + quoted +
                         ": each argument is a switch, - or / and a letter (quillbrook --help); exit code 1");
   }
-  StartupFailure(door, errorNumber, "");
+  StartupFailure(notices.local, errorNumber, "");
 }
 
 // The switch letter of an argument, or 0 when the argument is malformed.
@@ -40,36 +47,36 @@ char SwitchLetter(std::string_view argument) {
   return AsciiUpper(letter);
 }
 
-void FirstPassSwitch(Door& door, char letter, std::string_view argument) {
+void FirstPassSwitch(DoorFlags& flags, const StartupNotices& notices, char letter, std::string_view argument) {
   switch (letter) {
-    case '?': ShowSwitches(door);
-    case 'D': door.flags.directScreen = false; break;
-    case 'Q': door.flags.quietLocal = true; break;
+    case '?': ShowSwitches(notices.local);
+    case 'D': flags.directScreen = false; break;
+    case 'Q': flags.quietLocal = true; break;
     case 'N':
-      if (argument.size() > 3) BadArgument(door, 2, argument);
-      door.flags.nodeNumber =
+      if (argument.size() > 3) BadArgument(notices, 2, argument);
+      flags.nodeNumber =
           argument.size() == 3 && argument[2] >= '0' && argument[2] <= '9' ? argument[2] - '0' : 0;
       break;
     default: break;
   }
 }
 
-void SecondPassSwitch(Door& door, char letter) {
+void SecondPassSwitch(DoorFlags& flags, char letter) {
   switch (letter) {
-    case 'A': door.flags.ansiOn = false; break;
-    case 'C': door.flags.noCarrierSwitch = true; break;
-    case 'L': door.flags.localMode = true; break;
-    case 'T': door.flags.timeLimitOn = false; break;
+    case 'A': flags.ansiOn = false; break;
+    case 'C': flags.noCarrierSwitch = true; break;
+    case 'L': flags.localMode = true; break;
+    case 'T': flags.timeLimitOn = false; break;
     default: break;  // -I: the door's own emulation is always in use
   }
 }
 
 template <typename Act>
-void EachSwitch(Door& door, const std::vector<std::string>& arguments, Act act) {
+void EachSwitch(const StartupNotices& notices, const std::vector<std::string>& arguments, Act act) {
   for (const std::string& full : arguments) {
     std::string_view argument = std::string_view(full).substr(0, kArgumentLimit);
     char letter = SwitchLetter(argument);
-    if (letter == 0) BadArgument(door, 1, argument);
+    if (letter == 0) BadArgument(notices, 1, argument);
     act(letter, argument);
   }
 }
@@ -105,13 +112,14 @@ std::string BuildHomeDirectory(std::string_view pcexpress) {
 }
 
 void ReadCommandLine(Door& door, const std::vector<std::string>& arguments) {
-  EachSwitch(door, arguments,
-             [&](char letter, std::string_view argument) { FirstPassSwitch(door, letter, argument); });
+  const StartupNotices notices{door.platform.local, door.platform.errors};
+  EachSwitch(notices, arguments,
+             [&](char letter, std::string_view argument) { FirstPassSwitch(door.flags, notices, letter, argument); });
   door.platform.local.SetDirectScreen(door.flags.directScreen);
   door.flags.homeDirectory = BuildHomeDirectory(door.platform.environment.Get("PCEXPRESS"));
   LoadDropFile(door);
   LoadSystemConfig(door, DefaultColours());
-  EachSwitch(door, arguments, [&](char letter, std::string_view) { SecondPassSwitch(door, letter); });
+  EachSwitch(notices, arguments, [&](char letter, std::string_view) { SecondPassSwitch(door.flags, letter); });
 }
 
 void DoorInit(Door& door, const std::vector<std::string>& arguments) {
@@ -140,7 +148,7 @@ void DoorInit(Door& door, const std::vector<std::string>& arguments) {
   OfferNodeToMonitors(door);
 }
 
-void ShowSwitches(Door& door) {
+void ShowSwitches(LocalConsole& local) {
   static constexpr const char* kHelpLines[] = {
       " -A  Force no ANSI color switch",
       " -C  Force no carrier checking switch",
@@ -157,18 +165,18 @@ void ShowSwitches(Door& door) {
   std::string text = "\r\n Valid command line switches for all doors written with PCEKiT Version 2.70\r\n\r\n";
   for (const char* line : kHelpLines) text += std::string(line) + "\r\n";
   text += "\r\n " + std::string(25, '\xC4') + std::string(kNotice) + std::string(24, '\xC4') + "\r\n";
-  WriteLocalMessage(door.platform.local, text);
+  WriteLocalMessage(local, text);
   throw ProgramEnd(0);
 }
 
-void StartupFailure(Door& door, uint8_t errorNumber, std::string_view extraText) {
+void StartupFailure(LocalConsole& local, uint8_t errorNumber, std::string_view extraText) {
   std::string text = "\r\nPCEKiT 2.70: Abnormal termination.\r\nERROR #" +
                      std::to_string(errorNumber) + " ";
   if (!extraText.empty()) text += std::string(extraText) + "\r\n";
   if (errorNumber == 1) text += "Unknown or incorrect argument on command line.";
   if (errorNumber == 2) text += "Invalid or missing value in -N:x. \"x\" should be 0..9";
   text += "\r\n\r\nUse /? or -? for help with command line switches...\r\n\r\n";
-  WriteLocalMessage(door.platform.local, text);
+  WriteLocalMessage(local, text);
   throw ProgramEnd(errorNumber);
 }
 

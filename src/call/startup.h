@@ -4,6 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "door/door_flags.h"
+#include "platform/screen/local_console.h"
+#include "platform/system/error_output.h"
+
 namespace quillbrook {
 
 struct Door;
@@ -17,7 +21,10 @@ void ReadCommandLine(Door& door, const std::vector<std::string>& arguments);
 
 std::string BuildHomeDirectory(std::string_view pcexpress);
 
-[[noreturn]] void ShowSwitches(Door& door);
-[[noreturn]] void StartupFailure(Door& door, uint8_t errorNumber, std::string_view extraText);
+// The switch list on the local screen, then the end with exit code 0.
+[[noreturn]] void ShowSwitches(LocalConsole& local);
+// The start-up's failure on the local screen, then the end with its number
+// as the exit code.
+[[noreturn]] void StartupFailure(LocalConsole& local, uint8_t errorNumber, std::string_view extraText);
 
 }  // namespace quillbrook

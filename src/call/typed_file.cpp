@@ -8,6 +8,7 @@
 #include "door/carrier_watch.h"
 #include "door/door.h"
 #include "input/wait_key.h"
+#include "output/door_printer.h"
 #include "output/display_file.h"
 #include "output/output_path.h"
 #include "platform/files/text_line_reader.h"
@@ -17,8 +18,7 @@ namespace quillbrook {
 namespace {
 
 // Lines a page shows before its prompt; 0 for no prompt.
-uint32_t LinesPerPage(const Door& door) {
-  uint16_t pageLength = door.caller.pageLength;
+uint32_t LinesPerPage(uint16_t pageLength) {
   if (pageLength == 0) return 0;
   return pageLength > 1 ? pageLength - 1u : 1u;
 }
@@ -33,13 +33,13 @@ TypedFile TypeFileToCaller(Door& door, std::string_view name) {
   TextFile text(*file, LineEnds::kCarriageReturn, [&door] { EndOnPendingSignal(EndingOf(door)); });
   text.EndAtReadFailure();
   if (text.AtEnd() && text.ReadFailed()) return TypedFile::kUnreadable;
-  const uint32_t linesPerPage = LinesPerPage(door);
+  const uint32_t linesPerPage = LinesPerPage(door.caller.pageLength);
   uint32_t onPage = 0;
   do {
-    PrintLine(door, text.NextLine());
-    if (LocalEscapeTyped(door)) return TypedFile::kStopped;
+    PrintLine(PrinterOf(door), text.NextLine());
+    if (LocalEscapeTyped(LocalKeysOf(door))) return TypedFile::kStopped;
     if (linesPerPage > 0 && ++onPage == linesPerPage && !text.AtEnd()) {
-      switch (AskMore(door, true)) {
+      switch (AskMore(door, LocalEscape::kAnswers)) {
         case MoreAnswer::kGoOn: break;
         case MoreAnswer::kStop: return TypedFile::kShown;
         case MoreAnswer::kEscape: return TypedFile::kStopped;

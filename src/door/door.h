@@ -10,6 +10,7 @@
 #include "door/carrier_watch.h"
 #include "door/door_flags.h"
 #include "door/ending.h"
+#include "door/local_keys.h"
 #include "door/local_screen.h"
 #include "door/macro_actions.h"
 #include "door/output_switches.h"
@@ -64,7 +65,7 @@ struct Door {
   std::string dropFileMissing;
   std::string configMissing;
   OutputSwitches output;
-  uint8_t recordOpenMode = open_mode::kReadWrite;  // set by SetShareMode
+  uint8_t recordOpenMode = open_mode::kReadWrite;  // the DOS open mode of the next record-file opens (ShareModeByte)
   std::unique_ptr<SerialLine> port;                // the caller's line; empty in a local call
   std::unique_ptr<Modem> modem;                    // hangs the caller up; empty in a local call
   LocalKey localKey;                               // the last wait's key, when not flags.keyFromRemote
@@ -95,6 +96,9 @@ struct Door {
 inline SerialLine* CallerLine(const Door& door) {
   return door.flags.localMode ? nullptr : door.port.get();
 }
+
+// The sysop's keys, kept ones first.
+inline LocalKeys LocalKeysOf(Door& door) { return {door.platform.keyboard, door.keptKeys}; }
 
 // Where an ending met now is decided, and what it keeps.
 inline EndingPlace EndingOf(Door& door) { return {door.outcome, door.output, door.activity}; }

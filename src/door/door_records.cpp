@@ -9,12 +9,8 @@
 
 namespace quillbrook {
 
-void SetShareMode(Door& door, bool othersMayRead, bool othersMayWrite) {
-  door.recordOpenMode = ShareModeByte(othersMayRead, othersMayWrite);
-}
-
 void LoadDropFile(Door& door) {
-  SetShareMode(door, true, false);
+  door.recordOpenMode = ShareModeByte(OthersMay::kRead);
   door.dropFileMissing = LoadDropFileRecord(door.platform.files, door.platform.environment,
                                             door.flags.homeDirectory, door.flags.nodeNumber, door.dropAsRead);
   if (!door.dropFileMissing.empty()) return;
@@ -31,7 +27,7 @@ void LoadDropFile(Door& door) {
 }
 
 void LoadSystemConfig(Door& door, const BoardColours& unconfigured) {
-  SetShareMode(door, true, false);
+  door.recordOpenMode = ShareModeByte(OthersMay::kRead);
   door.configMissing = LoadBoard(door.platform.files, door.platform.environment, door.flags.homeDirectory,
                                  door.flags.nodeNumber, unconfigured, door.board);
   if (door.configMissing.empty()) door.flags.configRead = true;
@@ -39,7 +35,7 @@ void LoadSystemConfig(Door& door, const BoardColours& unconfigured) {
 
 std::optional<std::string> WriteBackRecords(Door& door) {
   if (!door.flags.dropFileRead) return std::nullopt;
-  SetShareMode(door, false, false);
+  door.recordOpenMode = ShareModeByte(OthersMay::kNeither);
   DropFileChanges changes;
   if (door.flags.timeLimitOn) changes.minutesLeft = TimeRemaining(door.callTime, door.platform.clock.Now());
   changes.securityLevel = door.caller.securityLevel;
@@ -53,7 +49,7 @@ std::optional<std::string> WriteBackRecords(Door& door) {
 
 void ReadConference(Door& door, uint8_t number) {
   if (number > kConferenceCount) return;
-  SetShareMode(door, true, false);
+  door.recordOpenMode = ShareModeByte(OthersMay::kRead);
   LoadConference(door.platform.files, door.flags.homeDirectory, number, door.conference);
 }
 

@@ -11,9 +11,6 @@ namespace quillbrook {
 
 struct Door;
 
-// Sets the DOS open mode of the following record-file opens: always read and
-// write, with the sharing that the two answers choose.
-void SetShareMode(Door& door, bool othersMayRead, bool othersMayWrite);
 
 // The drop file gives the door's caller, its ANSI and local switches and its
 // minutes; the system configuration gives the door's board, made from an

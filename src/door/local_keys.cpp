@@ -1,6 +1,5 @@
 #include "door/local_keys.h"
 
-#include "door/door.h"
 
 namespace quillbrook {
 
@@ -24,24 +23,23 @@ LocalKey TakeLocalKey(Keyboard& keyboard) {
   return {ExtendedKeyCode(scan), true, keyboard.LastReadSource()};
 }
 
-bool LocalKeyWaiting(Door& door) { return !door.keptKeys.empty() || door.platform.keyboard.KeyWaiting(); }
+bool LocalKeyWaiting(const LocalKeys& keys) { return !keys.kept.empty() || keys.keyboard.KeyWaiting(); }
 
-LocalKey NextLocalKey(Door& door) {
-  if (door.keptKeys.empty()) return TakeLocalKey(door.platform.keyboard);
-  const LocalKey key = door.keptKeys.front();
-  door.keptKeys.pop_front();
+LocalKey NextLocalKey(const LocalKeys& keys) {
+  if (keys.kept.empty()) return TakeLocalKey(keys.keyboard);
+  const LocalKey key = keys.kept.front();
+  keys.kept.pop_front();
   return key;
 }
 
-void TakeKeysOutsideAWait(Door& door) {
-  Keyboard& keyboard = door.platform.keyboard;
-  SysopConsole& sysop = door.platform.sysop;
+void TakeKeysOutsideAWait(const LocalKeys& keys, SysopConsole& sysop) {
+  Keyboard& keyboard = keys.keyboard;
   while (keyboard.KeyWaiting()) {
     LocalKey key = TakeLocalKey(keyboard);
     // The console takes it unless a hot key of its own is running (a chat
     // showing its screen), which then gets it at its next wait.
     if (sysop.EndsCall(key) && sysop.HandleHotKey(key)) continue;
-    door.keptKeys.push_back(key);
+    keys.kept.push_back(key);
   }
 }
 

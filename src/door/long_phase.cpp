@@ -18,22 +18,23 @@ constexpr uint32_t kMostStepsBetweenPoints = 256;
 // What the door printed before the phase, or in it, is shown: the caller
 // gets what the line holds back (a TCP connection's partial segment), the
 // presenters draw the local screen, and with it the monitors are served.
-void ShowWhatWasPrinted(Door& door) {
-  if (SerialLine* line = CallerLine(door)) line->SendPending();
-  door.platform.local.Flush();
+void ShowWhatWasPrinted(SerialLine* line, LocalConsole& local) {
+  if (line) line->SendPending();
+  local.Flush();
 }
 
 // Where one phase stands between its check points.
 class PhaseWatch {
  public:
-  explicit PhaseWatch(Door& door)
-      : door_(door), askedAtTick_(door.platform.clock.Ticks() - 1), pointAtMs_(door.platform.clock.Milliseconds()),
-        servedAtMs_(pointAtMs_) {}
+  PhaseWatch(const CarrierWatch& carrier, const LocalKeys& keys, SysopConsole& sysop, LocalConsole& local,
+             NodeMonitor& monitor)
+      : carrier_(carrier), keys_(keys), sysop_(sysop), local_(local), monitor_(monitor),
+        askedAtTick_(carrier.clock.Ticks() - 1), pointAtMs_(carrier.clock.Milliseconds()), servedAtMs_(pointAtMs_) {}
 
   void Step() {
-    EndOnPendingSignal(EndingOf(door_));
+    EndOnPendingSignal(carrier_.ending);
     if (--stepsLeft_ > 0) return;
-    Clock& clock = door_.platform.clock;
+    Clock& clock = carrier_.clock;
     const uint64_t ms = clock.Milliseconds();
     Pace(ms - pointAtMs_);
     pointAtMs_ = ms;
@@ -41,14 +42,14 @@ class PhaseWatch {
     if (tick != askedAtTick_) {
       askedAtTick_ = tick;
       servedAtMs_ = ms;
-      CarrierWatchStep(CarrierWatchOf(door_));
-      TakeKeysOutsideAWait(door_);
-      ShowWhatWasPrinted(door_);
+      CarrierWatchStep(carrier_);
+      TakeKeysOutsideAWait(keys_, sysop_);
+      ShowWhatWasPrinted(carrier_.flags.localMode ? nullptr : carrier_.port.get(), local_);
       return;
     }
     if (ms != servedAtMs_) {
       servedAtMs_ = ms;
-      door_.platform.monitor.KeyWaiting();  // serves the socket; the keys wait for the next key wait
+      monitor_.KeyWaiting();  // serves the socket; the keys wait for the next key wait
     }
   }
 
@@ -64,7 +65,11 @@ class PhaseWatch {
     stepsLeft_ = stride_;
   }
 
-  Door& door_;
+  const CarrierWatch carrier_;
+  const LocalKeys keys_;
+  SysopConsole& sysop_;
+  LocalConsole& local_;
+  NodeMonitor& monitor_;
   uint32_t askedAtTick_;
   uint64_t pointAtMs_;
   uint64_t servedAtMs_;
@@ -75,7 +80,8 @@ class PhaseWatch {
 }  // namespace
 
 std::function<void()> LongPhaseCheck(Door& door) {
-  return [watch = PhaseWatch(door)]() mutable { watch.Step(); };
+  return [watch = PhaseWatch(CarrierWatchOf(door), LocalKeysOf(door), door.platform.sysop, door.platform.local,
+                             door.platform.monitor)]() mutable { watch.Step(); };
 }
 
 }  // namespace quillbrook

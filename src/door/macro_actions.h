@@ -6,15 +6,13 @@
 
 namespace quillbrook {
 
-struct Door;
-
 class MacroActions {
  public:
   virtual ~MacroActions() = default;
   // Runs the door of the board's door list that has this name.
-  virtual void RunListedDoor(Door& door, std::string_view name) = 0;
+  virtual void RunListedDoor(std::string_view name) = 0;
   // Shows the animated prompt of this prompt file.
-  virtual void ShowPromptFile(Door& door, std::string_view name) = 0;
+  virtual void ShowPromptFile(std::string_view name) = 0;
 };
 
 }  // namespace quillbrook

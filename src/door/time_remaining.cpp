@@ -1,6 +1,5 @@
 #include "door/time_remaining.h"
 
-#include "door/door.h"
 
 namespace quillbrook {
 
@@ -10,7 +9,5 @@ int16_t TimeRemaining(const CallTime& call, const LocalTime& now) {
   int minutes = call.timeAllowed + call.startMinute - now.minute - (hour - call.startHour) * 60;
   return static_cast<int16_t>(minutes);
 }
-
-int16_t TimeRemaining(Door& door) { return TimeRemaining(door.callTime, door.platform.clock.Now()); }
 
 }  // namespace quillbrook

@@ -6,13 +6,8 @@
 
 namespace quillbrook {
 
-struct Door;
-
 // Minutes the caller has left: clock minutes since the call started, with
 // the one midnight crossing from hour 23 to hour 0 recognised.
 int16_t TimeRemaining(const CallTime& call, const LocalTime& now);
-
-// The minutes the caller has left at this moment.
-int16_t TimeRemaining(Door& door);
 
 }  // namespace quillbrook

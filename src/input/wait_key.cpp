@@ -8,6 +8,7 @@
 #include "door/door.h"
 #include "door/ending.h"
 #include "door/time_remaining.h"
+#include "output/door_printer.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "platform/system/ascii.h"
@@ -18,10 +19,10 @@ namespace quillbrook {
 
 uint8_t ReadLocalKey(Keyboard& keyboard) { return TakeLocalKey(keyboard).code; }
 
-bool LocalEscapeTyped(Door& door) {
+bool LocalEscapeTyped(const LocalKeys& keys) {
   bool escape = false;
-  while (LocalKeyWaiting(door)) {
-    const LocalKey key = NextLocalKey(door);
+  while (LocalKeyWaiting(keys)) {
+    const LocalKey key = NextLocalKey(keys);
     escape = escape || (!key.extended && key.code == kEscape);
   }
   return escape;
@@ -29,25 +30,28 @@ bool LocalEscapeTyped(Door& door) {
 
 // What waits on both sides.
 
-bool KeyOrByteWaiting(Door& door) {
-  if (LocalKeyWaiting(door)) return true;
-  SerialLine* line = CallerLine(door);
+KeySides KeySidesOf(Door& door) {
+  return {LocalKeysOf(door), CallerLine(door), door.platform.local, door.platform.clock};
+}
+
+bool KeyOrByteWaiting(const LocalKeys& keys, SerialLine* line) {
+  if (LocalKeyWaiting(keys)) return true;
   return line && line->ByteWaiting();
 }
 
-void FlushAllInput(Door& door) {
-  door.keptKeys.clear();
-  door.platform.keyboard.Flush();
-  if (SerialLine* line = CallerLine(door)) line->FlushInput();
+void FlushAllInput(const LocalKeys& keys, SerialLine* line) {
+  keys.kept.clear();
+  keys.keyboard.Flush();
+  if (line) line->FlushInput();
 }
 
-void FlushLineOutput(Door& door) {
-  if (SerialLine* line = CallerLine(door)) line->FlushOutput();
+void FlushLineOutput(SerialLine* line) {
+  if (line) line->FlushOutput();
 }
 
-void FlushAllPending(Door& door) {
-  FlushLineOutput(door);
-  FlushAllInput(door);
+void FlushAllPending(const LocalKeys& keys, SerialLine* line) {
+  FlushLineOutput(line);
+  FlushAllInput(keys, line);
 }
 
 // The pause of one pass.
@@ -55,28 +59,28 @@ void FlushAllPending(Door& door) {
 namespace {
 
 // The screen and the line's output brought up to date.
-void ShowAndSendPending(Door& door) {
-  door.platform.local.Flush();
-  if (SerialLine* line = CallerLine(door)) line->SendPending();
+void ShowAndSendPending(LocalConsole& local, SerialLine* line) {
+  local.Flush();
+  if (line) line->SendPending();
 }
 
 }  // namespace
 
-void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs) {
-  ShowAndSendPending(door);
-  SerialLine* line = CallerLine(door);
+void ReleaseTimeSlice(const KeySides& sides, bool keyTaken, int deadlineMs) {
+  SerialLine* line = sides.line;
+  ShowAndSendPending(sides.local, line);
   if (keyTaken) {
-    door.platform.clock.Yield();
+    sides.clock.Yield();
     return;
   }
-  Keyboard& keyboard = door.platform.keyboard;
-  LocalConsole& local = door.platform.local;
+  Keyboard& keyboard = sides.keys.keyboard;
+  LocalConsole& local = sides.local;
   WaitSet set;
   set.WakeWithin(deadlineMs);
   keyboard.AddToWait(set);
   if (line) line->AddToWait(set);
   local.AddToWait(set);
-  door.platform.clock.Wait(set);
+  sides.clock.Wait(set);
   keyboard.TakeReady(set);
   if (line) line->TakeReady(set);
   local.TakeReady(set);
@@ -87,10 +91,10 @@ void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs) {
 namespace {
 
 // Overwrites the line above the cursor and puts the cursor back.
-void PrintWarning(Door& door, std::string_view message) {
-  PrintText(door, "\x1b[1A");
-  PrintText(door, "\a\a");
-  PrintText(door, std::string(message) + "\x1b[1B\x1b[" + NumberText(static_cast<int32_t>(message.size()), 0) + "D");
+void PrintWarning(const Printer& print, std::string_view message) {
+  PrintText(print, "\x1b[1A");
+  PrintText(print, "\a\a");
+  PrintText(print, std::string(message) + "\x1b[1B\x1b[" + NumberText(static_cast<int32_t>(message.size()), 0) + "D");
 }
 
 constexpr std::string_view kInactivityMessage = "Warning: Inactivity timeout in 60 sec.";
@@ -99,48 +103,50 @@ static_assert(kInactivityMessage.size() == 38 && kTimeLimitMessage.size() == 53)
 
 }  // namespace
 
-void InactivityWarningStep(Door& door, const EventTimer& timer, bool& warned) {
-  if (warned || ElapsedSecs(timer, door.platform.clock) < kInactivityWarning) return;
+void InactivityWarningStep(const Printer& print, const EventTimer& timer, bool& warned) {
+  if (warned || ElapsedSecs(timer, print.watch.clock) < kInactivityWarning) return;
   warned = true;
-  PrintWarning(door, kInactivityMessage);
+  PrintWarning(print, kInactivityMessage);
 }
 
-void TimeLimitStep(Door& door) {
-  if (!door.flags.timeLimitOn) return;
-  int16_t left = TimeRemaining(door);
-  if (left == 2 && !door.timeWarningShown) {
-    door.timeWarningShown = true;
-    PrintWarning(door, kTimeLimitMessage);
+void TimeLimitStep(const Printer& print, bool& warningShown) {
+  if (!print.Flags().timeLimitOn) return;
+  int16_t left = TimeRemaining(print.callTime, print.watch.clock.Now());
+  if (left == 2 && !warningShown) {
+    warningShown = true;
+    PrintWarning(print, kTimeLimitMessage);
   } else if (left <= 0) {
-    EndCall(EndingOf(door), CallEnding::kTimeLimit);
+    EndCall(print.watch.ending, CallEnding::kTimeLimit);
   }
 }
 
-void InactivityTimeoutStep(Door& door, const EventTimer& timer) {
-  if (ElapsedSecs(timer, door.platform.clock) >= kInactivityLimit) EndCall(EndingOf(door), CallEnding::kInactivity);
+void InactivityTimeoutStep(const Printer& print, const EventTimer& timer) {
+  if (ElapsedSecs(timer, print.watch.clock) >= kInactivityLimit) EndCall(print.watch.ending, CallEnding::kInactivity);
 }
 
-int NextWatchDeadlineMs(Door& door, const EventTimer& timer, bool warned) {
-  Clock& clock = door.platform.clock;
+int NextWatchDeadlineMs(Clock& clock, bool timeLimitOn, const EventTimer& timer, bool warned) {
   uint32_t elapsed = ElapsedTicks(timer, clock);
   WaitSet deadlines;
   if (!warned) deadlines.WakeWithin(MsUntilTicks(SecondsToTicks(kInactivityWarning), elapsed));
   deadlines.WakeWithin(MsUntilTicks(SecondsToTicks(kInactivityLimit), elapsed));
-  if (door.flags.timeLimitOn) deadlines.WakeWithin(MsToNextMinute(clock));
+  if (timeLimitOn) deadlines.WakeWithin(MsToNextMinute(clock));
   return deadlines.timeoutMs;
 }
 
-KeyWaitWatches::KeyWaitWatches(Door& door) : door_(door) {
-  StartTimerSecs(inactivity_, door.platform.clock, kInactivityLimit);
+KeyWaitWatches::KeyWaitWatches(const Printer& print, bool& timeWarningShown)
+    : print_(print), timeWarningShown_(timeWarningShown) {
+  StartTimerSecs(inactivity_, print.watch.clock, kInactivityLimit);
 }
 
 void KeyWaitWatches::Run() {
-  InactivityWarningStep(door_, inactivity_, warned_);
-  TimeLimitStep(door_);
-  InactivityTimeoutStep(door_, inactivity_);
+  InactivityWarningStep(print_, inactivity_, warned_);
+  TimeLimitStep(print_, timeWarningShown_);
+  InactivityTimeoutStep(print_, inactivity_);
 }
 
-int KeyWaitWatches::DeadlineMs() const { return NextWatchDeadlineMs(door_, inactivity_, warned_); }
+int KeyWaitWatches::DeadlineMs() const {
+  return NextWatchDeadlineMs(print_.watch.clock, print_.Flags().timeLimitOn, inactivity_, warned_);
+}
 
 // The wait.
 
@@ -166,8 +172,8 @@ constexpr int kNoKeysPerPass = 5000;
 // caller's 0 bytes that wait are all taken in the same pass, since they are
 // no key. busy: the pass took something, so it must not block.
 uint8_t TakeKey(Door& door, bool& usedBySysop, bool& busy) {
-  if (LocalKeyWaiting(door)) {
-    LocalKey key = NextLocalKey(door);
+  if (LocalKeyWaiting(LocalKeysOf(door))) {
+    LocalKey key = NextLocalKey(LocalKeysOf(door));
     door.flags.keyFromRemote = false;
     usedBySysop = door.platform.sysop.HandleHotKey(key);
     busy = true;
@@ -177,9 +183,9 @@ uint8_t TakeKey(Door& door, bool& usedBySysop, bool& busy) {
   }
   SerialLine* line = CallerLine(door);
   if (!line || !line->ByteWaiting()) return 0;
-  uint8_t code = ReceiveRemoteByte(door);
+  uint8_t code = ReceiveRemoteByte(*line);
   for (int taken = 1; code == 0 && taken < kNoKeysPerPass && line->ByteWaiting(); ++taken) {
-    code = ReceiveRemoteByte(door);
+    code = ReceiveRemoteByte(*line);
   }
   busy = code != 0 || line->ByteWaiting();
   return code;
@@ -187,16 +193,16 @@ uint8_t TakeKey(Door& door, bool& usedBySysop, bool& busy) {
 
 }  // namespace
 
-uint8_t ReceiveRemoteByte(Door& door) {
-  uint8_t byte = door.port->ReceiveByte();
-  if (door.port->PortStatus() != 0) door.port->FlushInput();
+uint8_t ReceiveRemoteByte(SerialLine& line) {
+  uint8_t byte = line.ReceiveByte();
+  if (line.PortStatus() != 0) line.FlushInput();
   return byte;
 }
 
 uint8_t KeyWaitLoop(Door& door) {
   for (;;) {
     door.flags.keyFromRemote = true;
-    KeyWaitWatches watches(door);
+    KeyWaitWatches watches(PrinterOf(door), door.timeWarningShown);
     bool usedBySysop = false;
     // The first pass does not block: what is due as the wait begins (a time
     // limit already reached, its two-minute warning) is not put off until
@@ -212,9 +218,9 @@ uint8_t KeyWaitLoop(Door& door) {
         // The pass that delivers a key gives no time slice away: what the
         // key sets off (at the closing pause, the end of the call) is not
         // put behind the other programs of a busy machine.
-        ShowAndSendPending(door);
+        ShowAndSendPending(door.platform.local, CallerLine(door));
       } else {
-        ReleaseTimeSlice(door, busy || firstPass, watches.DeadlineMs());
+        ReleaseTimeSlice(KeySidesOf(door), busy || firstPass, watches.DeadlineMs());
       }
       firstPass = false;
       watches.Run();
@@ -233,12 +239,12 @@ constexpr uint32_t kEscapeWaitTicks = 2;
 // After the caller's ESC: whether anything more comes within kEscapeWaitMs.
 // The door sleeps meanwhile, in the one wait; an end signal or a lost
 // carrier ends it there.
-bool MoreComesAfterEscape(Door& door) {
-  Clock& clock = door.platform.clock;
-  Keyboard& keyboard = door.platform.keyboard;
-  SerialLine* line = CallerLine(door);
+bool MoreComesAfterEscape(const KeySides& sides, const CarrierWatch& watch) {
+  Clock& clock = sides.clock;
+  Keyboard& keyboard = sides.keys.keyboard;
+  SerialLine* line = sides.line;
   const uint32_t start = clock.Ticks();
-  while (!KeyOrByteWaiting(door)) {
+  while (!KeyOrByteWaiting(sides.keys, line)) {
     WaitSet set;
     set.WakeWithin(kEscapeWaitMs);
     keyboard.AddToWait(set);
@@ -246,10 +252,10 @@ bool MoreComesAfterEscape(Door& door) {
     clock.Wait(set);
     keyboard.TakeReady(set);
     if (line) line->TakeReady(set);
-    CarrierWatchStep(CarrierWatchOf(door));
+    CarrierWatchStep(watch);
     const bool woken = std::any_of(set.fds.begin(), set.fds.begin() + set.count,
                                    [](const pollfd& fd) { return fd.revents != 0; });
-    if (!woken || clock.Ticks() - start >= kEscapeWaitTicks) return KeyOrByteWaiting(door);
+    if (!woken || clock.Ticks() - start >= kEscapeWaitTicks) return KeyOrByteWaiting(sides.keys, line);
   }
   return true;
 }
@@ -260,7 +266,7 @@ uint8_t WaitKey(Door& door) {
   ActivityScope waiting(door.activity, door.platform.clock, monitor_wire::Activity::kWaitingForKey);
   uint8_t code = KeyWaitLoop(door);
   if (!door.flags.keyFromRemote || code != kEscape) return code;
-  if (!MoreComesAfterEscape(door)) return kEscape;
+  if (!MoreComesAfterEscape(KeySidesOf(door), CarrierWatchOf(door))) return kEscape;
   uint8_t second = KeyWaitLoop(door);
   if (second != '[') return second;
   return CursorKeyCode(KeyWaitLoop(door));

@@ -5,12 +5,25 @@
 #include <cstdint>
 
 #include "door/local_keys.h"
+#include "output/printer.h"
 #include "platform/keyboard/keyboard.h"
+#include "platform/line/serial_line.h"
+#include "platform/screen/local_console.h"
+#include "platform/system/clock.h"
 #include "platform/system/event_timer.h"
 
 namespace quillbrook {
 
 struct Door;
+
+// Where a key comes from, and what a pass of a wait sleeps on.
+struct KeySides {
+  LocalKeys keys;
+  SerialLine* line;  // the caller's line in use; none in a local call
+  LocalConsole& local;
+  Clock& clock;
+};
+KeySides KeySidesOf(Door& door);
 
 // Local keys.
 
@@ -20,18 +33,18 @@ uint8_t ReadLocalKey(Keyboard& keyboard);
 
 // Takes every local key that waits, kept ones first; true when the sysop
 // typed Esc among them. The other keys mean nothing where this is asked.
-bool LocalEscapeTyped(Door& door);
+bool LocalEscapeTyped(const LocalKeys& keys);
 
 // What waits on both sides.
 
 // Whether a local key or, in a remote call, a byte from the caller waits.
-bool KeyOrByteWaiting(Door& door);
+bool KeyOrByteWaiting(const LocalKeys& keys, SerialLine* line);
 // Empties the local keyboard (kept keys too) and, in a remote call, the
 // line's input.
-void FlushAllInput(Door& door);
+void FlushAllInput(const LocalKeys& keys, SerialLine* line);
 // In a remote call, empties the line's output.
-void FlushLineOutput(Door& door);
-void FlushAllPending(Door& door);
+void FlushLineOutput(SerialLine* line);
+void FlushAllPending(const LocalKeys& keys, SerialLine* line);
 
 // The pause of one pass.
 
@@ -41,7 +54,7 @@ void FlushAllPending(Door& door);
 // local keyboard and the line, until input comes, an ending signal arrives
 // or deadlineMs (the next watch's) have passed. Local output held for a
 // full standard output goes out in the same wait as soon as there is room.
-void ReleaseTimeSlice(Door& door, bool keyTaken, int deadlineMs);
+void ReleaseTimeSlice(const KeySides& sides, bool keyTaken, int deadlineMs);
 
 // The watches.
 
@@ -50,20 +63,22 @@ constexpr int32_t kInactivityWarning = 120;  // seconds
 
 // The watches of one pass of the wait loop, in the loop's order, after the
 // carrier watch (door/carrier_watch.h). Each may print or end the call.
-void InactivityWarningStep(Door& door, const EventTimer& timer, bool& warned);
-void TimeLimitStep(Door& door);
-void InactivityTimeoutStep(Door& door, const EventTimer& timer);
+// The time limit's warning is given once a run: warningShown says whether
+// it was.
+void InactivityWarningStep(const Printer& print, const EventTimer& timer, bool& warned);
+void TimeLimitStep(const Printer& print, bool& warningShown);
+void InactivityTimeoutStep(const Printer& print, const EventTimer& timer);
 
 // Milliseconds until the next watch of the wait has something to do: the
 // inactivity warning (unless given) and end, the time limit's next minute.
-int NextWatchDeadlineMs(Door& door, const EventTimer& timer, bool warned);
+int NextWatchDeadlineMs(Clock& clock, bool timeLimitOn, const EventTimer& timer, bool warned);
 
 // The watches of one wait for a key, the inactivity timer started with it.
 // The wait loop runs them, and so does every other wait for a key (the
 // frames of a prompt animation).
 class KeyWaitWatches {
  public:
-  explicit KeyWaitWatches(Door& door);
+  KeyWaitWatches(const Printer& print, bool& timeWarningShown);
   // The inactivity warning, the time limit and the inactivity time-out, in
   // this order; each may print or end the call.
   void Run();
@@ -71,7 +86,8 @@ class KeyWaitWatches {
   int DeadlineMs() const;
 
  private:
-  Door& door_;
+  const Printer print_;
+  bool& timeWarningShown_;
   EventTimer inactivity_;
   bool warned_ = false;
 };
@@ -88,7 +104,7 @@ uint8_t KeyWaitLoop(Door& door);
 
 // The byte the line has just reported waiting; a line error empties the
 // line's input, the byte is delivered all the same.
-uint8_t ReceiveRemoteByte(Door& door);
+uint8_t ReceiveRemoteByte(SerialLine& line);
 
 // How long the byte after a caller's ESC is waited for: the bytes of a
 // cursor key may come apart on a slow link or in two TCP segments.

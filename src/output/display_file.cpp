@@ -6,6 +6,7 @@
 #include "door/door.h"
 #include "door/door_records.h"
 #include "door/long_phase.h"
+#include "output/door_printer.h"
 #include "output/output_path.h"
 #include "platform/files/text_line_reader.h"
 #include "platform/system/program_end.h"
@@ -38,7 +39,7 @@ bool ShowDisplayFile(Door& door, std::string_view name, const NextPage& nextPage
   uint16_t pageLength = door.caller.pageLength;
   uint8_t pageCounter = 0;
   do {
-    PrintLine(door, text.NextLine());
+    PrintLine(PrinterOf(door), text.NextLine());
     ++pageCounter;
     if (nextPage && pageCounter == static_cast<uint16_t>(pageLength - 1) && !text.AtEnd()) {
       if (!nextPage()) return true;
@@ -50,7 +51,7 @@ bool ShowDisplayFile(Door& door, std::string_view name, const NextPage& nextPage
 }
 
 std::unique_ptr<File> OpenSharedRead(Door& door, std::string_view dosName) {
-  SetShareMode(door, true, false);
+  door.recordOpenMode = ShareModeByte(OthersMay::kRead);
   return OpenWithAttempts(door.platform.files, dosName, open_mode::kRead | open_mode::kDenyWrite,
                           kRecordFileAttempts);
 }

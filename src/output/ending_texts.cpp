@@ -6,6 +6,7 @@
 #include "door/door.h"
 #include "door/local_screen.h"
 #include "output/display_file.h"
+#include "output/door_printer.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "output/output_wait.h"
@@ -17,24 +18,25 @@ namespace {
 
 // Once another ending is decided, the lost carrier only cuts its way out
 // short, and the sysop is not told of an error level that will not be.
-void ShowLostCarrier(Door& door) {
-  if (DecideEnding(door.outcome, 99) == 99) WriteLocalMessage(door.platform.local, "No carrier..., Exiting with error level 99.\r\n");
+void ShowLostCarrier(CallOutcome& outcome, LocalConsole& local) {
+  if (DecideEnding(outcome, 99) == 99) WriteLocalMessage(local, "No carrier..., Exiting with error level 99.\r\n");
 }
 
-void ShowTimeLimitExpired(Door& door) {
-  SetColour(door, 7, 0);
-  PrintNewLine(door);
-  PrintText(door, "Your time limit has expired, please call back tomorrow.");
+void ShowTimeLimitExpired(const Printer& print) {
+  SetColour(print, 7, 0);
+  PrintNewLine(print);
+  PrintText(print, "Your time limit has expired, please call back tomorrow.");
 }
 
 // The BBS's TIMEOUT screen and the dated notice.
 void ShowInactivityTimeout(Door& door) {
   ShowDisplayFile(door, door.board.displayFilePath + "TIMEOUT");
-  PrintNewLine(door);
+  const Printer print = PrinterOf(door);
+  PrintNewLine(print);
   door.output.pipeCodesOn = true;
   LocalTime now = door.platform.clock.Now();
-  PrintText(door, "|07PCEKiT: Inactivity occured at " + TimeText(now));
-  PrintText(door, " on " + DateText('L', now) + ".");
+  PrintText(print, "|07PCEKiT: Inactivity occured at " + TimeText(now));
+  PrintText(print, " on " + DateText('L', now) + ".");
 }
 
 // While the texts go out the door stands as it stood where the call ended:
@@ -44,13 +46,13 @@ void ShowInactivityTimeout(Door& door) {
 // no scope touched stays as the texts leave it.
 class AsWhereTheCallEnded {
  public:
-  AsWhereTheCallEnded(Door& door, const CallEnd& end)
-      : door_(door), unwound_(door.output), atEnd_(end.output), activity_(door.activity, end.activity) {
-    door.output = end.output;
+  AsWhereTheCallEnded(OutputSwitches& output, NodeActivity& activity, const CallEnd& end)
+      : output_(output), unwound_(output), atEnd_(end.output), activity_(activity, end.activity) {
+    output = end.output;
   }
   ~AsWhereTheCallEnded() {
     for (bool OutputSwitches::*one : kOutputSwitches) {
-      if (unwound_.*one != atEnd_.*one) door_.output.*one = unwound_.*one;
+      if (unwound_.*one != atEnd_.*one) output_.*one = unwound_.*one;
     }
   }
   AsWhereTheCallEnded(const AsWhereTheCallEnded&) = delete;
@@ -62,23 +64,23 @@ class AsWhereTheCallEnded {
       &OutputSwitches::lineHeld};
   static_assert(sizeof(OutputSwitches) == std::size(kOutputSwitches) * sizeof(bool), "every switch is listed");
 
-  Door& door_;
+  OutputSwitches& output_;
   const OutputSwitches unwound_;
   const OutputSwitches atEnd_;
   ActivityScope activity_;
 };
 
 void ShowAndHangUp(Door& door, const CallEnd& end) {
-  AsWhereTheCallEnded asThere(door, end);
+  AsWhereTheCallEnded asThere(door.output, door.activity, end);
   switch (end.ending) {
-    case CallEnding::kLostCarrier: ShowLostCarrier(door); return;
+    case CallEnding::kLostCarrier: ShowLostCarrier(door.outcome, door.platform.local); return;
     case CallEnding::kTimeLimit:
-      ShowTimeLimitExpired(door);
-      WaitUntilSent(door);
+      ShowTimeLimitExpired(PrinterOf(door));
+      WaitUntilSent(PrinterOf(door));
       break;
     case CallEnding::kInactivity:
       ShowInactivityTimeout(door);
-      WaitUntilSent(door);
+      WaitUntilSent(PrinterOf(door));
       break;
     case CallEnding::kHangUp: break;
   }

@@ -3,11 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "door/door.h"
-#include "door/door_records.h"
 #include "door/time_remaining.h"
 #include "output/formatting.h"
-#include "records/conference.h"
 
 namespace quillbrook {
 
@@ -15,75 +12,74 @@ namespace {
 
 // Numbers: 16-bit words unsigned, 32-bit longs signed, width 0 unless named.
 template <uint16_t Caller::*Field, int Width = 0>
-std::string CallerWord(Door& door) {
-  return NumberText(door.caller.*Field, Width);
+std::string CallerWord(const MacroSource& source) {
+  return NumberText(source.caller.*Field, Width);
 }
 
 template <int32_t Caller::*Field>
-std::string CallerLong(Door& door) {
-  return NumberText(door.caller.*Field, 0);
+std::string CallerLong(const MacroSource& source) {
+  return NumberText(source.caller.*Field, 0);
 }
 
 template <std::string Caller::*Field>
-std::string CallerText(Door& door) {
-  return door.caller.*Field;
+std::string CallerText(const MacroSource& source) {
+  return source.caller.*Field;
 }
 
 template <std::string Board::*Field>
-std::string BoardText(Door& door) {
-  return door.board.*Field;
+std::string BoardText(const MacroSource& source) {
+  return source.board.*Field;
 }
 
-std::string Nothing(Door&) { return {}; }
+std::string Nothing(const MacroSource&) { return {}; }
 
-std::string RatioTypeName(Door& door) {
+std::string RatioTypeName(const MacroSource& source) {
   constexpr std::array<const char*, 4> kNames = {"FILES+BYTES", "FILES ONLY", "BYTES ONLY",
                                                  "DISABLED"};
-  uint16_t type = door.caller.ratioType;
+  uint16_t type = source.caller.ratioType;
   return type < kNames.size() ? kNames[type] : "";
 }
 
 // A type past the end of the board's table names nothing.
-std::string ComputerTypeName(Door& door) {
-  const std::vector<std::string>& names = door.board.computerTypeNames;
-  return door.caller.computerType < names.size() ? names[door.caller.computerType] : "";
+std::string ComputerTypeName(const MacroSource& source) {
+  const std::vector<std::string>& names = source.board.computerTypeNames;
+  return source.caller.computerType < names.size() ? names[source.caller.computerType] : "";
 }
 
-std::string ConferenceName(Door& door) {
-  ReadConference(door, door.caller.activeConference);
-  return door.conference.name;
+std::string ConferenceName(const MacroSource& source) {
+  return source.conferenceName(source.caller.activeConference);
 }
 
-std::string TimeLeft(Door& door) {
-  return NumberText(TimeRemaining(door.callTime, door.platform.clock.Now()), 3);
+std::string TimeLeft(const MacroSource& source) {
+  return NumberText(TimeRemaining(source.callTime, source.clock.Now()), 3);
 }
 
-std::string Date(Door& door) { return DateText('M', door.platform.clock.Now()); }
-std::string Time(Door& door) { return TimeText(door.platform.clock.Now()); }
+std::string Date(const MacroSource& source) { return DateText('M', source.clock.Now()); }
+std::string Time(const MacroSource& source) { return TimeText(source.clock.Now()); }
 
-std::string BaudRate(Door& door) { return NumberText(door.caller.line.baudRate, 0); }
+std::string BaudRate(const MacroSource& source) { return NumberText(source.caller.line.baudRate, 0); }
 
-std::string CallerNode(Door& door) {
-  return NumberText(door.caller.node, 0);
+std::string CallerNode(const MacroSource& source) {
+  return NumberText(source.caller.node, 0);
 }
 
 // The BBS records hold no sysop's name. Screens written for this door kit
 // have always shown the board's name here, so a sysop's existing screens
 // keep reading as they did.
-std::string SysopName(Door& door) { return door.board.name; }
+std::string SysopName(const MacroSource& source) { return source.board.name; }
 
 // Nothing in the BBS's records counts the board's calls, so both counts
 // read 0.
-std::string ZeroCount(Door&) { return "0"; }
+std::string ZeroCount(const MacroSource&) { return "0"; }
 
 constexpr std::array<ValueMacro, 37> kValueMacros = {{
-    {"@CLREOL@", [](Door&) -> std::string { return "\x1b[0K"; }},
+    {"@CLREOL@", [](const MacroSource&) -> std::string { return "\x1b[0K"; }},
     {"@USERNAME@", CallerText<&Caller::name>},
     {"@LOCATION@", CallerText<&Caller::location>},
     {"@BOARDNAME@", BoardText<&Board::name>},
     {"@SYSOP@", SysopName},
     {"@BBSLOCATION@", BoardText<&Board::location>},
-    {"@KITVERSION@", [](Door&) -> std::string { return "2.70"; }},
+    {"@KITVERSION@", [](const MacroSource&) -> std::string { return "2.70"; }},
     {"@SECLEVEL@", CallerWord<&Caller::securityLevel, 3>},
     {"@PHONENR@", CallerText<&Caller::phoneNumber>},
     {"@LASTTIME@", CallerText<&Caller::lastTimeOn>},
@@ -113,7 +109,7 @@ constexpr std::array<ValueMacro, 37> kValueMacros = {{
     {"@BAUD@", BaudRate},
     {"@MOREOFF@", Nothing},
     {"@MOREON@", Nothing},
-    {"@CLS@", [](Door&) -> std::string { return "\x1b[2J"; }},
+    {"@CLS@", [](const MacroSource&) -> std::string { return "\x1b[2J"; }},
 }};
 
 }  // namespace

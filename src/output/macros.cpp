@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "door/door.h"
 #include "output/colour_codes.h"
 #include "output/formatting.h"
 #include "output/macro_line.h"
@@ -12,11 +11,11 @@ namespace quillbrook {
 
 namespace {
 
-void ExpandValues(Door& door, MacroLine& line, const ValueMacro& macro) {
+void ExpandValues(const MacroSource& source, MacroLine& line, const ValueMacro& macro) {
   for (size_t at = line.FindWritten(macro.name, 0); at != MacroLine::npos;
        at = line.FindWritten(macro.name, at)) {
     line.Erase(at, macro.name.size());
-    at = line.Insert(at, macro.value(door));
+    at = line.Insert(at, macro.value(source));
   }
 }
 
@@ -72,15 +71,15 @@ void ExpandPositions(MacroLine& line) {
 
 }  // namespace
 
-void ExpandMacros(Door& door, std::string& line, std::vector<bool> valueMarks) {
+void ExpandMacros(const MacroSource& source, std::string& line, std::vector<bool> valueMarks) {
   MacroLine work(std::move(line), std::move(valueMarks));
-  for (const ValueMacro& macro : ValueMacros()) ExpandValues(door, work, macro);
-  MacroActions* actions = door.macroActions;
+  for (const ValueMacro& macro : ValueMacros()) ExpandValues(source, work, macro);
+  MacroActions* actions = source.actions;
   ExpandNamed(work, "@RUNDOOR:", [&](const std::string& name) {
-    if (actions) actions->RunListedDoor(door, name);
+    if (actions) actions->RunListedDoor(name);
   });
   ExpandNamed(work, "@PROMPTFILE:", [&](const std::string& name) {
-    if (actions) actions->ShowPromptFile(door, name);
+    if (actions) actions->ShowPromptFile(name);
   });
   ExpandPositions(work);
   line = std::move(work).Take();

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace quillbrook {
+#include "output/printer.h"
 
-struct Door;
+namespace quillbrook {
 
 // A caller's line that takes no byte for this long counts as a caller gone.
 constexpr int kLineHeldLimitSecs = 180;
@@ -23,7 +23,7 @@ constexpr int kLineStoppedSecs = 30;
 // can no longer reach the caller and go to the local screen alone. False
 // when the carrier is gone while it waits: the byte is given up and the
 // next print ends the door for the lost carrier.
-bool WaitForRoom(Door& door);
+bool WaitForRoom(const Printer& print);
 
 // Before a hang-up that follows texts for the caller: waits while the line
 // takes what it holds, so that a caller who reads slowly still gets them.
@@ -31,6 +31,6 @@ bool WaitForRoom(Door& door);
 // after the hang-up), when the line has taken nothing for
 // kLineStoppedSecs, when the carrier is gone, or at once when an end
 // signal comes. It ends nothing itself.
-void WaitUntilSent(Door& door);
+void WaitUntilSent(const Printer& print);
 
 }  // namespace quillbrook

@@ -17,7 +17,7 @@ template <typename Record>
 std::string LoadRecord(FileSystem& files, const Environment& environment, const std::string& name, Record& record) {
   const std::string place = NameAndHostPath(files, name);
   if (!files.FileExists(name)) return place + ": " + WhyNotFound(files, environment, name);
-  OpenResult opened = OpenTrying(files, name, ShareModeByte(true, false), kRecordFileAttempts);
+  OpenResult opened = OpenTrying(files, name, ShareModeByte(OthersMay::kRead), kRecordFileAttempts);
   if (!opened.file) return place + ": " + WhyNotOpened(opened);
   Record loaded;
   size_t done = ReadUpTo(*opened.file, loaded.bytes.data(), Record::kSize).bytes;

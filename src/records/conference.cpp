@@ -38,7 +38,7 @@ class ConferenceFileName {
 
 void LoadConference(FileSystem& files, const std::string& home, uint8_t number, ConferenceEntry& conference) {
   if (number > kConferenceCount) return;
-  const uint8_t openMode = ShareModeByte(true, false);
+  const uint8_t openMode = ShareModeByte(OthersMay::kRead);
   const ConferenceFileName name(home);
   // Conference 0 reads the entry of conference 1. Positioning past the end
   // is no failure; the read that follows is.

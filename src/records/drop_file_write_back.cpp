@@ -74,7 +74,7 @@ constexpr uint32_t kLockWaitTicks = 36;  // just under 2 s
 constexpr uint32_t kLockPauseMs = 50;
 
 OpenResult OpenForWriteBack(FileSystem& files, Clock& clock, const std::string& name) {
-  const uint8_t openMode = ShareModeByte(false, false);
+  const uint8_t openMode = ShareModeByte(OthersMay::kNeither);
   OpenResult opened;
   for (int attempt = 0; attempt < kRecordFileAttempts && !opened.file; ++attempt) {
     opened = files.Open(name, openMode);

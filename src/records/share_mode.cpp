@@ -4,10 +4,13 @@
 
 namespace quillbrook {
 
-uint8_t ShareModeByte(bool othersMayRead, bool othersMayWrite) {
-  if (othersMayRead && othersMayWrite) return open_mode::kReadWrite | open_mode::kDenyNone;
-  if (othersMayRead) return open_mode::kReadWrite | open_mode::kDenyWrite;
-  if (othersMayWrite) return open_mode::kReadWrite | open_mode::kDenyRead;
+uint8_t ShareModeByte(OthersMay others) {
+  switch (others) {
+    case OthersMay::kReadAndWrite: return open_mode::kReadWrite | open_mode::kDenyNone;
+    case OthersMay::kRead: return open_mode::kReadWrite | open_mode::kDenyWrite;
+    case OthersMay::kWrite: return open_mode::kReadWrite | open_mode::kDenyRead;
+    case OthersMay::kNeither: break;
+  }
   return open_mode::kReadWrite | open_mode::kDenyAll;
 }
 

@@ -7,9 +7,12 @@
 
 namespace quillbrook {
 
+// What other programs may do with a record file while the door has it open.
+enum class OthersMay : uint8_t { kNeither, kRead, kWrite, kReadAndWrite };
+
 // The DOS open mode of a record file's open: always read and write, with
-// the sharing that the two answers choose.
-uint8_t ShareModeByte(bool othersMayRead, bool othersMayWrite);
+// that sharing.
+uint8_t ShareModeByte(OthersMay others);
 
 // Another program holding a file briefly is only waited out by trying the
 // open again at once, a fixed number of times.

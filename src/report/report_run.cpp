@@ -5,6 +5,7 @@
 #include "door/door_records.h"
 #include "door/ending.h"
 #include "door/local_screen.h"
+#include "output/door_printer.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "platform/system/program_end.h"
@@ -20,11 +21,14 @@ namespace quillbrook {
 
 namespace {
 
-[[noreturn]] void EndWithBanner(Door& door, bool newLineFirst, const TextWithValues& message) {
+// Whether the banner starts where the cursor stands or on a new line.
+enum class BannerStart : uint8_t { kAtCursor, kOnANewLine };
+
+[[noreturn]] void EndWithBanner(Door& door, BannerStart start, const TextWithValues& message) {
   door.flags.ansiOn = true;
-  if (newLineFirst) PrintNewLine(door);
-  TitleBox(door, kDoorTitle, kMakersNotice);
-  PrintLine(door, message);
+  if (start == BannerStart::kOnANewLine) PrintNewLine(PrinterOf(door));
+  TitleBox(door.platform.local, kDoorTitle, kMakersNotice);
+  PrintLine(PrinterOf(door), message);
   throw ProgramEnd(0);
 }
 
@@ -38,7 +42,7 @@ void CheckInputs(Door& door) {
     // caller gets its line, plain.
     door.platform.lines.TellCallerOnStandardIo("Error: No dropfile found!");
     DecideReason(door.outcome, "no drop file");
-    EndWithBanner(door, false, TextWithValues("  |07Error: No dropfile found!"));
+    EndWithBanner(door, BannerStart::kAtCursor, TextWithValues("  |07Error: No dropfile found!"));
   }
   FileSystem& files = door.platform.files;
   const Environment& environment = door.platform.environment;
@@ -46,25 +50,25 @@ void CheckInputs(Door& door) {
     TellSysop(door.platform.errors, "no settings file: " + NameAndHostPath(files, "QUILLBY.INI") + ": " +
                         WhyNotFound(files, environment, "QUILLBY.INI") + " in the door's directory");
     DecideReason(door.outcome, "no settings file");
-    EndWithBanner(door, true, TextWithValues("|07  QUILLBY.INI not found!|07"));
+    EndWithBanner(door, BannerStart::kOnANewLine, TextWithValues("|07  QUILLBY.INI not found!|07"));
   }
-  const std::string logName = door.flags.homeDirectory + kUploadLogName;
+  const std::string logName = UploadLogPath(door.flags.homeDirectory);
   if (!files.FileExists(logName)) {
     TellSysop(door.platform.errors, "no upload log: " + NameAndHostPath(files, logName) + ": " +
                         WhyNotFound(files, environment, logName));
     DecideReason(door.outcome, "no upload log");
-    EndWithBanner(door, true, TextWithValues("|07  ")
+    EndWithBanner(door, BannerStart::kOnANewLine, TextWithValues("|07  ")
                                   .AddValue(UpperText(door.flags.homeDirectory))
                                   .Add(UpperText(kUploadLogName) + " not found!|07"));
   }
 }
 
 void Greet(Door& door) {
-  PrintNewLine(door);
-  PrintNewLine(door);
-  PrintLine(door, "@X03Quillbrook v1.0:@X07");
-  PrintNewLine(door);
-  PrintLine(door, TextWithValues("Welcome back, ")
+  PrintNewLine(PrinterOf(door));
+  PrintNewLine(PrinterOf(door));
+  PrintLine(PrinterOf(door), "@X03Quillbrook v1.0:@X07");
+  PrintNewLine(PrinterOf(door));
+  PrintLine(PrinterOf(door), TextWithValues("Welcome back, ")
                       .AddValue(door.caller.name)
                       .Add("..."));
   SetLocalCursor(door.platform.local, door.localScreen, 'N');
@@ -74,7 +78,7 @@ void Greet(Door& door) {
 
 void RunReport(Door& door, const std::vector<std::string>& arguments) {
   DoorInit(door, arguments);
-  SetShareMode(door, true, false);
+  door.recordOpenMode = ShareModeByte(OthersMay::kRead);
   LocalTime now = door.platform.clock.Now();
   ReportDates dates = BuildReportDates(now.year, now.month, now.day);
   Report report;
@@ -83,7 +87,7 @@ void RunReport(Door& door, const std::vector<std::string>& arguments) {
   CheckInputs(door);
   Greet(door);
   report.settings = ReadReportSettings(door);
-  PrintLine(door, "@X07" + report.settings.introText);
+  PrintLine(PrinterOf(door), "@X07" + report.settings.introText);
   const TallyResult tallied = TallyUploadLog(door, report);
   // The upload directories have all been looked at: what served only those
   // look-ups goes now, not at the exit, where the BBS waits.

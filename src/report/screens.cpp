@@ -4,9 +4,9 @@
 #include <string>
 
 #include "door/door.h"
-#include "door/door_records.h"
 #include "input/wait_key.h"
 #include "output/display_file.h"
+#include "output/door_printer.h"
 #include "output/formatting.h"
 #include "output/output_path.h"
 #include "records/conference.h"
@@ -29,15 +29,15 @@ std::string ThreeDigitText(int number) {
 }
 
 void ShowHeader(Door& door) {
-  for (int i = 0; i < 3; ++i) PrintNewLine(door);
+  const Printer print = PrinterOf(door);
+  for (int i = 0; i < 3; ++i) PrintNewLine(print);
   ShowDisplayFile(door, door.flags.ansiOn ? "quillby.ans" : "quillby.asc");
 }
 
-void ShowRow(Door& door, const Report& report, int conference) {
+void ShowRow(const Printer& print, const Report& report, int conference) {
   const ReportSettings& s = report.settings;
   const Tallies& t = report.tallies;
-  ReadConference(door, static_cast<uint8_t>(conference));
-  std::string name = LeftText(door.conference.name, 16);
+  std::string name = LeftText(print.macros.conferenceName(static_cast<uint8_t>(conference)), 16);
   int32_t total = std::min<int32_t>(
       int32_t{t.todayCount[conference]} + t.yesterdayCount[conference] + t.goneCount[conference],
       32767);
@@ -52,12 +52,12 @@ void ShowRow(Door& door, const Report& report, int conference) {
                       s.frameColor + " | " + s.nameColor);
   line.AddValue(name).Add(CharRun(' ', 20 - name.size()));
   for (const auto& [colour, text] : columns) line.Add(s.frameColor + " | " + colour + text);
-  PrintLine(door, line.Add(s.frameColor + " |@X90"));
+  PrintLine(print, line.Add(s.frameColor + " |@X90"));
 }
 
-void ShowTable(Door& door, const Report& report) {
+void ShowTable(const Printer& print, const Report& report) {
   const std::string& frame = report.settings.frameColor;
-  PrintLine(door, frame +
+  PrintLine(print, frame +
                       " .-----.----------------------.-------.-------.-------.-------.--------------.@X90");
   const Tallies& t = report.tallies;
   for (int conference = 1; conference <= kConferenceCount; ++conference) {
@@ -65,25 +65,25 @@ void ShowTable(Door& door, const Report& report) {
         t.goneCount[conference] == 0) {
       continue;
     }
-    ShowRow(door, report, conference);
+    ShowRow(print, report, conference);
   }
-  PrintLine(door, frame +
+  PrintLine(print, frame +
                       " `-----^----------------------^-------^-------^-------^-------^--------------'@X07");
 }
 
-void ShowNoUploadsBox(Door& door, const ReportSettings& s) {
+void ShowNoUploadsBox(const Printer& print, const ReportSettings& s) {
   const std::string rule(75, '-');
   const std::string blank(75, ' ');
-  PrintLine(door, s.frameColor + " ." + rule + ".@X90");
-  PrintLine(door, s.frameColor + " |" + blank + "|@X90");
-  PrintLine(door, s.frameColor + " | " + s.noUploadsColor + s.noUploadsText + s.frameColor + " |@X90");
-  PrintLine(door, s.frameColor + " |" + blank + "|@X90");
-  PrintLine(door, s.frameColor + " `" + rule + "'@X07");
+  PrintLine(print, s.frameColor + " ." + rule + ".@X90");
+  PrintLine(print, s.frameColor + " |" + blank + "|@X90");
+  PrintLine(print, s.frameColor + " | " + s.noUploadsColor + s.noUploadsText + s.frameColor + " |@X90");
+  PrintLine(print, s.frameColor + " |" + blank + "|@X90");
+  PrintLine(print, s.frameColor + " `" + rule + "'@X07");
 }
 
 void ClosingPause(Door& door, const ReportSettings& settings) {
   if (settings.pauseOption != "Y") return;
-  PrintText(door, settings.pausePrompt);
+  PrintText(PrinterOf(door), settings.pausePrompt);
   WaitKey(door);
 }
 
@@ -95,17 +95,17 @@ void WriteConsole(LocalConsole& console, std::string_view text) {
 
 void ShowReport(Door& door, const Report& report) {
   ShowHeader(door);
+  const Printer print = PrinterOf(door);
   if (report.tallies.countedRecords != 0) {
-    ShowTable(door, report);
+    ShowTable(print, report);
   } else {
-    ShowNoUploadsBox(door, report.settings);
+    ShowNoUploadsBox(print, report.settings);
   }
-  PrintNewLine(door);
+  PrintNewLine(print);
   ClosingPause(door, report.settings);
 }
 
-void TitleBox(Door& door, std::string_view title, std::string_view secondText) {
-  LocalConsole& console = door.platform.local;
+void TitleBox(LocalConsole& console, std::string_view title, std::string_view secondText) {
   const std::string bright = "\x1b[0;1m", frame = "\x1b[1;8m", lineEnd = "\r\n";
   auto bars = [](int n) { return std::string(n, '\xC4'); };
   WriteConsole(console, std::string(37, ' ') + bright + "______" + frame + lineEnd);

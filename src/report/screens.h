@@ -1,6 +1,8 @@
 #pragma once
 #include <string_view>
 
+#include "platform/screen/local_console.h"
+
 namespace quillbrook {
 
 struct Door;
@@ -11,6 +13,6 @@ struct Report;
 void ShowReport(Door& door, const Report& report);
 
 // The banner above the error screens, on the local screen only.
-void TitleBox(Door& door, std::string_view title, std::string_view secondText);
+void TitleBox(LocalConsole& console, std::string_view title, std::string_view secondText);
 
 }  // namespace quillbrook

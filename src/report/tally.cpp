@@ -46,40 +46,54 @@ bool NamesAFileInTheDirectory(std::string_view fileName) {
   return !separator;
 }
 
-int32_t UploadedFileSize(Door& door, std::string_view fileName) {
+int32_t UploadedFileSize(FileSystem& files, const ConferenceEntry& conference, std::string_view fileName) {
   if (!NamesAFileInTheDirectory(fileName)) return -1;
-  const std::optional<std::string>& directory = door.conference.uploadDirectory;
+  const std::optional<std::string>& directory = conference.uploadDirectory;
   if (!directory) return -1;
-  return door.platform.files.FirstMatchSize(*directory, fileName);
+  return files.FirstMatchSize(*directory, fileName);
 }
 
-void CountUpload(Tallies& tallies, int conference, bool gone, int32_t size, bool today) {
+enum class UploadDay : uint8_t { kToday, kYesterday };
+
+void CountUpload(Tallies& tallies, int conference, bool gone, int32_t size, UploadDay day) {
   AddSaturating(tallies.countedRecords);
   if (size > 0) AddSaturating(tallies.byteTotal[conference], size);
   if (gone) {
     AddSaturating(tallies.goneCount[conference]);
   } else {
-    AddSaturating(today ? tallies.todayCount[conference] : tallies.yesterdayCount[conference]);
+    AddSaturating(day == UploadDay::kToday ? tallies.todayCount[conference] : tallies.yesterdayCount[conference]);
   }
 }
 
-void CountRecord(Door& door, Report& report, const UploadLogRecord& record) {
+// What the tally reads beside the log: the home's conference file into the
+// conference entry read last, the upload directories, and the conferences
+// the caller may see.
+struct TallySources {
+  FileSystem& files;
+  const std::string& home;
+  ConferenceEntry& conference;
+  const Caller& caller;
+};
+
+void CountRecord(const TallySources& sources, Report& report, const UploadLogRecord& record) {
   int conference = record.Integer(upload_field::kConference);
   // Numbers beyond one byte would load some other conference's entry.
-  ReadConference(door, conference >= 0 && conference <= 255 ? conference : 255);
-  int32_t size = UploadedFileSize(door, TextIn(record.bytes.data(), upload_field::kFileName));
+  LoadConference(sources.files, sources.home, conference >= 0 && conference <= 255 ? conference : 255,
+                 sources.conference);
+  int32_t size =
+      UploadedFileSize(sources.files, sources.conference, TextIn(record.bytes.data(), upload_field::kFileName));
   bool gone = size < 2;
   if (conference < 1 || conference > kConferenceCount) return;
-  if (!door.caller.conferences[conference]) return;
+  if (!sources.caller.conferences[conference]) return;
   std::string_view date = TextIn(record.bytes.data(), upload_field::kDate);
-  if (date == report.todayText) CountUpload(report.tallies, conference, gone, size, true);
-  if (date == report.yesterdayText) CountUpload(report.tallies, conference, gone, size, false);
+  if (date == report.todayText) CountUpload(report.tallies, conference, gone, size, UploadDay::kToday);
+  if (date == report.yesterdayText) CountUpload(report.tallies, conference, gone, size, UploadDay::kYesterday);
 }
 
 }  // namespace
 
 TallyResult TallyUploadLog(Door& door, Report& report) {
-  const std::string logName = door.flags.homeDirectory + kUploadLogName;
+  const std::string logName = UploadLogPath(door.flags.homeDirectory);
   OpenResult opened = OpenTrying(door.platform.files, logName, door.recordOpenMode, kUploadLogAttempts);
   if (!opened.file) {
     TellSysop(door.platform.errors, "the upload log " + NameAndHostPath(door.platform.files, logName) +
@@ -99,6 +113,7 @@ TallyResult TallyUploadLog(Door& door, Report& report) {
   UploadLogRecord record;
   // A hang-up must not wait for the end of a long log.
   std::function<void()> callStillOn = LongPhaseCheck(door);
+  const TallySources sources{door.platform.files, door.flags.homeDirectory, door.conference, door.caller};
   while (remaining > 0) {
     int64_t wanted = std::min<int64_t>(remaining, block.size());
     size_t whole = static_cast<size_t>(wanted) / UploadLogRecord::kSize;
@@ -108,7 +123,7 @@ TallyResult TallyUploadLog(Door& door, Report& report) {
       callStillOn();
       std::copy_n(block.data() + i * UploadLogRecord::kSize, UploadLogRecord::kSize,
                   record.bytes.data());
-      CountRecord(door, report, record);
+      CountRecord(sources, report, record);
     }
     remaining -= static_cast<int64_t>(bytes);
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "records/record_buffer.h"
 
@@ -15,5 +16,8 @@ constexpr TextField kFileName{13, 13};
 }  // namespace upload_field
 
 constexpr const char* kUploadLogName = "bramblix.dat";
+
+// The upload log's DOS name in a home (PCEXPRESS with its backslash).
+inline std::string UploadLogPath(std::string_view home) { return std::string(home) + kUploadLogName; }
 
 }  // namespace quillbrook

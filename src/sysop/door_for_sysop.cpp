@@ -8,6 +8,7 @@
 #include "door/ending.h"
 #include "door/time_remaining.h"
 #include "input/wait_key.h"
+#include "output/door_printer.h"
 #include "output/display_file.h"
 #include "output/output_path.h"
 #include "output/text_with_values.h"
@@ -22,7 +23,7 @@ CallerFacts DoorForSysop::Facts() {
   facts.caller = door_.caller;
   facts.node = door_.flags.nodeNumber;
   facts.timeAllowed = door_.callTime.timeAllowed;
-  facts.minutesLeft = TimeRemaining(door_);
+  facts.minutesLeft = TimeRemaining(door_.callTime, door_.platform.clock.Now());
   // One column of the bar's row is its margin.
   if (door_.platform.monitor.AttachedCount() > 0) {
     facts.watchedAs = NodeTitle(NodeStatusOf(door_), kBarWidth - 1);
@@ -47,11 +48,11 @@ void DoorForSysop::SetSecurityLevel(uint16_t level) { door_.caller.securityLevel
 void DoorForSysop::SetKillUser(bool on) { door_.caller.killUser = on ? 1 : 0; }
 void DoorForSysop::SetVipFlag(bool on) { door_.caller.vip = on ? 1 : 0; }
 
-void DoorForSysop::Print(std::string_view text) { PrintText(door_, text); }
-void DoorForSysop::PrintValue(std::string_view value) { PrintText(door_, TextWithValues().AddValue(value)); }
+void DoorForSysop::Print(std::string_view text) { PrintText(PrinterOf(door_), text); }
+void DoorForSysop::PrintValue(std::string_view value) { PrintText(PrinterOf(door_), TextWithValues().AddValue(value)); }
 
-bool DoorForSysop::ShowDisplayFile(std::string_view name, bool withMore) {
-  return withMore ? ShowDisplayFileWithMore(door_, name) : quillbrook::ShowDisplayFile(door_, name);
+bool DoorForSysop::ShowDisplayFile(std::string_view name, Paging paging) {
+  return paging == Paging::kWithMore ? ShowDisplayFileWithMore(door_, name) : quillbrook::ShowDisplayFile(door_, name);
 }
 
 TypedFile DoorForSysop::TypeFile(std::string_view name) { return TypeFileToCaller(door_, name); }
@@ -78,7 +79,7 @@ bool DoorForSysop::LocalTerminalIsCallersLine() {
 
 void DoorForSysop::RunShell() { RunProgram(door_, ""); }
 
-void DoorForSysop::FlushAllPending() { quillbrook::FlushAllPending(door_); }
+void DoorForSysop::FlushAllPending() { quillbrook::FlushAllPending(LocalKeysOf(door_), CallerLine(door_)); }
 
 void DoorForSysop::HangUpAndEnd() { EndCall(EndingOf(door_), CallEnding::kHangUp); }
 

@@ -25,7 +25,7 @@ class DoorForSysop : public SysopDoor {
 
   void Print(std::string_view text) override;
   void PrintValue(std::string_view value) override;
-  bool ShowDisplayFile(std::string_view name, bool withMore) override;
+  bool ShowDisplayFile(std::string_view name, Paging paging) override;
   TypedFile TypeFile(std::string_view name) override;
   WaitedKey WaitKey() override;
   std::string SendFile(std::string_view hostPath, const TransferShown& shown) override;

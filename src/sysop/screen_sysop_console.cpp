@@ -1,6 +1,7 @@
 #include "sysop/screen_sysop_console.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "platform/screen/cp437.h"
@@ -147,9 +148,12 @@ void ScreenSysopConsole::EndCall(SysopAction action) {
   }
   if (action == SysopAction::kLockout) {
     door_->SetSecurityLevel(0);
-    door_->ShowDisplayFile(door_->Board().displayFilePath + "LOCKOUT", false);
+    door_->ShowDisplayFile(door_->Board().displayFilePath + "LOCKOUT", SysopDoor::Paging::kWhole);
   }
   door_->HangUpAndEnd();
+  // Every door's HangUpAndEnd leaves by its ending; GCC does not carry a
+  // virtual function's [[noreturn]] to the call.
+  std::terminate();
 }
 
 void ScreenSysopConsole::ChangeTime(int step) {
@@ -167,7 +171,7 @@ void ScreenSysopConsole::ChangeLevel(int step) {
 void ScreenSysopConsole::Chat() {
   BoardTexts board = door_->Board();
   door_->Print("\r\n");
-  door_->ShowDisplayFile(board.displayFilePath + "CHATSTART", false);
+  door_->ShowDisplayFile(board.displayFilePath + "CHATSTART", SysopDoor::Paging::kWhole);
   for (;;) {
     Refresh();
     WaitedKey key = door_->WaitKey();
@@ -183,7 +187,7 @@ void ScreenSysopConsole::Chat() {
     if (shown.empty()) continue;
     door_->Print((key.fromCaller ? board.chatCallerColour : board.chatSysopColour) + shown);
   }
-  door_->ShowDisplayFile(board.displayFilePath + "CHATEND", false);
+  door_->ShowDisplayFile(board.displayFilePath + "CHATEND", SysopDoor::Paging::kWhole);
 }
 
 // A shell runs on the door's own terminal: never where that is the

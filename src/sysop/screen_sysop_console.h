@@ -39,7 +39,7 @@ class ScreenSysopConsole : public SysopConsole {
  private:
   void Act(const SysopKey& key, const LocalKey& pressed);
   bool ActOnBar(const SysopKey& key);
-  void EndCall(SysopAction action);  // never returns
+  [[noreturn]] void EndCall(SysopAction action);
   void ChangeTime(int step);
   void ChangeLevel(int step);
   void Chat();

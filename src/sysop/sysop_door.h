@@ -57,9 +57,11 @@ class SysopDoor {
   // A value from the records (the board's name) the same way; no macro
   // runs in it, its colour codes still colour.
   virtual void PrintValue(std::string_view value) = 0;
-  // A display file to both sides; false when no file of that name (or with
-  // one of the display-file extensions) is a plain file, and nothing shown.
-  virtual bool ShowDisplayFile(std::string_view name, bool withMore) = 0;
+  // A display file to both sides, whole or with the More prompt after every
+  // page of the caller's; false when no file of that name (or with one of
+  // the display-file extensions) is a plain file, and nothing shown.
+  enum class Paging : uint8_t { kWhole, kWithMore };
+  virtual bool ShowDisplayFile(std::string_view name, Paging paging) = 0;
   // A file typed to both sides, found as ShowDisplayFile finds one, with
   // the More prompt after every page of the caller's, however long. Esc on
   // the local keyboard stops it, and so does a read that fails: neither

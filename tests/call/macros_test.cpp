@@ -4,6 +4,7 @@
 
 #include "bbs_home/bbs_home.h"
 #include "call/call_macros.h"
+#include "output/door_printer.h"
 #include "output/output_path.h"
 #include "records/bbs_records.h"
 #include "support/door_fixture.h"
@@ -52,7 +53,7 @@ class MacrosTest : public ::testing::Test {
   }
   std::string Expanded(std::string line) {
     ReadRecords();
-    ExpandMacros(door, line);
+    ExpandMacros(PrinterOf(door).macros, line);
     return line;
   }
   void ListDoor(size_t entry, std::string_view name, uint8_t security) {
@@ -65,7 +66,7 @@ class MacrosTest : public ::testing::Test {
   Door& door = fx.door;
   DropFileRecord drop;
   SystemConfigRecord config;
-  CallMacroActions macroActions;  // the doors and prompts run as in a call
+  CallMacroActions macroActions{door};  // the doors and prompts run as in a call
 };
 
 TEST_F(MacrosTest, EachValueMacroReadsItsField) {
@@ -153,7 +154,7 @@ TEST_F(MacrosTest, RangesAndOddValues) {
 
 TEST_F(MacrosTest, EveryConfNameReadsTheConferenceAnew) {
   std::string line = "@CONFNAME@ then ";
-  ExpandMacros(door, line);  // loads "Second"
+  ExpandMacros(PrinterOf(door).macros, line);  // loads "Second"
   drop.SetByte(drop_field::kActiveConference, 1);
   bbs_home::WriteRecords(fx.Path("CONFER.CFG"),
                          std::vector{bbs_home::MakeConference("Renamed", "")});
@@ -226,13 +227,13 @@ TEST_F(MacrosTest, CallerTextIsShownAsWrittenWhereSysopTextExpands) {
     fx.keyboard.onKeyWaiting = [this] {
       if (fx.clock.waits.size() == 1) fx.keyboard.keys = {'x'};
     };
-    PrintText(door, TextWithValues(c.written).AddValue(c.name));
+    PrintText(PrinterOf(door), TextWithValues(c.written).AddValue(c.name));
     EXPECT_EQ(fx.console.written, text);
     EXPECT_TRUE(fx.launcher.runs.empty());
     EXPECT_TRUE(fx.clock.waits.empty());
 
     fx.console.written.clear();
-    PrintText(door, text);
+    PrintText(PrinterOf(door), text);
     EXPECT_EQ(fx.console.written, c.sysopResult);
     EXPECT_EQ(fx.launcher.runs.size(), c.runs);
     EXPECT_EQ(fx.clock.waits.size(), c.frameWaits);
@@ -242,10 +243,10 @@ TEST_F(MacrosTest, CallerTextIsShownAsWrittenWhereSysopTextExpands) {
 // Colour codes in a value still colour it; only macros are held off.
 TEST_F(MacrosTest, ColourCodesInCallerTextStillColour) {
   door.flags.ansiOn = true;
-  PrintText(door, "|14@X1F");
+  PrintText(PrinterOf(door), "|14@X1F");
   const std::string colours = fx.console.written;
   fx.console.written.clear();
-  PrintText(door, TextWithValues("<").AddValue("|14@X1F@CLS@").Add("@CLS@>"));
+  PrintText(PrinterOf(door), TextWithValues("<").AddValue("|14@X1F@CLS@").Add("@CLS@>"));
   EXPECT_EQ(fx.console.written, "<" + colours + "@CLS@\x1b[2J>");
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "call/call_macros.h"
+#include "output/door_printer.h"
 #include "output/ending_texts.h"
 #include "output/output_path.h"
 #include "platform/system/program_end.h"
@@ -213,11 +214,11 @@ TEST_F(PromptFileTest, TheWatchesOfAKeyWaitRunBetweenTheFrames) {
 }
 
 TEST_F(PromptFileTest, TheMacroShowsThePromptBeforeItsLine) {
-  CallMacroActions macroActions;
+  CallMacroActions macroActions{door};
   door.macroActions = &macroActions;
   fx.home.Write("SPIN", "50\r\n*\r\n");
   keyAfterWaits = 2;
-  PrintLine(door, "Press a key @PROMPTFILE:C:\\spin@now");
+  PrintLine(PrinterOf(door), "Press a key @PROMPTFILE:C:\\spin@now");
   EXPECT_EQ(fx.console.written, "*\x1b[1D*\x1b[1D\x1b[0KPress a key now\r\n");
 }
 

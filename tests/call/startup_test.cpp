@@ -4,6 +4,7 @@
 
 #include "bbs_home/bbs_home.h"
 #include "door/door.h"
+#include "output/door_printer.h"
 #include "output/output_path.h"
 #include "support/door_fixture.h"
 
@@ -49,7 +50,7 @@ TEST_F(DoorInitTest, WithoutSystemConfigurationTheCallIsLocalWithDefaultColours)
   EXPECT_EQ(colours.chatCaller, "\x1b[0;1;36m");
   // "|51" in a text then looks like "|07".
   std::string line = "|51";
-  PrintText(fx.door, line);
+  PrintText(PrinterOf(fx.door), line);
   EXPECT_EQ(fx.console.written, "\x1b[0;37m");
 }
 

@@ -52,9 +52,9 @@ TEST(KeptKeys, TheNextWaitTakesThemFirstInTheOrderTyped) {
   EXPECT_EQ(WaitKey(fx.door), 'b');
   fx.door.keptKeys = {{'c', false}};
   fx.keyboard.keys = {'d'};
-  EXPECT_TRUE(KeyOrByteWaiting(fx.door));
-  FlushAllInput(fx.door);
-  EXPECT_FALSE(KeyOrByteWaiting(fx.door));
+  EXPECT_TRUE(KeyOrByteWaiting(LocalKeysOf(fx.door), CallerLine(fx.door)));
+  FlushAllInput(LocalKeysOf(fx.door), CallerLine(fx.door));
+  EXPECT_FALSE(KeyOrByteWaiting(LocalKeysOf(fx.door), CallerLine(fx.door)));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "output/door_printer.h"
 #include "output/ending_texts.h"
 #include "output/output_path.h"
 #include "platform/line/line_name.h"
@@ -222,8 +223,8 @@ TEST_F(WaitKeyTest, LostCarrierEndsTheWaitWithNinetyNine) {
 TEST_F(WaitKeyTest, QueuedBytesGoOutInOrderBeforeTheDoorWaitsForAKey) {
   Remote();
   door.flags.ansiOn = true;
-  SendRemoteByte(door, 'a');
-  SendRemoteByte(door, 'b');
+  SendRemoteByte(PrinterOf(door), 'a');
+  SendRemoteByte(PrinterOf(door), 'b');
   EXPECT_EQ(line->pushed, "");  // held in the transmit buffer
   std::string pushedAtWait;
   fx.clock.onWait = [&](WaitSet&) {
@@ -233,7 +234,7 @@ TEST_F(WaitKeyTest, QueuedBytesGoOutInOrderBeforeTheDoorWaitsForAKey) {
   };
   EXPECT_EQ(WaitKey(door), 'k');
   EXPECT_EQ(pushedAtWait, "ab");
-  PrintText(door, "cd");
+  PrintText(PrinterOf(door), "cd");
   EXPECT_EQ(line->pushed, "abcd");  // a print sends its bytes on at its end
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "door/carrier_watch.h"
+#include "output/door_printer.h"
 #include "output/ending_texts.h"
 #include "output/output_wait.h"
 #include "platform/system/event_timer.h"
@@ -27,7 +28,7 @@ class OutputPathTest : public ::testing::Test {
   }
   int EndOfPrint(const char* text) {
     try {
-      WithEndingShown(door, [&] { PrintText(door, text); });
+      WithEndingShown(door, [&] { PrintText(PrinterOf(door), text); });
     } catch (const ProgramEnd& end) {
       return end.exitCode;
     }
@@ -47,31 +48,31 @@ class OutputPathTest : public ::testing::Test {
 TEST_F(OutputPathTest, PrintsReachBothSidesAlike) {
   struct Case {
     const char* name;
-    void (*print)(Door&);
+    void (*print)(const Printer&);
     bool ansiOn;
     std::string expected;
   } cases[] = {
-      {"empty PrintLine", [](Door& d) { PrintLine(d, ""); }, true, "\r\n"},
-      {"empty PrintText", [](Door& d) { PrintText(d, ""); }, true, ""},
-      {"codes alone, no ANSI", [](Door& d) { PrintText(d, "@X07"); }, false, ""},
-      {"codes, no ANSI", [](Door& d) { PrintLine(d, "Hi @X0Fthere|07!"); }, false, "Hi there!\r\n"},
-      {"pipe then @X", [](Door& d) { PrintText(d, "|14@X1F"); }, true, "\x1b[0;1;33m\x1b[0;1;44m"},
-      {"clear screen, no ANSI", [](Door& d) { ClearScreen(d); }, false, "\x1b[2J"},
-      {"colour", [](Door& d) { SetColour(d, 7, 0); }, true, "\x1b[0;37m\x1b[40m"},
-      {"colour, no ANSI", [](Door& d) { SetColour(d, 14, 1); }, false, ""},
+      {"empty PrintLine", [](const Printer& p) { PrintLine(p, ""); }, true, "\r\n"},
+      {"empty PrintText", [](const Printer& p) { PrintText(p, ""); }, true, ""},
+      {"codes alone, no ANSI", [](const Printer& p) { PrintText(p, "@X07"); }, false, ""},
+      {"codes, no ANSI", [](const Printer& p) { PrintLine(p, "Hi @X0Fthere|07!"); }, false, "Hi there!\r\n"},
+      {"pipe then @X", [](const Printer& p) { PrintText(p, "|14@X1F"); }, true, "\x1b[0;1;33m\x1b[0;1;44m"},
+      {"clear screen, no ANSI", [](const Printer& p) { ClearScreen(p); }, false, "\x1b[2J"},
+      {"colour", [](const Printer& p) { SetColour(p, 7, 0); }, true, "\x1b[0;37m\x1b[40m"},
+      {"colour, no ANSI", [](const Printer& p) { SetColour(p, 14, 1); }, false, ""},
   };
   for (const Case& c : cases) {
     fx.console.written.clear();
     line->sent.clear();
     door.flags.ansiOn = c.ansiOn;
-    c.print(door);
+    c.print(PrinterOf(door));
     EXPECT_EQ(BothSides(), c.expected) << c.name;
   }
 }
 
 TEST_F(OutputPathTest, SetColourLeavesPipeCodesAsTheyWere) {
   door.output.pipeCodesOn = false;
-  SetColour(door, 14, 1);
+  SetColour(PrinterOf(door), 14, 1);
   EXPECT_EQ(BothSides(), "\x1b[0;1;33m\x1b[44m");
   EXPECT_FALSE(door.output.pipeCodesOn);
 }
@@ -79,8 +80,8 @@ TEST_F(OutputPathTest, SetColourLeavesPipeCodesAsTheyWere) {
 // With codes in the text or without.
 TEST_F(OutputPathTest, QuietLocalTakesTheBellsFromBothSides) {
   door.flags.quietLocal = true;
-  PrintLine(door, "ring\a\a!");
-  PrintText(door, "|07\aring");
+  PrintLine(PrinterOf(door), "ring\a\a!");
+  PrintText(PrinterOf(door), "|07\aring");
   EXPECT_EQ(BothSides(), "ring!\r\n\x1b[0;37mring");
 }
 
@@ -88,7 +89,7 @@ TEST_F(OutputPathTest, LocalModeNeverTouchesTheLine) {
   door.flags.localMode = true;
   door.flags.carrierWatch = false;
   line->DropCarrier();
-  PrintLine(door, "local");
+  PrintLine(PrinterOf(door), "local");
   EXPECT_EQ(fx.console.written, "local\r\n");
   EXPECT_EQ(line->sent, "");
   EXPECT_EQ(line->carrierChecks, 0);
@@ -97,24 +98,24 @@ TEST_F(OutputPathTest, LocalModeNeverTouchesTheLine) {
 TEST_F(OutputPathTest, LostCarrierEndsWithNinetyNineBeforeAnythingIsPrinted) {
   line->DropCarrier();
   try {
-    WithEndingShown(door, [&] { PrintText(door, "x"); });
+    WithEndingShown(door, [&] { PrintText(PrinterOf(door), "x"); });
     FAIL() << "the door went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exitCode, 99);
   }
   EXPECT_EQ(fx.console.plain, "No carrier..., Exiting with error level 99.\r\n");
   EXPECT_EQ(fx.console.written, "");
-  PrintText(door, "");  // an empty text makes no check
+  PrintText(PrinterOf(door), "");  // an empty text makes no check
 }
 
 // A burst of prints costs the line one question for the carrier a step of
 // the coarse clock; a carrier lost in the burst ends the call at the first
 // print of the next step, before anything of it is printed.
 TEST_F(OutputPathTest, TheCarrierIsAskedAtMostOnceAClockStep) {
-  for (int i = 0; i < 100; ++i) PrintLine(door, "a line of the screen");
+  for (int i = 0; i < 100; ++i) PrintLine(PrinterOf(door), "a line of the screen");
   EXPECT_EQ(line->carrierChecks, 1);
   line->DropCarrier();
-  PrintLine(door, "the same millisecond");
+  PrintLine(PrinterOf(door), "the same millisecond");
   EXPECT_EQ(line->carrierChecks, 1);
   fx.clock.AdvanceMs(1);
   EXPECT_EQ(EndOfPrint("the next one"), 99);
@@ -127,7 +128,7 @@ TEST_F(OutputPathTest, TheCarrierIsAskedAtMostOnceAClockStep) {
 TEST_F(OutputPathTest, ALongBurstAsksForTheCarrierEveryFewWritesWorth) {
   const std::string row(78, 'r');  // 80 bytes a line
   const int rowsPerQuestion = static_cast<int>(kPrintedPerCarrierQuestion / 80) + 1;
-  for (int i = 0; i <= rowsPerQuestion; ++i) PrintLine(door, row);  // the first asks, and the last
+  for (int i = 0; i <= rowsPerQuestion; ++i) PrintLine(PrinterOf(door), row);  // the first asks, and the last
   EXPECT_EQ(line->carrierChecks, 2);
   line->DropCarrier();
   int printed = 0;
@@ -142,24 +143,24 @@ TEST_F(OutputPathTest, ALongBurstAsksForTheCarrierEveryFewWritesWorth) {
 
 TEST_F(OutputPathTest, LineFullWaitsAndALineGoneDropsTheByte) {
   line->RefuseSendFor(3);
-  PrintText(door, "ab");
+  PrintText(PrinterOf(door), "ab");
   EXPECT_EQ(line->sent, "ab");
   // Held output after a hang-up: the byte is given up, the next print ends.
   line->RefuseSendFor(1000000);
   line->carrier = false;
-  SendRemoteByte(door, 'c');
+  SendRemoteByte(PrinterOf(door), 'c');
   EXPECT_EQ(line->sent, "ab");
-  EXPECT_THROW(WithEndingShown(door, [&] { PrintText(door, "d"); }), ProgramEnd);
+  EXPECT_THROW(WithEndingShown(door, [&] { PrintText(PrinterOf(door), "d"); }), ProgramEnd);
 }
 
 // The wait for room that finds the carrier gone gives the byte up; the next
 // print asks the line again though the clock has not moved, and ends.
 TEST_F(OutputPathTest, ACarrierGoneInTheWaitForRoomEndsTheNextPrint) {
-  PrintText(door, "asked");
+  PrintText(PrinterOf(door), "asked");
   ASSERT_EQ(line->carrierChecks, 1);
   line->RefuseSendFor(1000000);
   line->carrier = false;
-  SendRemoteByte(door, 'c');
+  SendRemoteByte(PrinterOf(door), 'c');
   EXPECT_EQ(EndOfPrint("d"), 99);
   EXPECT_EQ(line->sent, "asked");
 }
@@ -204,7 +205,7 @@ TEST_F(OutputPathTest, TimeUpEndsAWaitOnlyOnALineThatHasStopped) {
     stopped.RefuseSendFor(1 << 30);
     int exitCode = -1;
     try {
-      WithEndingShown(d, [&] { PrintText(d, "held"); });
+      WithEndingShown(d, [&] { PrintText(PrinterOf(d), "held"); });
     } catch (const ProgramEnd& end) {
       exitCode = end.exitCode;
     }
@@ -232,7 +233,7 @@ TEST_F(OutputPathTest, TimeUpNeverCutsALineThatTakesBytes) {
     fx.clock.AdvanceMs(2000);
     return true;
   };
-  PrintText(door, text);
+  PrintText(PrinterOf(door), text);
   EXPECT_EQ(line->sent, text);
   EXPECT_GE(fx.clock.Milliseconds(), 2000u * text.size());
   EXPECT_FALSE(door.output.lineHeld);
@@ -268,7 +269,7 @@ TEST_F(OutputPathTest, TheLineTakesWhatItHoldsBeforeTheHangUp) {
       if (ms == 1000 && taking-- > 0) slow.outputHeld -= std::min<size_t>(slow.outputHeld, 240);
       return true;
     };
-    WaitUntilSent(fresh.door);
+    WaitUntilSent(PrinterOf(fresh.door));
     EXPECT_EQ(slow.outputHeld, c.leftHeld);
     // Within the second of the line's last step; the ticks round a little.
     EXPECT_GE(fresh.clock.Milliseconds() + 100, c.endsAtMs);

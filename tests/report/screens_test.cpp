@@ -109,7 +109,7 @@ TEST_F(ShowReportTest, PauseWaitsForAKeyEvenWithAnEmptyPrompt) {
 
 TEST(TitleBox, DrawsTheFrameThenTheTextsBetweenTheSideBars) {
   testing::DoorFixture fx;
-  TitleBox(fx.door, std::string(40, 'T'), std::string(40, 's'));
+  TitleBox(fx.door.platform.local, std::string(40, 'T'), std::string(40, 's'));
   const std::string bright = "\x1b[0;1m", frame = "\x1b[1;8m";
   auto bars = [](int n) { return std::string(n, '\xC4'); };
   const std::string expected =

@@ -47,8 +47,8 @@ class FakeSysopDoor : public SysopDoor {
     events.push_back("print value");
     ShowOnScreen(value);
   }
-  bool ShowDisplayFile(std::string_view name, bool withMore) override {
-    std::string entry = std::string(name) + (withMore ? " (more)" : "");
+  bool ShowDisplayFile(std::string_view name, Paging paging) override {
+    std::string entry = std::string(name) + (paging == Paging::kWithMore ? " (more)" : "");
     events.push_back("show " + entry);
     return files.count(std::string(name)) != 0;
   }

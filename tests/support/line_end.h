@@ -2,8 +2,10 @@
 // The other end of the door's line (a pty's master, a socket, a pipe), held
 // by a test or a benchmark: what the door sends is collected, the caller's
 // keys are sent. The end is closed with it.
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,10 @@ class LineEnd {
   // True when every byte was written.
   bool SendAll(std::string_view bytes) {
     while (!bytes.empty()) {
-      const ssize_t put = write(fd_, bytes.data(), bytes.size());
+      // A door that has already ended closes a socket line: that is a
+      // false here, never a SIGPIPE that kills the test.
+      ssize_t put = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (put < 0 && errno == ENOTSOCK) put = write(fd_, bytes.data(), bytes.size());
       if (put <= 0) return false;
       bytes.remove_prefix(static_cast<size_t>(put));
     }

@@ -27,7 +27,7 @@ std::string Counted(int64_t count, const char* one, const char* many) {
 
 // The whole records in the upload log; 0 when it cannot be read.
 int64_t LoggedUploads(Door& door) {
-  OpenResult opened = door.platform.files.Open(door.flags.homeDirectory + kUploadLogName, open_mode::kRead);
+  OpenResult opened = door.platform.files.Open(UploadLogPath(door.flags.homeDirectory), open_mode::kRead);
   if (!opened.file) return 0;
   const int64_t size = opened.file->Size();
   opened.file->Close();
@@ -52,7 +52,7 @@ std::optional<int64_t> ConferenceFileSize(Door& door, const std::string& name, C
     }
     return std::nullopt;
   }
-  OpenResult opened = files.Open(name, ShareModeByte(true, false));
+  OpenResult opened = files.Open(name, ShareModeByte(OthersMay::kRead));
   if (!opened.file) {
     if (ReadOnlyForTheDoor(opened)) report.NotWritable(NameAndHostPath(files, name));
     report.Fault(where + ": cannot be opened: " + WhyNotOpened(opened) +

@@ -38,7 +38,7 @@ bool CheckRecordFile(Door& door, const RecordFile& file, CheckReport& report, bo
     return unusable(WhyNotFound(files, door.platform.environment, file.dosName) +
                     (dropFile ? WhereTheNodesAre(files, home, door.flags.nodeNumber) : ""));
   }
-  OpenResult opened = files.Open(file.dosName, ShareModeByte(true, false));
+  OpenResult opened = files.Open(file.dosName, ShareModeByte(OthersMay::kRead));
   if (!opened.file) {
     if (ReadOnlyForTheDoor(opened)) report.NotWritable(NameAndHostPath(files, file.dosName));
     return unusable("cannot be opened: " + WhyNotOpened(opened));
@@ -69,7 +69,7 @@ void CheckRecordFiles(Door& door, CheckReport& report) {
     LoadSystemConfig(door);
   }
   // Found but not to be opened, the log leaves the call without a report.
-  const std::string logName = home + kUploadLogName;
+  const std::string logName = UploadLogPath(home);
   RecordFile log{"upload log", logName, 0,
                  door.platform.files.FileExists(logName) ? "the door would show no report"
                                                          : "the door would say \"BRAMBLIX.DAT not found!\""};
