@@ -12,7 +12,7 @@ NodeDirectories FindNodeDirectories(const Environment& environment, unsigned uid
   NodeDirectories found;
   std::string missing;
   for (const std::string& directory : MonitorDirectoriesToWatch(environment, uid)) {
-    const std::string why = CheckMonitorDirectory(directory, true);
+    const std::string why = CheckMonitorDirectory(directory, DirectoryUser::kMonitor);
     struct stat status {};
     // One that cannot be looked at (a parent closed to this user) may be there.
     const bool there = lstat(directory.c_str(), &status) == 0 || errno != ENOENT;

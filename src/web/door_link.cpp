@@ -20,7 +20,7 @@ DoorLink::~DoorLink() {
 
 bool DoorLink::Open(const std::string& directory, std::string& why) {
   const std::string name = "node " + std::to_string(node_);
-  fd_ = ConnectToSocketPath(NodeSocketPath(directory, node_), true);
+  fd_ = ConnectToSocketPath(NodeSocketPath(directory, node_), SocketWaits::kNonBlocking);
   if (fd_ < 0) {
     why = errno == ENOENT || errno == ECONNREFUSED ? name + " is not running"
           : errno == EAGAIN                       ? name + ": busy, not answering"

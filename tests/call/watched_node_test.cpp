@@ -483,7 +483,7 @@ TEST_F(WatchedNode, AStuckHolderNeverKeepsANewDoorOrTheListingWaiting) {
       ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
       stoppedCaller = std::move(caller);
       stopped->Signal(SIGSTOP);
-      for (int fd; (fd = ConnectToSocketPath(path, true)) >= 0;) queued.push_back(fd);
+      for (int fd; (fd = ConnectToSocketPath(path, SocketWaits::kNonBlocking)) >= 0;) queued.push_back(fd);
       ASSERT_EQ(errno, EAGAIN);
     } else {
       holder = kind == "a holder that trickles"
@@ -614,7 +614,7 @@ TEST_F(WatchedNode, SilentPeersHoldNoPlaceAndGoAfterTwoSeconds) {
   auto door = StartDoor(true);
   ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
   std::vector<int> silent;
-  for (int i = 0; i < 17; ++i) silent.push_back(ConnectToSocketPath(watch + "/node1", false));
+  for (int i = 0; i < 17; ++i) silent.push_back(ConnectToSocketPath(watch + "/node1", SocketWaits::kBlocking));
   const auto connected = Steady::now();
   for (int fd : silent) ASSERT_GE(fd, 0);
   EXPECT_NE(Monitor("").find("   1  SAMPLE CALLER"), std::string::npos);

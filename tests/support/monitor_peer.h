@@ -18,7 +18,7 @@ namespace wire = monitor_wire;
 
 class MonitorPeer {
  public:
-  explicit MonitorPeer(const std::string& path) : fd_(ConnectToSocketPath(path, false)) {}
+  explicit MonitorPeer(const std::string& path) : fd_(ConnectToSocketPath(path, SocketWaits::kBlocking)) {}
   ~MonitorPeer() { Close(); }
   MonitorPeer(const MonitorPeer&) = delete;
   MonitorPeer& operator=(const MonitorPeer&) = delete;

@@ -58,14 +58,17 @@ std::optional<FoundDescriptors> Usable(const LineDescriptors& fds, std::string* 
   return found;
 }
 
+// Whether a line's descriptors are the door's standard input and output.
+enum class LineOn : uint8_t { kItsOwnDescriptors, kStandardIo };
+
 template <typename End, typename... Args>
-std::unique_ptr<LineEnd> Make(bool standardIo, Args&&... args) {
-  if (standardIo) return std::make_unique<LinuxStdioEnd<End>>(std::forward<Args>(args)...);
+std::unique_ptr<LineEnd> Make(LineOn on, Args&&... args) {
+  if (on == LineOn::kStandardIo) return std::make_unique<LinuxStdioEnd<End>>(std::forward<Args>(args)...);
   return std::make_unique<End>(std::forward<Args>(args)...);
 }
 
 // The kind is asked of the input for a tty and of the output for a socket.
-std::unique_ptr<LineEnd> EndFor(const LineDescriptors& fds, bool standardIo, bool fossil,
+std::unique_ptr<LineEnd> EndFor(const LineDescriptors& fds, LineOn on, bool fossil,
                                 Clock& clock, std::string* why = nullptr) {
   std::optional<FoundDescriptors> found = Usable(fds, why);
   if (!found) return nullptr;
@@ -73,15 +76,15 @@ std::unique_ptr<LineEnd> EndFor(const LineDescriptors& fds, bool standardIo, boo
   termios settings{};
   if (ReadTtySettings(fds.inFd, settings)) {
     if (HasModemLines(fds.inFd)) {
-      return Make<LinuxModemEnd>(standardIo, *found, settings, fossil, clock);
+      return Make<LinuxModemEnd>(on, *found, settings, fossil, clock);
     }
-    return Make<LinuxTtyEnd>(standardIo, *found, settings, fossil);
+    return Make<LinuxTtyEnd>(on, *found, settings, fossil);
   }
   if (IsSocket(fds.outFd)) {
-    if (Corkable(fds.outFd)) return Make<LinuxTcpEnd>(standardIo, *found);
-    return Make<LinuxSocketEnd>(standardIo, *found);
+    if (Corkable(fds.outFd)) return Make<LinuxTcpEnd>(on, *found);
+    return Make<LinuxSocketEnd>(on, *found);
   }
-  return Make<LinuxDescriptorEnd>(standardIo, *found);
+  return Make<LinuxDescriptorEnd>(on, *found);
 }
 
 std::unique_ptr<LineEnd> OpenDeviceEnd(const std::string& path, bool fossil, Clock& clock, std::string* why) {
@@ -92,7 +95,7 @@ std::unique_ptr<LineEnd> OpenDeviceEnd(const std::string& path, bool fossil, Clo
   }
   std::unique_ptr<LineEnd> end;
   if (isatty(fd)) {
-    end = EndFor({fd, fd}, false, fossil, clock, why);
+    end = EndFor({fd, fd}, LineOn::kItsOwnDescriptors, fossil, clock, why);
   } else {
     Say(why, "not a terminal");
   }
@@ -105,10 +108,10 @@ std::unique_ptr<LineEnd> OpenNamedEnd(const LineName& name, bool fossil, Clock& 
     case LineKind::kDevice:
       return OpenDeviceEnd(name.path, fossil, clock, why);
     case LineKind::kStdio:
-      return EndFor({STDIN_FILENO, STDOUT_FILENO}, true, fossil, clock, why);
+      return EndFor({STDIN_FILENO, STDOUT_FILENO}, LineOn::kStandardIo, fossil, clock, why);
     case LineKind::kDescriptor:
     case LineKind::kTelnet:
-      return EndFor({name.fd, name.fd}, false, fossil, clock, why);
+      return EndFor({name.fd, name.fd}, LineOn::kItsOwnDescriptors, fossil, clock, why);
   }
   return nullptr;
 }
@@ -121,12 +124,12 @@ std::unique_ptr<LineFraming> FramingFor(const LineName& name) {
 }  // namespace
 
 std::unique_ptr<LineEnd> OpenLineEnd(const LineDescriptors& fds, bool fossil, Clock& clock) {
-  return EndFor(fds, false, fossil, clock);
+  return EndFor(fds, LineOn::kItsOwnDescriptors, fossil, clock);
 }
 
 std::unique_ptr<LineEnd> OpenStandardIoEnd(const LineDescriptors& fds, bool fossil,
                                            Clock& clock) {
-  return EndFor(fds, true, fossil, clock);
+  return EndFor(fds, LineOn::kStandardIo, fossil, clock);
 }
 
 std::unique_ptr<SerialLine> OpenLine(const LineName& name, size_t inputSize, size_t outputSize,

@@ -16,7 +16,10 @@ bool Agrees(TelnetSide side, uint8_t option) {
 
 // The door speaks of its own side with WILL and WONT, of the client's with
 // DO and DONT.
-TelnetCommand Say(TelnetSide side, bool on, uint8_t option) {
+enum class OptionState : uint8_t { kOff, kOn };
+
+TelnetCommand Say(TelnetSide side, OptionState state, uint8_t option) {
+  const bool on = state == OptionState::kOn;
   if (side == TelnetSide::kDoor) return {on ? kWill : kWont, option};
   return {on ? kDo : kDont, option};
 }
@@ -28,7 +31,7 @@ std::optional<TelnetCommand> TelnetOptions::AskOn(TelnetSide side, uint8_t optio
   if (state != State::kOff) return std::nullopt;
   state = State::kAsked;
   ++asking_;
-  return Say(side, true, option);
+  return Say(side, OptionState::kOn, option);
 }
 
 std::optional<TelnetCommand> TelnetOptions::Received(uint8_t verb, uint8_t option) {
@@ -53,9 +56,9 @@ std::optional<TelnetCommand> TelnetOptions::On(TelnetSide side, uint8_t option) 
       --asking_;
       return std::nullopt;  // the answer to the door's own request
     case State::kOff:
-      if (!Agrees(side, option)) return Say(side, false, option);
+      if (!Agrees(side, option)) return Say(side, OptionState::kOff, option);
       state = State::kOn;
-      return Say(side, true, option);
+      return Say(side, OptionState::kOn, option);
   }
   return std::nullopt;
 }
@@ -73,7 +76,7 @@ std::optional<TelnetCommand> TelnetOptions::Off(TelnetSide side, uint8_t option)
       return std::nullopt;
     case State::kOn:
       state = State::kOff;
-      return Say(side, false, option);
+      return Say(side, OptionState::kOff, option);
   }
   return std::nullopt;
 }

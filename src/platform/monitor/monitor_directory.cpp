@@ -28,14 +28,14 @@ std::string NodeSocketPath(const std::string& directory, int node) {
   return directory + "/node" + std::to_string(node);
 }
 
-std::string CheckMonitorDirectory(const std::string& directory, bool forMonitor) {
+std::string CheckMonitorDirectory(const std::string& directory, DirectoryUser user) {
   struct stat status {};
   if (lstat(directory.c_str(), &status) != 0) {
     return "monitor directory " + directory + ": " + std::strerror(errno);
   }
   if (S_ISLNK(status.st_mode)) return "monitor directory " + directory + " is a symlink";
   if (!S_ISDIR(status.st_mode)) return "monitor directory " + directory + " is not a directory";
-  const bool trusted = status.st_uid == geteuid() || (forMonitor && (status.st_uid == 0 || geteuid() == 0));
+  const bool trusted = status.st_uid == geteuid() || (user == DirectoryUser::kMonitor && (status.st_uid == 0 || geteuid() == 0));
   if (!trusted) {
     return "monitor directory " + directory + " belongs to another user";
   }

@@ -33,7 +33,8 @@ std::string PrepareMonitorDirectory(const std::string& directory);
 // anyway and takes only that user's doors there (DoorUserAllowed). A
 // directory open to group or others is refused to everyone: someone else
 // could have put a socket there.
-std::string CheckMonitorDirectory(const std::string& directory, bool forMonitor = false);
+enum class DirectoryUser : uint8_t { kDoor, kMonitor };
+std::string CheckMonitorDirectory(const std::string& directory, DirectoryUser user = DirectoryUser::kDoor);
 
 // Whether a door whose process runs as peerUid may be trusted by this
 // monitor in that directory: this monitor's own user, root, or the user the

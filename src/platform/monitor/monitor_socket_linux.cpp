@@ -54,7 +54,7 @@ ListeningSocket TakeTheNodesName(int fd, const std::string& staging, const std::
     if (lstat(path.c_str(), &existing) != 0 || !S_ISSOCK(existing.st_mode)) {
       return Refuse(fd, path + " is in the way and is not a socket");
     }
-    const int probe = ConnectToSocketPath(path, true);
+    const int probe = ConnectToSocketPath(path, SocketWaits::kNonBlocking);
     const int probeError = errno;
     if (probe >= 0 || probeError == EAGAIN) {
       if (probe >= 0) close(probe);
@@ -114,13 +114,13 @@ int ConnectToSocketPathWithin(const std::string& path, int timeoutMs, int stopFd
   return fd;
 }
 
-int ConnectToSocketPath(const std::string& path, bool nonBlocking) {
+int ConnectToSocketPath(const std::string& path, SocketWaits waits) {
   sockaddr_un address;
   if (!FillAddress(path, address)) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (waits == SocketWaits::kNonBlocking ? SOCK_NONBLOCK : 0), 0);
   if (fd < 0) return -1;
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int error = errno;

@@ -22,8 +22,10 @@ ListeningSocket ListenOnSocketPath(const std::string& path, int node);
 // Removes the socket file if it is still the one made by ListenOnSocketPath.
 void RemoveOwnSocket(const std::string& path, const ListeningSocket& socket);
 
+// Whether the descriptor connected waits in its reads and writes.
+enum class SocketWaits : uint8_t { kBlocking, kNonBlocking };
 // Connects to a door's socket; -1 with errno set when it cannot.
-int ConnectToSocketPath(const std::string& path, bool nonBlocking);
+int ConnectToSocketPath(const std::string& path, SocketWaits waits);
 // Connects, waiting at most timeoutMs while the door's queue of connections
 // is full (EAGAIN when the time is up), and not at all once stopFd (-1:
 // none) is readable (EINTR). The descriptor returned blocks.

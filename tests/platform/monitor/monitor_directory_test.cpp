@@ -98,13 +98,13 @@ TEST(MonitorDirectory, RefusesWhatOthersCouldReachOrReplace) {
   if (foreign.empty()) return;
   // Root's monitor takes another user's private directory, and there that
   // user's doors (and root's) alone; never one open to others.
-  EXPECT_EQ(CheckMonitorDirectory(foreign, true), "");
+  EXPECT_EQ(CheckMonitorDirectory(foreign, DirectoryUser::kMonitor), "");
   EXPECT_TRUE(DoorUserAllowed(65534, foreign));
   EXPECT_TRUE(DoorUserAllowed(0, foreign));
   EXPECT_FALSE(DoorUserAllowed(65533, foreign));
   chmod(foreign.c_str(), 0750);
-  EXPECT_NE(CheckMonitorDirectory(foreign, true).find("is open to group or others"), std::string::npos);
-  EXPECT_NE(CheckMonitorDirectory(scratch / "link", true).find("is a symlink"), std::string::npos);
+  EXPECT_NE(CheckMonitorDirectory(foreign, DirectoryUser::kMonitor).find("is open to group or others"), std::string::npos);
+  EXPECT_NE(CheckMonitorDirectory(scratch / "link", DirectoryUser::kMonitor).find("is a symlink"), std::string::npos);
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(NodeMonitorTest, TheSocketAcceptsFromTheMomentItIsThere) {
         const auto* event = reinterpret_cast<const inotify_event*>(events + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         if (event->len == 0 || std::string(event->name) != "node1") continue;
-        const int fd = ConnectToSocketPath(SocketPath(), true);
+        const int fd = ConnectToSocketPath(SocketPath(), SocketWaits::kNonBlocking);
         if (fd >= 0) close(fd);
         if (fd < 0) ++refused;
         ++tried;
