@@ -1,6 +1,6 @@
 #pragma once
 // The caller's end of a line in the tests: collects what the door sends and
-// sends the caller's keys, a short write failing the test. This part of the
+// sends the caller's keys, a send the line does not take failing the test. This part of the
 // kit needs GoogleTest; LineEnd is the same end without it.
 #include <unistd.h>
 
@@ -15,7 +15,7 @@ namespace quillbrook::testing {
 class CallerEnd : public LineEnd {
  public:
   using LineEnd::LineEnd;
-  void Send(const std::string& bytes) { ASSERT_EQ(write(fd(), bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+  void Send(const std::string& bytes) { ASSERT_TRUE(SendAll(bytes)) << "the door's end of the line is closed"; }
 };
 
 }  // namespace quillbrook::testing
