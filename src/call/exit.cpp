@@ -111,7 +111,6 @@ int DoorExit(Door& door, int exitCode, const std::optional<RunTimeError>& error)
     return endCode;
   }
   CloseLine(door);
-  door.recordOpenMode = open_mode::kReadWrite;
   LocalConsole& local = door.platform.local;
   if (local.VideoMode() != door.localScreen.savedVideoMode) local.SetVideoMode(door.localScreen.savedVideoMode);
   local.SetTextAttribute(door.localScreen.savedTextAttribute);

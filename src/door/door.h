@@ -65,7 +65,6 @@ struct Door {
   std::string dropFileMissing;
   std::string configMissing;
   OutputSwitches output;
-  uint8_t recordOpenMode = open_mode::kReadWrite;  // the DOS open mode of the next record-file opens (ShareModeByte)
   std::unique_ptr<SerialLine> port;                // the caller's line; empty in a local call
   std::unique_ptr<Modem> modem;                    // hangs the caller up; empty in a local call
   LocalKey localKey;                               // the last wait's key, when not flags.keyFromRemote

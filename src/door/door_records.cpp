@@ -5,12 +5,10 @@
 #include "door/time_remaining.h"
 #include "records/bbs_records.h"
 #include "records/conference.h"
-#include "records/share_mode.h"
 
 namespace quillbrook {
 
 void LoadDropFile(Door& door) {
-  door.recordOpenMode = ShareModeByte(OthersMay::kRead);
   door.dropFileMissing = LoadDropFileRecord(door.platform.files, door.platform.environment,
                                             door.flags.homeDirectory, door.flags.nodeNumber, door.dropAsRead);
   if (!door.dropFileMissing.empty()) return;
@@ -27,7 +25,6 @@ void LoadDropFile(Door& door) {
 }
 
 void LoadSystemConfig(Door& door, const BoardColours& unconfigured) {
-  door.recordOpenMode = ShareModeByte(OthersMay::kRead);
   door.configMissing = LoadBoard(door.platform.files, door.platform.environment, door.flags.homeDirectory,
                                  door.flags.nodeNumber, unconfigured, door.board);
   if (door.configMissing.empty()) door.flags.configRead = true;
@@ -35,7 +32,6 @@ void LoadSystemConfig(Door& door, const BoardColours& unconfigured) {
 
 std::optional<std::string> WriteBackRecords(Door& door) {
   if (!door.flags.dropFileRead) return std::nullopt;
-  door.recordOpenMode = ShareModeByte(OthersMay::kNeither);
   DropFileChanges changes;
   if (door.flags.timeLimitOn) changes.minutesLeft = TimeRemaining(door.callTime, door.platform.clock.Now());
   changes.securityLevel = door.caller.securityLevel;
@@ -48,8 +44,6 @@ std::optional<std::string> WriteBackRecords(Door& door) {
 }
 
 void ReadConference(Door& door, uint8_t number) {
-  if (number > kConferenceCount) return;
-  door.recordOpenMode = ShareModeByte(OthersMay::kRead);
   LoadConference(door.platform.files, door.flags.homeDirectory, number, door.conference);
 }
 

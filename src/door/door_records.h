@@ -11,7 +11,6 @@ namespace quillbrook {
 
 struct Door;
 
-
 // The drop file gives the door's caller, its ANSI and local switches and its
 // minutes; the system configuration gives the door's board, made from an
 // empty record with the `unconfigured` colours when it is not read. Why one

@@ -51,7 +51,6 @@ bool ShowDisplayFile(Door& door, std::string_view name, const NextPage& nextPage
 }
 
 std::unique_ptr<File> OpenSharedRead(Door& door, std::string_view dosName) {
-  door.recordOpenMode = ShareModeByte(OthersMay::kRead);
   return OpenWithAttempts(door.platform.files, dosName, open_mode::kRead | open_mode::kDenyWrite,
                           kRecordFileAttempts);
 }

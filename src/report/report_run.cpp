@@ -10,7 +10,6 @@
 #include "output/output_path.h"
 #include "platform/system/program_end.h"
 #include "records/file_problem.h"
-#include "records/share_mode.h"
 #include "report/dates.h"
 #include "report/report.h"
 #include "report/screens.h"
@@ -78,7 +77,6 @@ void Greet(Door& door) {
 
 void RunReport(Door& door, const std::vector<std::string>& arguments) {
   DoorInit(door, arguments);
-  door.recordOpenMode = ShareModeByte(OthersMay::kRead);
   LocalTime now = door.platform.clock.Now();
   ReportDates dates = BuildReportDates(now.year, now.month, now.day);
   Report report;

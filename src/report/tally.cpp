@@ -94,7 +94,8 @@ void CountRecord(const TallySources& sources, Report& report, const UploadLogRec
 
 TallyResult TallyUploadLog(Door& door, Report& report) {
   const std::string logName = UploadLogPath(door.flags.homeDirectory);
-  OpenResult opened = OpenTrying(door.platform.files, logName, door.recordOpenMode, kUploadLogAttempts);
+  // Others may read the log while it is tallied; none may write it.
+  OpenResult opened = OpenTrying(door.platform.files, logName, ShareModeByte(OthersMay::kRead), kUploadLogAttempts);
   if (!opened.file) {
     TellSysop(door.platform.errors, "the upload log " + NameAndHostPath(door.platform.files, logName) +
                         " cannot be opened: " + WhyNotOpened(opened) + "; no report is shown");

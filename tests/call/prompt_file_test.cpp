@@ -11,6 +11,7 @@
 #include "output/ending_texts.h"
 #include "output/output_path.h"
 #include "platform/system/program_end.h"
+#include "support/descriptor_pairs.h"
 #include "support/door_fixture.h"
 
 namespace quillbrook {
@@ -102,31 +103,14 @@ TEST_F(PromptFileTest, AKeyAlreadyWaitingEndsTheAnimationAfterTheFirstFrame) {
   EXPECT_TRUE(fx.keyboard.keys.empty());
 }
 
-// A keyboard whose descriptor is readable once without a key coming of it,
-// as a node monitor's connection is.
-class WakingKeyboard : public testing::FakeKeyboard {
- public:
-  WakingKeyboard() {
-    if (pipe(fds_) != 0 || write(fds_[1], "w", 1) != 1) ADD_FAILURE() << "pipe";
-  }
-  ~WakingKeyboard() override {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  void AddToWait(WaitSet& set) override { slot_ = set.Add(fds_[0], POLLIN); }
-  void TakeReady(const WaitSet& set) override {
-    char byte;
-    if ((set.Ready(slot_) & POLLIN) && read(fds_[0], &byte, 1) != 1) ADD_FAILURE() << "read";
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-  int slot_ = -1;
-};
-
 TEST(PromptFileWakeTest, AWakeWithoutAKeyLeavesTheFrameItsFullTime) {
   testing::DoorFixture fx;
-  WakingKeyboard keyboard;
+  // The keyboard's descriptor is readable once without a key coming of it,
+  // as a node monitor's connection is.
+  testing::Pipe wake;
+  ASSERT_EQ(write(wake.writeEnd, "w", 1), 1);
+  testing::FakeKeyboard keyboard;
+  keyboard.waitFd = wake.readEnd;
   Door door(Platform{fx.files, fx.clock, fx.environment, fx.console, keyboard, fx.launcher, fx.lines, fx.sysop});
   door.callTime = fx.door.callTime;
   fx.home.Write("SPIN", "250\r\n-\r\n|\r\n");

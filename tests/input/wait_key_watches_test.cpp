@@ -7,32 +7,10 @@
 #include "platform/system/program_end.h"
 #include "support/door_fixture.h"
 #include "support/end_signals_installed.h"
+#include "support/fake_keyboard.h"
 
 namespace quillbrook {
 namespace {
-
-// A key that arrives once the clock has run so many seconds.
-class LateKeyboard : public Keyboard {
- public:
-  LateKeyboard(Clock& clock, uint32_t afterSeconds, uint8_t key)
-      : clock_(clock), dueTick_(SecondsToTicks(afterSeconds)), key_(key) {}
-  bool KeyWaiting() override { return !taken_ && clock_.Ticks() >= dueTick_; }
-  uint8_t ReadKey() override {
-    taken_ = true;
-    return key_;
-  }
-  void Flush() override {}
-  // The wait wakes when the key arrives, as a terminal's descriptor would.
-  void AddToWait(WaitSet& set) override {
-    if (!taken_) set.WakeWithin(MsUntilTicks(dueTick_, clock_.Ticks()));
-  }
-
- private:
-  Clock& clock_;
-  uint32_t dueTick_;
-  uint8_t key_;
-  bool taken_ = false;
-};
 
 const std::string kInactivityWarning =
     "\x1b[1A\a\aWarning: Inactivity timeout in 60 sec.\x1b[1B\x1b[38D";
@@ -76,7 +54,8 @@ TEST_F(WatchdogTest, IdleCallerIsWarnedOnceThenTimedOut) {
 }
 
 TEST_F(WatchdogTest, KeyBeforeTheLimitEndsTheWaitAndTheNextWaitStartsAfresh) {
-  LateKeyboard keyboard(fx.clock, 150, 'k');
+  testing::FakeKeyboard keyboard;
+  keyboard.KeyAt(fx.clock, SecondsToTicks(150), 'k');
   Platform platform = door.platform;
   Door late(Platform{platform.files, platform.clock, platform.environment, platform.local,
                      keyboard, platform.launcher, platform.lines, platform.sysop});
@@ -95,7 +74,8 @@ TEST_F(WatchdogTest, KeyBeforeTheLimitEndsTheWaitAndTheNextWaitStartsAfresh) {
 }
 
 TEST_F(WatchdogTest, HotKeyStartsTheInactivityTimerAgain) {
-  LateKeyboard keyboard(fx.clock, 170, 187);  // the code of F1
+  testing::FakeKeyboard keyboard;
+  keyboard.KeyAt(fx.clock, SecondsToTicks(170), 187);  // the code of F1
   Platform platform = door.platform;
   Door late(Platform{platform.files, platform.clock, platform.environment, platform.local,
                      keyboard, platform.launcher, platform.lines, platform.sysop});

@@ -12,6 +12,7 @@
 #include "records/bbs_records.h"
 #include "report/report.h"
 #include "support/door_fixture.h"
+#include "support/faulty_file_system.h"
 #include "support/scratch_directory.h"
 
 namespace quillbrook {
@@ -134,7 +135,6 @@ TEST_F(TallyTest, LogHeldUnderAWriteLockCannotBeOpened) {
   Log({MakeUpload(kToday, 1, "A.ZIP")});
   auto writer = fx.files.Open("C:\\" + std::string(kUploadLogName), open_mode::kReadWrite | open_mode::kDenyAll);
   ASSERT_TRUE(writer.file);
-  door.recordOpenMode = open_mode::kReadWrite | open_mode::kDenyWrite;
   EXPECT_EQ(TallyUploadLog(door, report), TallyResult::CouldNotOpen);
 }
 
@@ -149,28 +149,6 @@ TEST_F(TallyTest, CountersSaturateInsteadOfWrapping) {
   EXPECT_EQ(t.byteTotal[1], 2147483647);
 }
 
-// Hands every call on, and before each look-up of an uploaded file runs
-// what the test gives for it: the upload tool at work during the tally.
-class ChangingFileSystem : public FileSystem {
- public:
-  ChangingFileSystem(FileSystem& inner, std::function<void(int lookUp)> before)
-      : inner_(inner), before_(std::move(before)) {}
-  OpenResult Open(std::string_view dosName, uint8_t mode) override { return inner_.Open(dosName, mode); }
-  bool FileExists(std::string_view dosName) override { return inner_.FileExists(dosName); }
-  int32_t FirstMatchSize(std::string_view dosName) override {
-    before_(++lookUps_);
-    return inner_.FirstMatchSize(dosName);
-  }
-  std::optional<std::string> HostPath(std::string_view dosName) override { return inner_.HostPath(dosName); }
-  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
-  bool ChangeDirectory(const std::string& hostPath) override { return inner_.ChangeDirectory(hostPath); }
-
- private:
-  FileSystem& inner_;
-  std::function<void(int)> before_;
-  int lookUps_ = 0;
-};
-
 // Files on disk in lower case, names in the log in capitals: every look-up
 // goes through the upload directory's index, which must follow each change.
 TEST_F(TallyTest, FilesCreatedRemovedOrRenamedDuringTheTallyAreSeenByTheNextRecord) {
@@ -182,11 +160,12 @@ TEST_F(TallyTest, FilesCreatedRemovedOrRenamedDuringTheTallyAreSeenByTheNextReco
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     fx.files.FirstMatchSize("C:\\UP1\\KEEP.ZIP");
   };
-  ChangingFileSystem changing(fx.files, [&](int lookUp) {
+  testing::FaultyFileSystem changing(fx.files);
+  changing.beforeLookUp = [&](int lookUp) {
     if (lookUp == 2) ageAndIndex(), File("UP1/new.zip", 10);
     if (lookUp == 3) ageAndIndex(), std::filesystem::remove(fx.Path("UP1/old.zip"));
     if (lookUp == 4) ageAndIndex(), std::filesystem::rename(fx.Path("UP1/new.zip"), fx.Path("UP1/moved.zip"));
-  });
+  };
   Door during(Platform{changing, fx.clock, fx.environment, fx.console, fx.keyboard, fx.launcher, fx.lines, fx.sysop});
   during.caller = door.caller;
   during.flags = door.flags;

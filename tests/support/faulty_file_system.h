@@ -2,7 +2,9 @@
 // A FileSystem that hands every call on to another one and fails the calls
 // the test picks: the Nth open, read, write, seek or sharing lock of the
 // files whose DOS name holds a given text. It records every call it was
-// asked, failed or not.
+// asked, failed or not, and can run what the test gives before each look-up
+// of a file's size (the upload tool at work while the door reads).
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +36,10 @@ class FaultyFileSystem : public FileSystem {
   OpenResult Open(std::string_view dosName, uint8_t dosOpenMode) override;
   bool FileExists(std::string_view dosName) override { return inner_.FileExists(dosName); }
   bool DirectoryExists(std::string_view dosName) override { return inner_.DirectoryExists(dosName); }
-  int32_t FirstMatchSize(std::string_view dosName) override { return inner_.FirstMatchSize(dosName); }
+  int32_t FirstMatchSize(std::string_view dosName) override {
+    if (beforeLookUp) beforeLookUp(++lookUps_);
+    return inner_.FirstMatchSize(dosName);
+  }
   std::optional<std::string> HostPath(std::string_view dosName) override {
     return inner_.HostPath(dosName);
   }
@@ -46,6 +51,8 @@ class FaultyFileSystem : public FileSystem {
   // "Open NAME", "Read NAME", ... and " failed" behind those that failed.
   std::vector<std::string> calls;
   int failures = 0;
+  // Runs before each FirstMatchSize, given its count from 1.
+  std::function<void(int lookUp)> beforeLookUp;
 
  private:
   struct ArmedFault {
@@ -54,6 +61,7 @@ class FaultyFileSystem : public FileSystem {
   };
   FileSystem& inner_;
   std::vector<ArmedFault> faults_;
+  int lookUps_ = 0;
 };
 
 }  // namespace quillbrook::testing

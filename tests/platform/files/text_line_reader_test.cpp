@@ -2,56 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/files/files_linux.h"
 #include "platform/system/program_end.h"
 #include "support/fake_environment.h"
+#include "support/memory_file.h"
 #include "support/scratch_directory.h"
 
 namespace quillbrook {
 namespace {
-
-// A file that hands out its contents in the chunks given, one per Read (cut
-// further when the reader asks for less), and can fail a read. Chunks are
-// never empty: a read of 0 bytes is the end of the data.
-class ChunkedFile : public File {
- public:
-  explicit ChunkedFile(std::vector<std::string> chunks) : chunks_(std::move(chunks)) {}
-
-  long Read(uint8_t* buffer, size_t count) override {
-    ++reads;
-    if (next_ == failAtRead) {
-      lastError_ = 30;
-      return -1;
-    }
-    if (next_ >= chunks_.size()) return 0;
-    std::string& chunk = chunks_[next_];
-    size_t n = std::min(count, chunk.size());
-    std::memcpy(buffer, chunk.data(), n);
-    largestRequest = std::max(largestRequest, count);
-    chunk.erase(0, n);
-    if (chunk.empty()) ++next_;
-    return static_cast<long>(n);
-  }
-  long Write(const uint8_t*, size_t) override { return -1; }
-  bool Seek(uint64_t) override { return false; }
-  int64_t Position() override { return -1; }
-  int64_t Size() override { return -1; }
-  bool Close() override { return true; }
-  uint8_t LastError() const override { return lastError_; }
-
-  size_t failAtRead = SIZE_MAX;
-  size_t reads = 0;
-  size_t largestRequest = 0;
-
- private:
-  std::vector<std::string> chunks_;
-  size_t next_ = 0;
-  uint8_t lastError_ = 0;
-};
 
 std::vector<std::string> ReadAllLines(File& file, LineEnds lineEnds) {
   TextFile text(file, lineEnds);
@@ -94,13 +55,13 @@ TEST(TextFile, ReadsLinesByTheDoorsRules) {
       {"split CR LF, LF mode", {"a\r", "\n", "b"}, {"a", "b"}, LineEnds::kCarriageReturnOrLineFeed},
   };
   for (const LineCase& c : cases) {
-    ChunkedFile file(c.chunks);
+    testing::MemoryFile file(c.chunks);
     EXPECT_EQ(ReadAllLines(file, c.lineEnds), c.lines) << c.what;
   }
 }
 
 TEST(TextFile, ReadingPastTheEndGivesEmptyLines) {
-  ChunkedFile file({"only\r\n"});
+  testing::MemoryFile file(std::vector<std::string>{"only\r\n"});
   TextFile text(file);
   EXPECT_EQ(text.ReadLine(), "only");
   EXPECT_TRUE(text.AtEnd());
@@ -110,8 +71,8 @@ TEST(TextFile, ReadingPastTheEndGivesEmptyLines) {
 }
 
 TEST(TextFile, FailedReadRaisesTheFilesDosError) {
-  ChunkedFile file({"first\r\n", "second"});
-  file.failAtRead = 1;
+  testing::MemoryFile file(std::vector<std::string>{"first\r\n", "second"});
+  file.failAtPiece = 1;
   TextFile text(file);
   EXPECT_EQ(text.ReadLine(), "first");
   try {
@@ -123,7 +84,7 @@ TEST(TextFile, FailedReadRaisesTheFilesDosError) {
 }
 
 TEST(TextFile, ReadsInBoundedChunks) {
-  ChunkedFile file({std::string(100000, 'y') + "\r\nz"});
+  testing::MemoryFile file(std::vector<std::string>{std::string(100000, 'y') + "\r\nz"});
   TextFile text(file);
   EXPECT_EQ(text.ReadLine().size(), 255u);
   EXPECT_EQ(text.ReadLine(), "z");

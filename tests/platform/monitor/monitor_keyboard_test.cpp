@@ -5,6 +5,7 @@
 #include "platform/monitor/monitor_presenter.h"
 #include "support/fake_keyboard.h"
 #include "support/fake_node_monitor.h"
+#include "support/fake_presenter.h"
 
 namespace quillbrook {
 namespace {
@@ -51,21 +52,10 @@ TEST(MonitorKeyboard, OneStreamOfBothKeyboardsWithExtendedKeysWhole) {
   EXPECT_TRUE(monitor.reads.empty());
 }
 
-class RecordingPresenter : public ScreenPresenter {
- public:
-  void Show(const TextScreen&) override { calls += "show "; }
-  void Teletype(std::string_view bytes) override { calls += "tty:" + std::string(bytes) + " "; }
-  void Ring(const TextScreen&) override { calls += "ring "; }
-  void Pause(uint32_t ms) override { calls += "pause:" + std::to_string(ms) + " "; }
-  void Restore(const TextScreen&) override { calls += "restore "; }
-  void Resume(const TextScreen&) override { calls += "resume "; }
-  std::string calls;
-};
-
 TEST(MonitorPresenter, TheDoorsOwnPresenterSeesEveryCallUnchanged) {
   testing::FakeNodeMonitor monitor;
-  auto own = std::make_unique<RecordingPresenter>();
-  RecordingPresenter& recorded = *own;
+  auto own = std::make_unique<testing::FakePresenter>();
+  testing::FakePresenter& recorded = *own;
   MonitorPresenter presenter(std::move(own), monitor);
   SilentSpeaker speaker;
   TextScreen screen(speaker);
