@@ -26,8 +26,8 @@ bool OwnOrigin(std::string_view origin, std::string_view host) {
 
 }  // namespace
 
-WebRoute RouteOf(std::string_view path, bool upgrade) {
-  if (upgrade) {
+WebRoute RouteOf(std::string_view path, RequestKind kind) {
+  if (kind == RequestKind::kWebSocket) {
     if (path == "/live") return {WebTarget::kLiveWall, -1};
     if (StartsWith(path, "/live/")) {
       const int node = NodeDigit(path.substr(6));

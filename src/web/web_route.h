@@ -2,6 +2,7 @@
 // What a request to the web view asks for, and whether it may have it: the
 // token, its cookie and the page's own origin decide before anything of a
 // node is shown.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,10 @@ struct WebRoute {
   WebTarget target = WebTarget::kNotFound;
   int node = -1;  // for the node page and its live view
 };
+// A plain HTTP request, or one that asks for a WebSocket upgrade.
+enum class RequestKind : uint8_t { kHttp, kWebSocket };
 // The path without its query.
-WebRoute RouteOf(std::string_view path, bool upgrade);
+WebRoute RouteOf(std::string_view path, RequestKind kind);
 
 struct WebRequest {
   std::string path;                  // without the query

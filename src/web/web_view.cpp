@@ -639,7 +639,7 @@ int WebView::Http(lws* wsi, const char* path) {
       {"content-security-policy:",
        "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src 'self'; "
        "base-uri 'none'; form-action 'none'; frame-ancestors 'none'"}};
-  const WebRoute route = RouteOf(request.path, false);
+  const WebRoute route = RouteOf(request.path, RequestKind::kHttp);
   switch (route.target) {
     case WebTarget::kWall:
     case WebTarget::kNodePage: return Reply(wsi, HTTP_STATUS_OK, "text/html; charset=utf-8", kPageHtml, kPagePolicy);
@@ -686,7 +686,7 @@ bool WebView::AdmitLive(lws* wsi) {
   request.host = Header(wsi, WSI_TOKEN_HOST);
   request.upgrade = true;
   const Admission admission = AdmitRequest(request, token_, cookieName_);
-  const WebRoute route = RouteOf(request.path, true);
+  const WebRoute route = RouteOf(request.path, RequestKind::kWebSocket);
   if (admission == Admission::kAdmit && route.target != WebTarget::kNotFound && viewers_.size() < kMaxViewers) {
     return true;
   }
@@ -700,7 +700,7 @@ bool WebView::AdmitLive(lws* wsi) {
 
 void WebView::Established(lws* wsi) {
   Viewer& viewer = viewers_[wsi];
-  viewer.node = RouteOf(Header(wsi, WSI_TOKEN_GET_URI), true).node;
+  viewer.node = RouteOf(Header(wsi, WSI_TOKEN_GET_URI), RequestKind::kWebSocket).node;
   for (int node = 0; node < kNodes; ++node) {
     viewer.owedScreen[node] = (viewer.node < 0 || viewer.node == node) && nodes_[node].link &&
                               nodes_[node].link->HasScreen();

@@ -12,31 +12,31 @@ namespace {
 TEST(WebRoute, KnowsThePagesAndNothingElse) {
   struct Case {
     const char* path;
-    bool upgrade;
+    RequestKind kind;
     WebTarget target;
     int node;
   } cases[] = {
-      {"/", false, WebTarget::kWall, -1},
-      {"/node/0", false, WebTarget::kNodePage, 0},
-      {"/node/9", false, WebTarget::kNodePage, 9},
-      {"/quillbrook.js", false, WebTarget::kScript, -1},
-      {"/quillbrook.css", false, WebTarget::kStyle, -1},
-      {"/api/nodes", false, WebTarget::kNodesJson, -1},
-      {"/live", true, WebTarget::kLiveWall, -1},
-      {"/live/3", true, WebTarget::kLiveNode, 3},
-      {"/live", false, WebTarget::kNotFound, -1},
-      {"/", true, WebTarget::kNotFound, -1},
-      {"/node/10", false, WebTarget::kNotFound, -1},
-      {"/node/", false, WebTarget::kNotFound, -1},
-      {"/node/a", false, WebTarget::kNotFound, -1},
-      {"/node/1/", false, WebTarget::kNotFound, -1},
-      {"/live/12", true, WebTarget::kNotFound, -1},
-      {"/../etc/passwd", false, WebTarget::kNotFound, -1},
-      {"/api/nodes/", false, WebTarget::kNotFound, -1},
+      {"/", RequestKind::kHttp, WebTarget::kWall, -1},
+      {"/node/0", RequestKind::kHttp, WebTarget::kNodePage, 0},
+      {"/node/9", RequestKind::kHttp, WebTarget::kNodePage, 9},
+      {"/quillbrook.js", RequestKind::kHttp, WebTarget::kScript, -1},
+      {"/quillbrook.css", RequestKind::kHttp, WebTarget::kStyle, -1},
+      {"/api/nodes", RequestKind::kHttp, WebTarget::kNodesJson, -1},
+      {"/live", RequestKind::kWebSocket, WebTarget::kLiveWall, -1},
+      {"/live/3", RequestKind::kWebSocket, WebTarget::kLiveNode, 3},
+      {"/live", RequestKind::kHttp, WebTarget::kNotFound, -1},
+      {"/", RequestKind::kWebSocket, WebTarget::kNotFound, -1},
+      {"/node/10", RequestKind::kHttp, WebTarget::kNotFound, -1},
+      {"/node/", RequestKind::kHttp, WebTarget::kNotFound, -1},
+      {"/node/a", RequestKind::kHttp, WebTarget::kNotFound, -1},
+      {"/node/1/", RequestKind::kHttp, WebTarget::kNotFound, -1},
+      {"/live/12", RequestKind::kWebSocket, WebTarget::kNotFound, -1},
+      {"/../etc/passwd", RequestKind::kHttp, WebTarget::kNotFound, -1},
+      {"/api/nodes/", RequestKind::kHttp, WebTarget::kNotFound, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const WebRoute route = RouteOf(c.path, c.upgrade);
+    const WebRoute route = RouteOf(c.path, c.kind);
     EXPECT_EQ(route.target, c.target);
     EXPECT_EQ(route.node, c.node);
   }
