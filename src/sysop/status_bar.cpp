@@ -9,6 +9,9 @@ namespace {
 constexpr size_t kNameColumns = 30;
 constexpr int32_t kBytesPerMegabyte = 1000000;
 
+// The bar's two colours: its text, and the values and keys that stand out.
+enum class Ink : uint8_t { kText, kHighlight };
+
 // Fills one row left to right; whatever passes column 80 is cut.
 class RowWriter {
  public:
@@ -20,31 +23,31 @@ class RowWriter {
     for (BarCell& cell : row_) cell = BarCell{' ', text_};
   }
 
-  void Put(std::string_view text, bool highlighted) {
+  void Put(std::string_view text, Ink ink) {
     for (char c : text) {
       if (column_ >= kBarWidth) return;
       auto byte = static_cast<uint8_t>(c);
       // Control bytes would move the screen's cursor, not show.
-      row_[column_++] = BarCell{byte < 32 ? uint8_t{' '} : byte, highlighted ? highlight_ : text_};
+      row_[column_++] = BarCell{byte < 32 ? uint8_t{' '} : byte, ink == Ink::kHighlight ? highlight_ : text_};
     }
   }
   // A label and its value.
   void Item(std::string_view label, std::string_view value) {
     Separate();
-    Put(label, false);
-    Put(" ", false);
-    Put(value, true);
+    Put(label, Ink::kText);
+    Put(" ", Ink::kText);
+    Put(value, Ink::kHighlight);
   }
   // A hot key and what it does.
   void Key(std::string_view key, std::string_view action) {
     Separate();
-    Put(key, true);
-    Put(" ", false);
-    Put(action, false);
+    Put(key, Ink::kHighlight);
+    Put(" ", Ink::kText);
+    Put(action, Ink::kText);
   }
 
  private:
-  void Separate() { Put(column_ == 0 ? " " : separator_, false); }
+  void Separate() { Put(column_ == 0 ? " " : separator_, Ink::kText); }
 
   BarRow& row_;
   uint8_t text_, highlight_;
@@ -68,13 +71,13 @@ using std::to_string;
 
 void CallerPage(BarRows& rows, const CallerFacts& f, const StatusBarColours& c) {
   RowWriter first(rows[0], c, "  ");
-  first.Put(" ", false);
+  first.Put(" ", Ink::kText);
   if (!f.watchedAs.empty()) {
-    first.Put(f.watchedAs, true);
+    first.Put(f.watchedAs, Ink::kHighlight);
   } else {
-    first.Put(Fit(f.caller.name, kNameColumns), true);
-    first.Put("  ", false);
-    first.Put(Fit(f.caller.location, kNameColumns), true);
+    first.Put(Fit(f.caller.name, kNameColumns), Ink::kHighlight);
+    first.Put("  ", Ink::kText);
+    first.Put(Fit(f.caller.location, kNameColumns), Ink::kHighlight);
     first.Item("Node", to_string(f.node));
   }
   RowWriter second(rows[1], c, "  ");
@@ -155,19 +158,19 @@ BarRows RenderStatusPage(BarPage page, const CallerFacts& facts, const StatusBar
 BarRows RenderPrompt(std::string_view prompt, std::string_view answer, const StatusBarColours& colours) {
   BarRows rows;
   RowWriter question(rows[0], colours, " ");
-  question.Put(" ", false);
-  question.Put(prompt, false);
+  question.Put(" ", Ink::kText);
+  question.Put(prompt, Ink::kText);
   RowWriter typed(rows[1], colours, " ");
-  typed.Put(" ", false);
-  typed.Put(answer, true);
-  typed.Put("_", true);
+  typed.Put(" ", Ink::kText);
+  typed.Put(answer, Ink::kHighlight);
+  typed.Put("_", Ink::kHighlight);
   return rows;
 }
 
 BarRows RenderNotice(BarRows rows, std::string_view notice, const StatusBarColours& colours) {
   RowWriter line(rows[1], colours, " ");
-  line.Put(" ", false);
-  line.Put(notice, true);
+  line.Put(" ", Ink::kText);
+  line.Put(notice, Ink::kHighlight);
   return rows;
 }
 
@@ -177,8 +180,8 @@ BarRows RenderWholeNotice(BarRows rows, std::string_view notice, const StatusBar
   size_t cut = notice.rfind(' ', kRoom);
   if (cut == std::string_view::npos || cut == 0) cut = kRoom;
   RowWriter first(rows[0], colours, " ");
-  first.Put(" ", false);
-  first.Put(notice.substr(0, cut), true);
+  first.Put(" ", Ink::kText);
+  first.Put(notice.substr(0, cut), Ink::kHighlight);
   return RenderNotice(rows, notice.substr(notice[cut] == ' ' ? cut + 1 : cut), colours);
 }
 

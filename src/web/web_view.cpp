@@ -188,7 +188,9 @@ class WebView {
   void Owe(lws* wsi, Viewer& viewer);
   void OweList();
   void OweScreen(int node);
-  void OweEvent(int node, std::string json, bool bell = false);
+  // A bell is dropped for a page that has many events waiting already.
+  enum class EventKind : uint8_t { kKept, kBell };
+  void OweEvent(int node, std::string json, EventKind kind = EventKind::kKept);
   void KeyFlow(int node);
 
   std::vector<std::string> directories_;
@@ -457,7 +459,7 @@ void WebView::LinkRead(int node) {
     OweScreen(node);
     ScheduleStatus(node);
   }
-  if (events & DoorLink::kBell) OweEvent(node, EventJson("bell", node, "", ""), true);
+  if (events & DoorLink::kBell) OweEvent(node, EventJson("bell", node, "", ""), EventKind::kBell);
   if (events & DoorLink::kEnded) {
     OweEvent(node, EventJson("ended", node, "code", std::to_string(link.exitCode())));
     SetEntry(node, std::nullopt);
@@ -776,10 +778,10 @@ void WebView::OweScreen(int node) {
   }
 }
 
-void WebView::OweEvent(int node, std::string json, bool bell) {
+void WebView::OweEvent(int node, std::string json, EventKind kind) {
   for (auto& [wsi, viewer] : viewers_) {
     if (viewer.node >= 0 && viewer.node != node) continue;
-    if (bell && viewer.events.size() >= kMaxQueuedBells) continue;
+    if (kind == EventKind::kBell && viewer.events.size() >= kMaxQueuedBells) continue;
     viewer.events.push_back(json);
     Owe(wsi, viewer);
   }
