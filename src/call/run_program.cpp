@@ -15,13 +15,13 @@ namespace {
 void SuspendLine(SerialLine* line, PortState& state) {
   if (!line) return;
   line->SavePortState(state);
-  line->SuspendPort(true);
+  line->SuspendPort(SerialLine::Suspend::kGiveBack);
 }
 
 void ResumeLine(SerialLine* line, const PortState& state) {
   if (!line) return;
   line->RestorePortState(state);
-  line->ResumePort(true);
+  line->ResumePort(SerialLine::Resume::kTakeAgain);
 }
 
 // While the program runs the door still hears its end signals and the

@@ -91,11 +91,15 @@ class FakeSerialLine : public SerialLine {
     state.saved = true;
     calls.push_back("SavePortState");
   }
-  void SuspendPort(bool giveBack) override { calls.push_back(CallText("SuspendPort(%u)", giveBack)); }
+  void SuspendPort(Suspend how) override {
+    calls.push_back(CallText("SuspendPort(%u)", how == Suspend::kGiveBack));
+  }
   void RestorePortState(const PortState& state) override {
     calls.push_back(CallText("RestorePortState(%u)", state.saved));
   }
-  void ResumePort(bool takeAgain) override { calls.push_back(CallText("ResumePort(%u)", takeAgain)); }
+  void ResumePort(Resume how) override {
+    calls.push_back(CallText("ResumePort(%u)", how == Resume::kTakeAgain));
+  }
   // No descriptor of its own: a test lets bytes arrive in the clock's onWait.
   void AddToWait(WaitSet&) override { ++waits; }
   void TakeReady(const WaitSet&) override {}

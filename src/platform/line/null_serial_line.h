@@ -27,9 +27,9 @@ class NullSerialLine : public SerialLine {
   void ClearPortOptions(uint16_t bits) override { options_ &= ~bits; }
   bool PortOptionsSet(uint16_t bits) const override { return (options_ & bits) == bits; }
   void SavePortState(PortState& state) override { state.saved = true; }
-  void SuspendPort(bool) override {}
+  void SuspendPort(Suspend) override {}
   void RestorePortState(const PortState&) override {}
-  void ResumePort(bool) override {}
+  void ResumePort(Resume) override {}
   // No descriptor: a wait blocks on the others alone.
   void AddToWait(WaitSet&) override {}
   void TakeReady(const WaitSet&) override {}

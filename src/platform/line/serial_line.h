@@ -103,12 +103,15 @@ class SerialLine {
   virtual void ClearPortOptions(uint16_t bits) = 0;
   virtual bool PortOptionsSet(uint16_t bits) const = 0;
 
-  // Around another program: SavePortState, SuspendPort(true) give the line
-  // back as it was found; RestorePortState, ResumePort(true) take it again.
+  // Around another program: SavePortState, SuspendPort(kGiveBack) give the
+  // line back as it was found; RestorePortState, ResumePort(kTakeAgain)
+  // take it again. Without them the line only stops and goes on.
+  enum class Suspend : uint8_t { kStopOnly, kGiveBack };
+  enum class Resume : uint8_t { kGoOnOnly, kTakeAgain };
   virtual void SavePortState(PortState& state) = 0;
-  virtual void SuspendPort(bool giveBack) = 0;
+  virtual void SuspendPort(Suspend how) = 0;
   virtual void RestorePortState(const PortState& state) = 0;
-  virtual void ResumePort(bool takeAgain) = 0;
+  virtual void ResumePort(Resume how) = 0;
 
   // Taking part in a wait (Clock::Wait): AddToWait puts the line's
   // descriptors in the set (input while the input buffer has room, output

@@ -105,17 +105,17 @@ void LinuxSerialLine::RestorePortState(const PortState& state) {
 
 // What is still queued goes out first, so that the other program's output
 // follows the door's.
-void LinuxSerialLine::SuspendPort(bool giveBack) {
+void LinuxSerialLine::SuspendPort(Suspend how) {
   status_ = port_status::kOk;
   if (suspended_) return;
   DrainOutput(9);
   suspended_ = true;
-  if (giveBack) end_->GiveBack();
+  if (how == Suspend::kGiveBack) end_->GiveBack();
 }
 
-void LinuxSerialLine::ResumePort(bool takeAgain) {
+void LinuxSerialLine::ResumePort(Resume how) {
   status_ = port_status::kOk;
-  if (takeAgain) end_->Take();
+  if (how == Resume::kTakeAgain) end_->Take();
   if (!end_->Taken()) return;  // still given back: stays suspended
   suspended_ = false;
   end_->Resumed();

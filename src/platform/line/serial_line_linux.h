@@ -53,9 +53,9 @@ class LinuxSerialLine : public SerialLine {
   void ClearPortOptions(uint16_t bits) override;
   bool PortOptionsSet(uint16_t bits) const override { return (options_ & bits) == bits; }
   void SavePortState(PortState& state) override;
-  void SuspendPort(bool giveBack) override;
+  void SuspendPort(Suspend how) override;
   void RestorePortState(const PortState& state) override;
-  void ResumePort(bool takeAgain) override;
+  void ResumePort(Resume how) override;
   void AddToWait(WaitSet& set) override;
   void TakeReady(const WaitSet& set) override;
   size_t SendText(std::span<const uint8_t> text) override;

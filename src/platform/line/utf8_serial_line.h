@@ -55,9 +55,9 @@ class Utf8SerialLine : public SerialLine {
   void ClearPortOptions(uint16_t bits) override { line_->ClearPortOptions(bits); }
   bool PortOptionsSet(uint16_t bits) const override { return line_->PortOptionsSet(bits); }
   void SavePortState(PortState& state) override { line_->SavePortState(state); }
-  void SuspendPort(bool giveBack) override { line_->SuspendPort(giveBack); }
+  void SuspendPort(Suspend how) override { line_->SuspendPort(how); }
   void RestorePortState(const PortState& state) override { line_->RestorePortState(state); }
-  void ResumePort(bool takeAgain) override { line_->ResumePort(takeAgain); }
+  void ResumePort(Resume how) override { line_->ResumePort(how); }
   void SendPending() override;
   void SendPrinted() override;
   // A decoded byte in hand makes the wait end at once.

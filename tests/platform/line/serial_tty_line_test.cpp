@@ -143,13 +143,13 @@ TEST_F(TtyLine, SuspendedLineIsGivenBackAndNotRead) {
   ASSERT_TRUE(line);
   PortState state;
   line->SavePortState(state);
-  line->SuspendPort(true);
+  line->SuspendPort(SerialLine::Suspend::kGiveBack);
   EXPECT_NE(pty.Settings().c_lflag & ECHO, 0u);
   WriteAll(pty.master, "k");
   EXPECT_FALSE(line->ByteWaiting());
   EXPECT_FALSE(WaitOn(*line, 10));
   line->RestorePortState(state);
-  line->ResumePort(true);
+  line->ResumePort(SerialLine::Resume::kTakeAgain);
   EXPECT_EQ(pty.Settings().c_lflag & ECHO, 0u);
   EXPECT_EQ(ReceiveFrom(*line, 1), "k");
 }
