@@ -18,15 +18,19 @@ enum class TransferEnding { kNone, kLostCarrier, kTimeUp, kSignal };
 
 class DoorTransferWatch : public TransferWatch {
  public:
-  DoorTransferWatch(Door& door, const TransferShown& show) : door_(door), show_(show) {}
+  // carrier: the line's flags, the line and the clock; the watch ends
+  // nothing itself, it tells the transfer to stop and why.
+  DoorTransferWatch(const LocalKeys& keys, LocalConsole& local, SysopConsole& sysop, const CarrierWatch& carrier,
+                    const CallTime& callTime, const TransferShown& show)
+      : keys_(keys), local_(local), sysop_(sysop), carrier_(carrier), callTime_(callTime), show_(show) {}
 
   void AddToWait(WaitSet& set) override {
-    door_.platform.keyboard.AddToWait(set);
-    door_.platform.local.AddToWait(set);
+    keys_.keyboard.AddToWait(set);
+    local_.AddToWait(set);
   }
   void TakeReady(const WaitSet& set) override {
-    door_.platform.keyboard.TakeReady(set);
-    door_.platform.local.TakeReady(set);
+    keys_.keyboard.TakeReady(set);
+    local_.TakeReady(set);
   }
 
   TransferStop Check(const TransferProgress& progress) override {
@@ -36,10 +40,10 @@ class DoorTransferWatch : public TransferWatch {
       case SignalEnd::kLostCarrier: return End(TransferEnding::kSignal, TransferStop::kQuit);
       case SignalEnd::kTerminate: return End(TransferEnding::kSignal, TransferStop::kCancel);
     }
-    if (door_.flags.carrierWatch && !door_.port->CarrierPresent()) {
+    if (carrier_.flags.carrierWatch && !carrier_.port->CarrierPresent()) {
       return End(TransferEnding::kLostCarrier, TransferStop::kQuit);
     }
-    if (door_.flags.timeLimitOn && TimeRemaining(door_.callTime, door_.platform.clock.Now()) <= 0) {
+    if (carrier_.flags.timeLimitOn && TimeRemaining(callTime_, carrier_.clock.Now()) <= 0) {
       return End(TransferEnding::kTimeUp, TransferStop::kCancel);
     }
     // Once the transfer is over, Esc has nothing left to stop; a key that
@@ -62,7 +66,7 @@ class DoorTransferWatch : public TransferWatch {
   // every other key is kept for the wait after the transfer, where it acts
   // as if pressed there, in the order typed. True when Esc was typed.
   bool TakeKeys() {
-    Keyboard& keyboard = door_.platform.keyboard;
+    Keyboard& keyboard = keys_.keyboard;
     bool escape = false;
     while (keyboard.KeyWaiting()) {
       const LocalKey key = TakeLocalKey(keyboard);
@@ -70,13 +74,17 @@ class DoorTransferWatch : public TransferWatch {
         escape = true;
         continue;
       }
-      endingKeyKept_ = endingKeyKept_ || door_.platform.sysop.EndsCall(key);
-      door_.keptKeys.push_back(key);
+      endingKeyKept_ = endingKeyKept_ || sysop_.EndsCall(key);
+      keys_.kept.push_back(key);
     }
     return escape;
   }
 
-  Door& door_;
+  const LocalKeys keys_;
+  LocalConsole& local_;
+  SysopConsole& sysop_;
+  const CarrierWatch carrier_;
+  const CallTime& callTime_;
   const TransferShown& show_;
   TransferEnding ending_ = TransferEnding::kNone;
   bool endingKeyKept_ = false;
@@ -90,7 +98,8 @@ TransferResult SendFilesToCaller(Door& door, FileTransfer& transfer,
   if (door.flags.localMode || !door.port) {
     return {TransferOutcome::kFailed, "", "no caller on the line"};
   }
-  DoorTransferWatch watch(door, show);
+  DoorTransferWatch watch(LocalKeysOf(door), door.platform.local, door.platform.sysop, CarrierWatchOf(door),
+                          door.callTime, show);
   TransferResult result = transfer.Send(*door.port, hostPaths, watch);
   switch (watch.Ending()) {
     case TransferEnding::kNone: return result;
