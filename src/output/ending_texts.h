@@ -7,6 +7,8 @@
 
 namespace quillbrook {
 
+struct Door;
+
 // Shows the ending's texts as the door stood where it came and, for every
 // ending but a lost carrier, hangs up a remote call. Another ending that
 // comes meanwhile (a SIGHUP or a carrier gone while the expiry text goes
