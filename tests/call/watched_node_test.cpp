@@ -26,6 +26,7 @@
 #include "support/control_free.h"
 #include "support/door_in_pane.h"
 #include "support/fresh_minute.h"
+#include "support/process_usage.h"
 #include "support/pty_pair.h"
 #include "support/remote_call_home.h"
 #include "support/run_binary.h"
@@ -482,7 +483,11 @@ TEST_F(WatchedNode, AStuckHolderNeverKeepsANewDoorOrTheListingWaiting) {
       stopped = StartDoor(true);
       ASSERT_TRUE(caller->ReadUntil("Press a key...")) << caller->received;
       stoppedCaller = std::move(caller);
+      ASSERT_TRUE(SocketThere());
       stopped->Signal(SIGSTOP);
+      // The stop takes effect when the scheduler gets to the door: only a
+      // door that is stopped leaves the connections queued.
+      ASSERT_TRUE(testing::Within(5000, [&] { return testing::ProcessState(stopped->Pid()) == 'T'; }));
       for (int fd; (fd = ConnectToSocketPath(path, SocketWaits::kNonBlocking)) >= 0;) queued.push_back(fd);
       ASSERT_EQ(errno, EAGAIN);
     } else {
